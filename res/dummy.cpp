@@ -1,0 +1,1 @@
+// Qt resources need a target with at least one source.

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the editor and its tests need, where missing.
+# Works as root and, through sudo, as a normal user.
+set -euo pipefail
+
+packages=(
+    g++ cmake ninja-build pkg-config
+    qt6-base-dev qt6-base-dev-tools libqt6gui6 libgl-dev
+    fonts-dejavu-core
+    libbenchmark-dev
+)
+# Extra packages for the full test run (CI, fuzzing, the X11 end-to-end test).
+if [[ "${1:-}" == "--tests" ]]; then
+    packages+=(xvfb xauth xdotool clang libclang-rt-14-dev x11-utils)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+sudo=()
+[[ $(id -u) -ne 0 ]] && sudo=(sudo)
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"

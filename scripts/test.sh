@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Sets up a fresh Debian machine, builds everything and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh --tests
+scripts/build.sh
+cd "${VTME_BUILD_DIR:-build}"
+ctest --output-on-failure --parallel "$(nproc)"

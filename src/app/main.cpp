@@ -1,0 +1,12 @@
+#include "mainfrm.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Vantrel Map Editor"));
+    vtme::TfrmMain frmMain; // builds the controls and runs the start-up sequence
+    frmMain.show();
+    return QApplication::exec();
+}

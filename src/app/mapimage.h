@@ -1,0 +1,45 @@
+#pragma once
+
+#include "mainfrm.h"
+
+#include <QWidget>
+
+namespace vtme {
+
+class MapSurface;
+
+// imgWork: shows the map surface one to one with the pointing-hand cursor and
+// reports presses, moves and releases in surface pixels. A left press captures
+// the pointer until the left button is released; without that capture only
+// events over the visible part of the surface are reported.
+class MapImage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit MapImage(QWidget *parent = nullptr);
+    void setSurface(const MapSurface *surface);
+
+    // Ends a left-button capture in progress, reporting it as a left release at
+    // -1, -1 (before a modal box takes the pointer). Does nothing without one.
+    void cancelCapture();
+    bool isCapturing() const;
+
+signals:
+    void mouseDown(Qt::MouseButton button, vtme::ShiftState shift, int x, int y);
+    void mouseMove(vtme::ShiftState shift, int x, int y);
+    void mouseUp(Qt::MouseButton button, vtme::ShiftState shift, int x, int y);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    const MapSurface *mSurface = nullptr;
+    // capture state belongs to the owner of this file
+};
+
+} // namespace vtme

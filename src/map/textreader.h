@@ -1,0 +1,30 @@
+#pragma once
+
+#include "bytesource.h"
+
+#include <string>
+
+namespace vtme {
+
+// Line reading shared by the map reader and the settings reader.
+// - LF ends a line; a CR directly before it belongs to the line end.
+// - A CR not followed by LF is dropped.
+// - Ctrl-Z (byte 26) ends the text.
+// - At the end every call yields an empty line, without error.
+// - Lines have no length limit; every other byte, tabs and bytes above 127
+//   included, is content.
+class TextReader
+{
+public:
+    explicit TextReader(ByteSource &source) : mSource(source) {}
+
+    std::string ReadTextLine();
+    // True when no byte is left or the next byte is Ctrl-Z.
+    bool TextAtEnd();
+
+private:
+    ByteSource &mSource;
+    // implementation details belong to the owner of this file
+};
+
+} // namespace vtme

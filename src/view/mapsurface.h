@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QImage>
+#include <QPalette>
+#include <QRect>
+
+#include <cstdint>
+#include <functional>
+
+namespace vtme {
+
+class MapGrid;
+class TileSet;
+
+// The 832 x 608 RGB32 raster the map is drawn on. Drawing never repaints by
+// itself: each step reports the rectangle it changed to the change listener
+// (the widget showing the surface marks just that for repainting).
+class MapSurface
+{
+public:
+    explicit MapSurface(const TileSet &tiles); // all white
+    const QImage &image() const { return mImage; }
+    void setChangeListener(std::function<void(const QRect &)> listener);
+
+    // Copies the tile (or the unknown-tile picture) into cell (c, r)'s square;
+    // nothing outside the square changes. Cells off the map draw nothing.
+    void DrawCell(int32_t c, int32_t r, int32_t tile);
+    // DrawCell for every cell, row by row.
+    void DrawAllCells(const MapGrid &grid);
+    // The 43 one-pixel grid lines in the colour that gridColor names.
+    void DrawGridLines(int32_t gridColor, const QPalette &palette);
+
+private:
+    const TileSet &mTiles;
+    QImage mImage;
+    std::function<void(const QRect &)> mChanged;
+};
+
+} // namespace vtme

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QImage>
+
+#include <array>
+#include <cstdint>
+
+#include "tiles.h"
+
+namespace vtme {
+
+// The 19 tile images (imlTiles), loaded once from the embedded art, and the
+// prepared copies the surface draws from: RGB32 with the key colour (lime)
+// already replaced by white.
+class TileSet
+{
+public:
+    TileSet(); // loads ":/tiles/tileNN.png"
+
+    // The art as shipped (what the palette buttons show); index 0..18.
+    const QImage &original(int32_t tile) const;
+    // What a cell of this value shows: the prepared tile for 0..18, the fixed
+    // "unknown tile" picture for any other value.
+    const QImage &prepared(int32_t tile) const;
+
+private:
+    std::array<QImage, TileCount> mOriginal;
+    std::array<QImage, TileCount> mPrepared;
+    QImage mUnknown;
+};
+
+} // namespace vtme
