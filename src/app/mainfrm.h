@@ -145,6 +145,7 @@ private:
     // --- mainfrm_paint.cpp ---
     void selectTile(int32_t tile);
     // --- mainfrm_commands.cpp ---
+    void createDialogs(); // cdlOpen, cdlSave
 };
 
 } // namespace vtme
