@@ -1,1 +1,96 @@
-// to be written
+#include "mapsurface.h"
+
+#include "colorvalue.h"
+#include "mapgrid.h"
+#include "tileset.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace vtme {
+
+namespace {
+
+constexpr QRgb White = 0xFFFFFFFF;
+constexpr size_t TileRowBytes = TileSize * sizeof(QRgb);
+
+// Pixels per surface row, for stepping through the raw bits.
+qsizetype pixelStride(const QImage &image)
+{
+    return image.bytesPerLine() / qsizetype(sizeof(QRgb));
+}
+
+} // namespace
+
+MapSurface::MapSurface(const TileSet &tiles)
+    : mTiles(tiles), mImage(MapWidth, MapHeight, QImage::Format_RGB32)
+{
+    mImage.fill(White);
+}
+
+void MapSurface::setChangeListener(std::function<void(const QRect &)> listener)
+{
+    mChanged = std::move(listener);
+}
+
+void MapSurface::changed(const QRect &rect) const
+{
+    if (mChanged)
+        mChanged(rect);
+}
+
+void MapSurface::copyTile(uint32_t *bits, qsizetype stride, int32_t c, int32_t r,
+                          int32_t tile) const
+{
+    const QImage &src = mTiles.prepared(tile);
+    uint32_t *dst = bits + qsizetype(CellToPixel(r)) * stride + CellToPixel(c);
+    for (int y = 0; y < TileSize; ++y, dst += stride)
+        std::memcpy(dst, src.constScanLine(y), TileRowBytes);
+}
+
+void MapSurface::DrawCell(int32_t c, int32_t r, int32_t tile)
+{
+    if (!IsOnMap(c, r))
+        return;
+    copyTile(reinterpret_cast<uint32_t *>(mImage.bits()), pixelStride(mImage), c, r, tile);
+    changed(QRect(CellToPixel(c), CellToPixel(r), TileSize, TileSize));
+}
+
+void MapSurface::DrawAllCells(const MapGrid &grid)
+{
+    auto *bits = reinterpret_cast<uint32_t *>(mImage.bits());
+    const qsizetype stride = pixelStride(mImage);
+    // Row by row, and within a row of cells one pixel row at a time, so the
+    // surface is written front to back in a single pass.
+    for (int32_t r = 0; r < MapRows; ++r) {
+        std::array<const QImage *, MapCols> tiles{};
+        for (int32_t c = 0; c < MapCols; ++c)
+            tiles[c] = &mTiles.prepared(grid.GetCell(c, r));
+        uint32_t *line = bits + qsizetype(CellToPixel(r)) * stride;
+        for (int y = 0; y < TileSize; ++y, line += stride) {
+            for (int32_t c = 0; c < MapCols; ++c)
+                std::memcpy(line + CellToPixel(c), tiles[c]->constScanLine(y), TileRowBytes);
+        }
+    }
+    changed(mImage.rect());
+}
+
+void MapSurface::DrawGridLines(int32_t gridColor, const QPalette &palette)
+{
+    const QRgb colour = ColorValueToRgb(gridColor, palette) | 0xFF000000;
+    auto *bits = reinterpret_cast<uint32_t *>(mImage.bits());
+    const qsizetype stride = pixelStride(mImage);
+    uint32_t *line = bits;
+    for (int32_t y = 0; y < MapHeight; ++y, line += stride) {
+        if (y % TileSize == 0 && y != 0) {
+            std::fill_n(line, MapWidth, colour);
+            continue;
+        }
+        for (int32_t x = TileSize; x < MapWidth; x += TileSize)
+            line[x] = colour;
+    }
+    changed(mImage.rect());
+}
+
+} // namespace vtme

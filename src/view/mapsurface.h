@@ -31,6 +31,10 @@ public:
     void DrawGridLines(int32_t gridColor, const QPalette &palette);
 
 private:
+    // Copies one tile's rows into the square; no bounds check, no report.
+    void copyTile(uint32_t *bits, qsizetype stride, int32_t c, int32_t r, int32_t tile) const;
+    void changed(const QRect &rect) const;
+
     const TileSet &mTiles;
     QImage mImage;
     std::function<void(const QRect &)> mChanged;

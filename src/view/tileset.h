@@ -16,6 +16,8 @@ class TileSet
 {
 public:
     TileSet(); // loads ":/tiles/tileNN.png"
+    // Takes the art from the caller (tests and benchmarks use known pixels).
+    explicit TileSet(const std::array<QImage, TileCount> &images);
 
     // The art as shipped (what the palette buttons show); index 0..18.
     const QImage &original(int32_t tile) const;
@@ -24,6 +26,8 @@ public:
     const QImage &prepared(int32_t tile) const;
 
 private:
+    void prepareAll();
+
     std::array<QImage, TileCount> mOriginal;
     std::array<QImage, TileCount> mPrepared;
     QImage mUnknown;
