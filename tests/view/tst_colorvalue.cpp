@@ -1,0 +1,155 @@
+#include "colorvalue.h"
+
+#include <QtTest>
+
+using namespace vtme;
+
+namespace {
+
+// A palette in which every group and role has a colour of its own, so a lookup
+// in the wrong place cannot pass.
+QPalette distinctPalette()
+{
+    QPalette palette;
+    for (int g = 0; g < QPalette::NColorGroups; ++g) {
+        for (int r = 0; r < QPalette::NColorRoles; ++r) {
+            if (r == QPalette::NoRole)
+                continue;
+            const auto group = QPalette::ColorGroup(g);
+            const auto role = QPalette::ColorRole(r);
+            palette.setColor(group, role, QColor(1 + g * 50, 1 + r * 10, 200));
+        }
+    }
+    return palette;
+}
+
+int32_t systemValue(uint32_t lowByte, uint32_t otherBits = 0x80000000)
+{
+    return static_cast<int32_t>(otherBits | lowByte);
+}
+
+} // namespace
+
+class TestColorValue : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void plainColours_data();
+    void plainColours();
+    void systemColours_data();
+    void systemColours();
+    void unknownSystemColours_data();
+    void unknownSystemColours();
+};
+
+void TestColorValue::plainColours_data()
+{
+    QTest::addColumn<int32_t>("value");
+    QTest::addColumn<QRgb>("rgb");
+
+    QTest::newRow("black") << int32_t(0) << qRgb(0, 0, 0);
+    QTest::newRow("red is the low byte") << int32_t(0x0000FF) << qRgb(255, 0, 0);
+    QTest::newRow("green") << int32_t(0x00FF00) << qRgb(0, 255, 0);
+    QTest::newRow("blue is the third byte") << int32_t(0xFF0000) << qRgb(0, 0, 255);
+    QTest::newRow("white") << int32_t(0xFFFFFF) << qRgb(255, 255, 255);
+    QTest::newRow("mixed") << int32_t(0x123456) << qRgb(0x56, 0x34, 0x12);
+    // Top byte 1 to 0x7F: ignored, the low 24 bits are the colour.
+    QTest::newRow("top byte 0x01") << int32_t(0x01123456) << qRgb(0x56, 0x34, 0x12);
+    QTest::newRow("top byte 0x02") << int32_t(0x020000FF) << qRgb(255, 0, 0);
+    QTest::newRow("top byte 0x7F") << int32_t(0x7F00FF00) << qRgb(0, 255, 0);
+    QTest::newRow("INT_MAX") << int32_t(0x7FFFFFFF) << qRgb(255, 255, 255);
+}
+
+void TestColorValue::plainColours()
+{
+    QFETCH(int32_t, value);
+    QFETCH(QRgb, rgb);
+    QCOMPARE(ColorValueToRgb(value, distinctPalette()), rgb);
+}
+
+void TestColorValue::systemColours_data()
+{
+    QTest::addColumn<int32_t>("value");
+    QTest::addColumn<int>("group");
+    QTest::addColumn<int>("role");
+
+    const struct
+    {
+        uint32_t index;
+        QPalette::ColorGroup group;
+        QPalette::ColorRole role;
+    } rows[] = {
+        {0, QPalette::Active, QPalette::Midlight},
+        {1, QPalette::Active, QPalette::Dark},
+        {2, QPalette::Active, QPalette::Highlight},
+        {3, QPalette::Disabled, QPalette::Highlight},
+        {4, QPalette::Active, QPalette::Window},
+        {5, QPalette::Active, QPalette::Base},
+        {6, QPalette::Active, QPalette::Shadow},
+        {7, QPalette::Active, QPalette::WindowText},
+        {8, QPalette::Active, QPalette::Text},
+        {9, QPalette::Active, QPalette::HighlightedText},
+        {10, QPalette::Active, QPalette::Button},
+        {11, QPalette::Inactive, QPalette::Button},
+        {12, QPalette::Active, QPalette::Mid},
+        {13, QPalette::Active, QPalette::Highlight},
+        {14, QPalette::Active, QPalette::HighlightedText},
+        {15, QPalette::Active, QPalette::Button},
+        {16, QPalette::Active, QPalette::Dark},
+        {17, QPalette::Disabled, QPalette::Text},
+        {18, QPalette::Active, QPalette::ButtonText},
+        {19, QPalette::Disabled, QPalette::HighlightedText},
+        {20, QPalette::Active, QPalette::Light},
+        {21, QPalette::Active, QPalette::Shadow},
+        {22, QPalette::Active, QPalette::Midlight},
+        {23, QPalette::Active, QPalette::ToolTipText},
+        {24, QPalette::Active, QPalette::ToolTipBase},
+        {26, QPalette::Active, QPalette::Link},
+        {27, QPalette::Active, QPalette::Highlight},
+        {28, QPalette::Disabled, QPalette::Highlight},
+        {29, QPalette::Active, QPalette::Highlight},
+        {30, QPalette::Active, QPalette::Window},
+    };
+    for (const auto &row : rows) {
+        QTest::addRow("index %u", row.index)
+            << systemValue(row.index) << int(row.group) << int(row.role);
+    }
+    // Only the low byte names the colour.
+    QTest::newRow("button face, all top bits")
+        << systemValue(15, 0xFFFFFF00) << int(QPalette::Active) << int(QPalette::Button);
+    QTest::newRow("button shadow, middle bytes set")
+        << systemValue(16, 0x80ABCD00) << int(QPalette::Active) << int(QPalette::Dark);
+    QTest::newRow("INT_MIN is index 0")
+        << int32_t(INT_MIN) << int(QPalette::Active) << int(QPalette::Midlight);
+}
+
+void TestColorValue::systemColours()
+{
+    QFETCH(int32_t, value);
+    QFETCH(int, group);
+    QFETCH(int, role);
+    const QPalette palette = distinctPalette();
+    const QRgb expected =
+        palette.color(QPalette::ColorGroup(group), QPalette::ColorRole(role)).rgb();
+    QCOMPARE(ColorValueToRgb(value, palette), expected);
+}
+
+void TestColorValue::unknownSystemColours_data()
+{
+    QTest::addColumn<int32_t>("value");
+    QTest::newRow("25") << systemValue(25);
+    QTest::newRow("31") << systemValue(31);
+    QTest::newRow("0x80") << systemValue(0x80);
+    QTest::newRow("-1 (255)") << int32_t(-1);
+}
+
+void TestColorValue::unknownSystemColours()
+{
+    QFETCH(int32_t, value);
+    const QPalette palette = distinctPalette();
+    QCOMPARE(ColorValueToRgb(value, palette), qRgb(0, 0, 0));
+}
+
+QTEST_MAIN(TestColorValue)
+#include "tst_colorvalue.moc"
