@@ -1,1 +1,322 @@
-// to be written
+#include "safesave.h"
+
+#include "fileerrors.h"
+
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vtme {
+
+namespace {
+
+// An owned descriptor, closed silently unless Close() is called to hear the result.
+class Fd
+{
+public:
+    explicit Fd(int fd) : mFd(fd) {}
+    ~Fd()
+    {
+        if (mFd >= 0)
+            ::close(mFd);
+    }
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+
+    int get() const { return mFd; }
+    bool valid() const { return mFd >= 0; }
+    void Close()
+    {
+        const int fd = mFd;
+        mFd = -1;
+        if (::close(fd) != 0 && errno != EINTR)
+            ThrowIoError(errno);
+    }
+
+private:
+    int mFd;
+};
+
+// A temporary file beside the target; removed unless it was renamed into place.
+class TempFile
+{
+public:
+    TempFile(std::string name, int fd) : mName(std::move(name)), mFd(fd) {}
+    ~TempFile()
+    {
+        if (!mRenamed)
+            ::unlink(mName.c_str());
+    }
+    TempFile(const TempFile &) = delete;
+    TempFile &operator=(const TempFile &) = delete;
+
+    const std::string &name() const { return mName; }
+    Fd &fd() { return mFd; }
+    void MarkRenamed() { mRenamed = true; }
+
+private:
+    std::string mName;
+    Fd mFd;
+    bool mRenamed = false;
+};
+
+// Writing to a pipe whose reader has gone raises SIGPIPE, which would end the
+// editor; while this lives the write fails with EPIPE instead.
+class SigpipeBlocker
+{
+public:
+    SigpipeBlocker()
+    {
+        sigemptyset(&mPipe);
+        sigaddset(&mPipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &mPipe, &mOld);
+    }
+    ~SigpipeBlocker()
+    {
+        if (!sigismember(&mOld, SIGPIPE)) {
+            sigset_t pending;
+            sigpending(&pending);
+            if (sigismember(&pending, SIGPIPE)) {
+                const timespec now{};
+                sigtimedwait(&mPipe, nullptr, &now);
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &mOld, nullptr);
+    }
+    SigpipeBlocker(const SigpipeBlocker &) = delete;
+    SigpipeBlocker &operator=(const SigpipeBlocker &) = delete;
+
+private:
+    sigset_t mPipe{};
+    sigset_t mOld{};
+};
+
+void WriteAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t done = ::write(fd, bytes.data(), bytes.size());
+        if (done < 0) {
+            if (errno == EINTR)
+                continue;
+            ThrowIoError(errno);
+        }
+        if (done == 0)
+            ThrowIoError(EIO);
+        bytes.remove_prefix(static_cast<std::size_t>(done));
+    }
+}
+
+void Sync(int fd)
+{
+    if (::fsync(fd) != 0)
+        ThrowIoError(errno);
+}
+
+// The name a save really writes: symbolic links on the last part are followed,
+// also to a name that does not exist yet. Too long a chain is left to the open,
+// which then reports it.
+std::string ResolveLinks(const std::string &path)
+{
+    std::string target = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st
+        {
+        };
+        if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return target;
+        std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        ssize_t size = 0;
+        for (;;) {
+            size = ::readlink(target.c_str(), link.data(), link.size());
+            if (size < 0)
+                return path;
+            if (static_cast<std::size_t>(size) < link.size())
+                break;
+            link.resize(link.size() * 2);
+        }
+        link.resize(static_cast<std::size_t>(size));
+        if (!link.empty() && link[0] == '/') {
+            target = link;
+        } else {
+            const std::string folder = FolderOf(target);
+            target = (folder == "/" ? "" : folder) + "/" + link;
+        }
+    }
+    return path;
+}
+
+std::string TempNameIn(const std::string &folder)
+{
+    static const char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char noise[6];
+    if (getrandom(noise, sizeof noise, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof noise)) {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        auto seed = static_cast<unsigned long>(now.tv_nsec) ^ static_cast<unsigned long>(getpid());
+        for (auto &byte : noise) {
+            seed = seed * 6364136223846793005ul + 1442695040888963407ul;
+            byte = static_cast<unsigned char>(seed >> 56);
+        }
+    }
+    std::string name = (folder == "/" ? "" : folder) + "/.vtme";
+    for (const unsigned char byte : noise)
+        name += alphabet[byte % (sizeof alphabet - 1)];
+    return name;
+}
+
+// Creates a new file with a fresh name in folder; the kernel applies the umask and
+// any default ACL to mode. Returns -1 with errno set on failure.
+int CreateTemp(const std::string &folder, mode_t mode, std::string &name)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = TempNameIn(folder);
+        const int fd =
+            ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+bool IsRefusal(int err)
+{
+    return err == EACCES || err == EPERM || err == EROFS || err == EBUSY || err == EXDEV;
+}
+
+// Makes the folder entry of a finished rename durable. A folder the editor may not
+// open, or a file system that does not sync folders, is no failure of the save.
+void SyncFolder(const std::string &folder)
+{
+    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.valid())
+        return;
+    if (::fsync(dir.get()) != 0 && errno != EINVAL && errno != EROFS)
+        ThrowIoError(errno);
+}
+
+// Writes bytes to a temporary file and renames it over target. old describes the
+// file being replaced, or is null for a new file. Returns false, having changed
+// nothing, where the rename would give a different file than writing in place.
+bool SaveByRename(const std::string &target, std::string_view bytes, const struct stat *old)
+{
+    const std::string folder = FolderOf(target);
+    std::string name;
+    const int fd = CreateTemp(folder, old ? 0600 : 0666, name);
+    if (fd < 0) {
+        const int err = errno;
+        if (old && (err == EACCES || err == EPERM || err == EROFS))
+            return false;
+        ThrowCreateError(err);
+    }
+    TempFile temp(name, fd);
+
+    if (old) {
+        // Owner first: changing it clears the set-id bits that fchmod then restores.
+        struct stat now
+        {
+        };
+        if (::fstat(fd, &now) != 0)
+            ThrowIoError(errno);
+        if ((now.st_uid != old->st_uid || now.st_gid != old->st_gid) &&
+            ::fchown(fd, old->st_uid, old->st_gid) != 0)
+            return false;
+        if (::fchmod(fd, old->st_mode & 07777) != 0)
+            return false;
+    }
+
+    WriteAll(fd, bytes);
+    Sync(fd);
+    temp.fd().Close();
+
+    if (::rename(temp.name().c_str(), target.c_str()) != 0) {
+        const int err = errno;
+        if (IsRefusal(err))
+            return false;
+        ThrowIoError(err);
+    }
+    temp.MarkRenamed();
+    SyncFolder(folder);
+    return true;
+}
+
+// The plain form: create or empty the file and write into it. O_NONBLOCK keeps the
+// open from waiting for the reader of a FIFO; writes block again afterwards.
+void WriteInPlace(const std::string &path, std::string_view bytes)
+{
+    Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_NONBLOCK | O_CLOEXEC,
+                 0666));
+    if (!fd.valid())
+        ThrowCreateError(errno);
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+
+    struct stat st
+    {
+    };
+    if (::fstat(fd.get(), &st) != 0)
+        ThrowIoError(errno);
+    {
+        SigpipeBlocker blocker;
+        WriteAll(fd.get(), bytes);
+    }
+    if (S_ISREG(st.st_mode))
+        Sync(fd.get());
+    fd.Close();
+}
+
+// In place over an existing regular file already open for writing.
+void RewriteOpenFile(Fd &fd, std::string_view bytes)
+{
+    if (::ftruncate(fd.get(), 0) != 0)
+        ThrowIoError(errno);
+    WriteAll(fd.get(), bytes);
+    Sync(fd.get());
+    fd.Close();
+}
+
+} // namespace
+
+void SaveFile(const std::string &path, std::string_view bytes)
+{
+    if (path.empty() || path.back() == '/') {
+        WriteInPlace(path, bytes);
+        return;
+    }
+
+    const std::string target = ResolveLinks(path);
+    struct stat st
+    {
+    };
+    if (::lstat(target.c_str(), &st) != 0) {
+        if (errno != ENOENT || !SaveByRename(target, bytes, nullptr))
+            WriteInPlace(target, bytes);
+        return;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        WriteInPlace(target, bytes);
+        return;
+    }
+
+    // The right to write the old file is checked the way the plain open checks it;
+    // a rename alone would replace a file the user may not write.
+    Fd old(::open(target.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (!old.valid())
+        ThrowCreateError(errno);
+    if (::fstat(old.get(), &st) != 0)
+        ThrowIoError(errno);
+    if (!S_ISREG(st.st_mode)) {
+        old.Close();
+        WriteInPlace(target, bytes);
+        return;
+    }
+    // Other hard links would keep the old content under their names.
+    if (st.st_nlink > 1 || !SaveByRename(target, bytes, &st))
+        RewriteOpenFile(old, bytes);
+}
+
+} // namespace vtme

@@ -2,6 +2,8 @@
 
 #include "bytesource.h"
 
+#include <cstddef>
+#include <memory>
 #include <string>
 
 namespace vtme {
@@ -23,8 +25,16 @@ public:
     bool TextAtEnd();
 
 private:
+    // Makes bytes available at mPos; false once the source has nothing left.
+    bool Fill();
+
+    static constexpr std::size_t BufferSize = 64 * 1024;
+
     ByteSource &mSource;
-    // implementation details belong to the owner of this file
+    std::unique_ptr<char[]> mBuffer;
+    std::size_t mPos = 0;
+    std::size_t mLen = 0;
+    bool mEnded = false; // the source is exhausted or a Ctrl-Z was met
 };
 
 } // namespace vtme
