@@ -43,10 +43,12 @@ void MapSurface::changed(const QRect &rect) const
 void MapSurface::copyTile(uint32_t *bits, qsizetype stride, int32_t c, int32_t r,
                           int32_t tile) const
 {
-    const QImage &src = mTiles.prepared(tile);
+    const QImage &image = mTiles.prepared(tile);
+    const auto *src = reinterpret_cast<const uint32_t *>(image.constBits());
+    const qsizetype srcStride = pixelStride(image);
     uint32_t *dst = bits + qsizetype(CellToPixel(r)) * stride + CellToPixel(c);
-    for (int y = 0; y < TileSize; ++y, dst += stride)
-        std::memcpy(dst, src.constScanLine(y), TileRowBytes);
+    for (int y = 0; y < TileSize; ++y, dst += stride, src += srcStride)
+        std::memcpy(dst, src, TileRowBytes);
 }
 
 void MapSurface::DrawCell(int32_t c, int32_t r, int32_t tile)
@@ -64,13 +66,17 @@ void MapSurface::DrawAllCells(const MapGrid &grid)
     // Row by row, and within a row of cells one pixel row at a time, so the
     // surface is written front to back in a single pass.
     for (int32_t r = 0; r < MapRows; ++r) {
-        std::array<const QImage *, MapCols> tiles{};
-        for (int32_t c = 0; c < MapCols; ++c)
-            tiles[c] = &mTiles.prepared(grid.GetCell(c, r));
+        std::array<const uint32_t *, MapCols> src{};
+        std::array<qsizetype, MapCols> srcStride{};
+        for (int32_t c = 0; c < MapCols; ++c) {
+            const QImage &tile = mTiles.prepared(grid.GetCell(c, r));
+            src[c] = reinterpret_cast<const uint32_t *>(tile.constBits());
+            srcStride[c] = pixelStride(tile);
+        }
         uint32_t *line = bits + qsizetype(CellToPixel(r)) * stride;
         for (int y = 0; y < TileSize; ++y, line += stride) {
             for (int32_t c = 0; c < MapCols; ++c)
-                std::memcpy(line + CellToPixel(c), tiles[c]->constScanLine(y), TileRowBytes);
+                std::memcpy(line + CellToPixel(c), src[c] + y * srcStride[c], TileRowBytes);
         }
     }
     changed(mImage.rect());
