@@ -1,1 +1,396 @@
-// to be written
+#include "mainfrm.h"
+
+#include "coolband.h"
+#include "editorerror.h"
+#include "errorbox.h"
+#include "mapimage.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFont>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QToolButton>
+
+#include <algorithm>
+#include <exception>
+
+namespace vtme {
+
+namespace {
+
+// The window as designed, in pixels at 96 dpi.
+constexpr QSize ClientSize(792, 566);
+constexpr QSize MinimumOuterSize(640, 480); // frame and caption included
+constexpr int FontPixels = 11;
+
+constexpr QSize IoButtonSize(38, 35);
+constexpr QSize IoIconSize(23, 24);
+constexpr QSize TileButtonSize(39, 38);
+constexpr QSize SiteButtonSize(95, 37);
+constexpr QSize SiteBannerSize(88, 31);
+// Wide enough that the site band sits at the right end of the first row while
+// the window has its designed width; narrower windows squeeze this band first.
+constexpr int IoBandWidth = 679;
+constexpr int TilesPerFirstBar = 7;
+
+constexpr QPoint ImagePos(8, 8);
+constexpr QRect Label1Rect(841, 617, 8, 8);
+constexpr QSize ScrollContentSize(849, 625); // to Label1's right and bottom edges
+constexpr int ScrollArrowStep = 8;
+
+constexpr int StatusBarHeight = 19;
+constexpr int CreditPanelWidth = 500;
+
+QToolButton *makeButton(QToolBar *bar, const char *name, const QIcon &icon, QSize buttonSize,
+                        QSize iconSize, const QString &hint)
+{
+    auto *button = new QToolButton(bar);
+    button->setObjectName(QLatin1String(name));
+    button->setAutoRaise(true); // flat until the pointer is over it
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    button->setIcon(icon);
+    button->setIconSize(iconSize);
+    button->setFixedSize(buttonSize);
+    button->setToolTip(hint);
+    // Buttons answer the mouse only: the editor has no keyboard operation.
+    button->setFocusPolicy(Qt::NoFocus);
+    bar->addWidget(button);
+    return button;
+}
+
+QIcon artIcon(const char *path)
+{
+    return QIcon(QString::fromLatin1(path));
+}
+
+QLabel *makePanel(QWidget *parent, const QString &text)
+{
+    auto *panel = new QLabel(text, parent);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken); // the lowered bevel
+    panel->setTextFormat(Qt::PlainText);
+    panel->setContentsMargins(2, 0, 2, 0);
+    return panel;
+}
+
+} // namespace
+
+TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
+{
+    createControls();
+    FormCreate();
+}
+
+TfrmMain::~TfrmMain() = default;
+
+std::array<QToolButton *, TileCount> TfrmMain::tileButtons() const
+{
+    return {tbbN1,  tbbN2,  tbbN3,  tbbN4,  tbbN5,  tbbN6,  tbbN7,  tbbN8,  tbbN9, tbbN10,
+            tbbN11, tbbN12, tbbN13, tbbN14, tbbN15, tbbN16, tbbN17, tbbN18, tbbN19};
+}
+
+void TfrmMain::createControls()
+{
+    applyWindowDesign();
+    createCoolBar();
+    createScrollBox();
+    createStatusBar();
+    createDialogs();
+}
+
+void TfrmMain::applyWindowDesign()
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Vantrel Map Editor"));
+
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/appicon-32.png"), QSize(32, 32));
+    icon.addFile(QStringLiteral(":/appicon-48.png"), QSize(48, 48));
+    setWindowIcon(icon);
+
+    // The button face behind every control, without touching the palette:
+    // system colours for the grid lines are read from it unchanged.
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
+
+    const QString designed = QStringLiteral("MS Sans Serif");
+    QFont font = QFontDatabase::hasFamily(designed)
+                     ? QFont(designed)
+                     : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(FontPixels);
+    font.setWeight(QFont::Normal);
+    font.setItalic(false);
+    setFont(font);
+
+    resize(ClientSize);
+    // Centred as if without a frame; followFrame corrects this once the desktop
+    // has given the shown window its frame.
+    centreOnDesktop(QSize(0, 0));
+}
+
+void TfrmMain::createCoolBar()
+{
+    // One style for all bands; the window owns it.
+    auto *bandStyle = new CoolBandStyle(QApplication::style()->name());
+    bandStyle->setParent(this);
+
+    auto *io = new CoolBand(QStringLiteral("tbrIO"), bandStyle, this);
+    io->setDesignedWidth(IoBandWidth);
+    tbrIO = io;
+    tbrIO->setIconSize(IoIconSize);
+    tbbNew = makeButton(tbrIO, "tbbNew", artIcon(":/icons/new.png"), IoButtonSize, IoIconSize,
+                        QStringLiteral("New map"));
+    tbbOpen = makeButton(tbrIO, "tbbOpen", artIcon(":/icons/open.png"), IoButtonSize, IoIconSize,
+                         QStringLiteral("Open an existing"));
+    tbbSave = makeButton(tbrIO, "tbbSave", artIcon(":/icons/save.png"), IoButtonSize, IoIconSize,
+                         QStringLiteral("Save map"));
+    ToolButton1 = tbrIO->addSeparator();
+    ToolButton1->setObjectName(QStringLiteral("ToolButton1"));
+    tbbRefresh = makeButton(tbrIO, "tbbRefresh", artIcon(":/icons/refresh.png"), IoButtonSize,
+                            IoIconSize, QStringLiteral("Refresh"));
+    ToolButton3 = tbrIO->addSeparator();
+    ToolButton3->setObjectName(QStringLiteral("ToolButton3"));
+    tbbGrid = makeButton(tbrIO, "tbbGrid", artIcon(":/icons/grid.png"), IoButtonSize, IoIconSize,
+                         QStringLiteral("Grid on/off"));
+    tbbGrid->setCheckable(true); // latching: down means grid lines on
+    tbbGrid->setChecked(true);
+    addToolBar(Qt::TopToolBarArea, tbrIO);
+
+    tbrSite = new CoolBand(QStringLiteral("tbrSite"), bandStyle, this);
+    tbrSite->setIconSize(SiteBannerSize);
+    tbbWexal = makeButton(tbrSite, "tbbWexal", artIcon(":/banner.png"), SiteButtonSize,
+                          SiteBannerSize, QStringLiteral("Visit " VTME_SITE_NAME));
+    addToolBar(Qt::TopToolBarArea, tbrSite);
+
+    addToolBarBreak(Qt::TopToolBarArea);
+    auto *tiles1 = new CoolBand(QStringLiteral("tbrTiles1"), bandStyle, this);
+    tiles1->setTopEdge(true);
+    tbrTiles1 = tiles1;
+    addToolBar(Qt::TopToolBarArea, tbrTiles1);
+
+    addToolBarBreak(Qt::TopToolBarArea);
+    auto *tiles2 = new CoolBand(QStringLiteral("tbrTiles2"), bandStyle, this);
+    tiles2->setTopEdge(true);
+    tbrTiles2 = tiles2;
+    addToolBar(Qt::TopToolBarArea, tbrTiles2);
+
+    QToolButton *TfrmMain::*const buttons[TileCount] = {
+        &TfrmMain::tbbN1,  &TfrmMain::tbbN2,  &TfrmMain::tbbN3,  &TfrmMain::tbbN4,
+        &TfrmMain::tbbN5,  &TfrmMain::tbbN6,  &TfrmMain::tbbN7,  &TfrmMain::tbbN8,
+        &TfrmMain::tbbN9,  &TfrmMain::tbbN10, &TfrmMain::tbbN11, &TfrmMain::tbbN12,
+        &TfrmMain::tbbN13, &TfrmMain::tbbN14, &TfrmMain::tbbN15, &TfrmMain::tbbN16,
+        &TfrmMain::tbbN17, &TfrmMain::tbbN18, &TfrmMain::tbbN19};
+    void (TfrmMain::*const clicks[TileCount])() = {
+        &TfrmMain::tbbN1Click,  &TfrmMain::tbbN2Click,  &TfrmMain::tbbN3Click,
+        &TfrmMain::tbbN4Click,  &TfrmMain::tbbN5Click,  &TfrmMain::tbbN6Click,
+        &TfrmMain::tbbN7Click,  &TfrmMain::tbbN8Click,  &TfrmMain::tbbN9Click,
+        &TfrmMain::tbbN10Click, &TfrmMain::tbbN11Click, &TfrmMain::tbbN12Click,
+        &TfrmMain::tbbN13Click, &TfrmMain::tbbN14Click, &TfrmMain::tbbN15Click,
+        &TfrmMain::tbbN16Click, &TfrmMain::tbbN17Click, &TfrmMain::tbbN18Click,
+        &TfrmMain::tbbN19Click};
+    tbrTiles1->setIconSize(QSize(TileSize, TileSize));
+    tbrTiles2->setIconSize(QSize(TileSize, TileSize));
+    for (int32_t i = 0; i < TileCount; ++i) {
+        QToolBar *bar = i < TilesPerFirstBar ? tbrTiles1 : tbrTiles2;
+        const QByteArray name = "tbbN" + QByteArray::number(i + 1);
+        QToolButton *button =
+            makeButton(bar, name.constData(), QIcon(QPixmap::fromImage(imlTiles.original(i))),
+                       TileButtonSize, QSize(TileSize, TileSize), QString());
+        // Checked is the button's down look; which one is down is the palette's
+        // business, and clicks never uncheck it (see tbr).
+        button->setCheckable(true);
+        this->*buttons[i] = button;
+        connect(button, &QToolButton::clicked, this, clicks[i]);
+    }
+    tbbN1->setChecked(true);
+
+    // Clicks only: LoadIni sets tbbGrid from code, which must not run a command.
+    connect(tbbNew, &QToolButton::clicked, this, &TfrmMain::tbbNewClick);
+    connect(tbbOpen, &QToolButton::clicked, this, &TfrmMain::tbbOpenClick);
+    connect(tbbSave, &QToolButton::clicked, this, &TfrmMain::tbbSaveClick);
+    connect(tbbRefresh, &QToolButton::clicked, this, &TfrmMain::tbbRefreshClick);
+    connect(tbbGrid, &QToolButton::clicked, this, &TfrmMain::tbbGridClick);
+    connect(tbbWexal, &QToolButton::clicked, this, &TfrmMain::tbbWexalClick);
+}
+
+void TfrmMain::createScrollBox()
+{
+    scbMain = new QScrollArea(this);
+    scbMain->setObjectName(QStringLiteral("scbMain"));
+    scbMain->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    scbMain->setBackgroundRole(QPalette::Button);
+    scbMain->viewport()->setBackgroundRole(QPalette::Button);
+    scbMain->viewport()->setAutoFillBackground(true);
+    // Only the mouse scrolls it (wheel, bars); keys have no function here.
+    scbMain->setFocusPolicy(Qt::NoFocus);
+
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("scbMainContent"));
+    content->setFixedSize(ScrollContentSize);
+    content->setBackgroundRole(QPalette::Button);
+    content->setAutoFillBackground(true);
+
+    imgWork = new MapImage(content);
+    imgWork->setObjectName(QStringLiteral("imgWork"));
+    imgWork->move(ImagePos);
+    Label1 = new QLabel(content);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(Label1Rect);
+    Label1->setFixedSize(Label1Rect.size());
+
+    scbMain->setWidget(content);
+    scbMain->setWidgetResizable(false);
+    // A box larger than the content keeps the image at 8,8, never centred.
+    scbMain->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    for (QScrollBar *bar : {scbMain->horizontalScrollBar(), scbMain->verticalScrollBar()}) {
+        bar->setSingleStep(ScrollArrowStep);
+        bar->setTracking(true);
+    }
+    setCentralWidget(scbMain);
+
+    connect(imgWork, &MapImage::mouseDown, this, &TfrmMain::imgWorkMouseDown);
+    connect(imgWork, &MapImage::mouseMove, this, &TfrmMain::imgWorkMouseMove);
+    connect(imgWork, &MapImage::mouseUp, this, &TfrmMain::imgWorkMouseUp);
+}
+
+void TfrmMain::createStatusBar()
+{
+    stbMain = new QStatusBar(this);
+    stbMain->setObjectName(QStringLiteral("stbMain"));
+    stbMain->setFixedHeight(StatusBarHeight);
+    stbMain->setSizeGripEnabled(true);
+
+    // Both panels in one row of their own, so that panel 1 starts exactly at
+    // x 500 whatever spacing the status bar would put between its items.
+    auto *panels = new QWidget(stbMain);
+    panels->setObjectName(QStringLiteral("stbMainPanels"));
+    auto *row = new QHBoxLayout(panels);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    stbMainPanel0 =
+        makePanel(panels, QStringLiteral("Vantrel Map Editor by Wexal - " VTME_SITE_NAME));
+    stbMainPanel0->setObjectName(QStringLiteral("stbMainPanel0"));
+    stbMainPanel0->setFixedWidth(CreditPanelWidth);
+    stbMainPanel1 = makePanel(panels, QStringLiteral("0;0"));
+    stbMainPanel1->setObjectName(QStringLiteral("stbMainPanel1"));
+    stbMainPanel1->setMinimumWidth(0);
+    stbMainPanel1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(stbMainPanel0);
+    row->addWidget(stbMainPanel1, 1);
+    stbMain->addWidget(panels, 1);
+    setStatusBar(stbMain);
+}
+
+void TfrmMain::FormCreate()
+{
+    // An error ends the sequence at its step; the window still opens and works.
+    guarded([this] {
+        CurTile = 0;
+        DrawState = TDrawState::Idle;
+        CreateMapSurface();
+        LoadIni();
+        tbbNewClick();
+    });
+}
+
+void TfrmMain::CreateMapSurface()
+{
+    Surface = std::make_unique<MapSurface>(imlTiles);
+    imgWork->setSurface(Surface.get());
+    Surface->setChangeListener([this](const QRect &rect) { imgWork->update(rect); });
+    imgWork->setFixedSize(MapWidth, MapHeight);
+}
+
+void TfrmMain::iwr()
+{
+    if (Surface) {
+        Surface->DrawAllCells(Map);
+    }
+}
+
+void TfrmMain::iwg()
+{
+    if (Surface && tbbGrid->isChecked()) {
+        Surface->DrawGridLines(GridColor, palette());
+    }
+}
+
+void TfrmMain::guarded(const std::function<void()> &body)
+{
+    try {
+        body();
+    } catch (const EditorError &error) {
+        showError(error.what());
+    } catch (const std::exception &error) {
+        showError(error.what());
+    }
+}
+
+void TfrmMain::showError(const std::string &message)
+{
+    // The box takes the pointer: end a stroke first, as a left release.
+    imgWork->cancelCapture();
+    ShowErrorBox(this, message);
+}
+
+QMenu *TfrmMain::createPopupMenu()
+{
+    return nullptr;
+}
+
+bool TfrmMain::event(QEvent *event)
+{
+    const bool result = QMainWindow::event(event);
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Move:
+    case QEvent::Resize:
+        followFrame();
+        break;
+    default:
+        break;
+    }
+    return result;
+}
+
+void TfrmMain::followFrame()
+{
+    // Qt sizes the client area; the desktop adds the frame, which is known
+    // only once the window is shown (and may arrive a moment later).
+    if (!isVisible()) {
+        return;
+    }
+    const QSize frame = frameGeometry().size() - geometry().size();
+    if (frame == mFrameSeen) {
+        return;
+    }
+    // The first real frame moves the window once, to be centred with it.
+    const bool frameArrived = !frame.isNull() && (!mFrameSeen.isValid() || mFrameSeen.isNull());
+    mFrameSeen = frame;
+    setMinimumSize(std::max(0, MinimumOuterSize.width() - frame.width()),
+                   std::max(0, MinimumOuterSize.height() - frame.height()));
+    if (frameArrived && !isMaximized() && !isFullScreen()) {
+        centreOnDesktop(frame);
+    }
+}
+
+void TfrmMain::centreOnDesktop(QSize frame)
+{
+    const QScreen *desktop = screen();
+    if (desktop == nullptr) {
+        return;
+    }
+    const QRect area = desktop->availableGeometry();
+    const QSize outer = size() + frame;
+    move(area.x() + std::max(0, (area.width() - outer.width()) / 2),
+         area.y() + std::max(0, (area.height() - outer.height()) / 2));
+}
+
+} // namespace vtme

@@ -13,6 +13,7 @@
 
 class QFileDialog;
 class QLabel;
+class QMenu;
 class QScrollArea;
 class QStatusBar;
 class QToolBar;
@@ -138,10 +139,23 @@ public:
     // release at -1, -1.
     void showError(const std::string &message);
 
+protected:
+    // No tool bar menu: it would let the user hide or re-show bands.
+    QMenu *createPopupMenu() override;
+    // Follows the frame the desktop gives the shown window (minimum outer size).
+    bool event(QEvent *event) override;
+
 private:
     // Helpers and members private to one file are declared below, grouped by file.
     // --- mainfrm.cpp ---
     void createControls();
+    void createCoolBar();
+    void createScrollBox();
+    void createStatusBar();
+    void applyWindowDesign();
+    void followFrame();
+    void centreOnDesktop(QSize frame);
+    QSize mFrameSeen{-1, -1}; // frame size the minimum size was last set for
     // --- mainfrm_paint.cpp ---
     void selectTile(int32_t tile);
     // --- mainfrm_commands.cpp ---

@@ -1,0 +1,108 @@
+#include "coolband.h"
+
+#include <QEvent>
+#include <QLayout>
+#include <QPainter>
+
+namespace vtme {
+
+namespace {
+
+constexpr int GripperWidth = 9;
+constexpr int SeparatorWidth = 8;
+constexpr int TopEdgeHeight = 2;
+
+} // namespace
+
+int CoolBandStyle::pixelMetric(PixelMetric metric, const QStyleOption *option,
+                               const QWidget *widget) const
+{
+    switch (metric) {
+    case PM_ToolBarHandleExtent:
+        return GripperWidth;
+    case PM_ToolBarSeparatorExtent:
+        return SeparatorWidth;
+    case PM_ToolBarItemSpacing:
+    case PM_ToolBarItemMargin:
+    case PM_ToolBarFrameWidth:
+        return 0;
+    default:
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+}
+
+void CoolBandStyle::drawControl(ControlElement element, const QStyleOption *option,
+                                QPainter *painter, const QWidget *widget) const
+{
+    // Bands have no border and no edge lines of their own: the window's
+    // button face shows through.
+    if (element == CE_ToolBar) {
+        return;
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
+}
+
+CoolBand::CoolBand(const QString &name, QStyle *bandStyle, QWidget *parent) : QToolBar(parent)
+{
+    setObjectName(name);
+    setStyle(bandStyle);
+    setMovable(true);
+    setFloatable(false);
+    setAllowedAreas(Qt::TopToolBarArea);
+    setOrientation(Qt::Horizontal);
+    setToolButtonStyle(Qt::ToolButtonIconOnly);
+    applyMargins();
+}
+
+void CoolBand::setDesignedWidth(int width)
+{
+    mDesignedWidth = width;
+    updateGeometry();
+}
+
+void CoolBand::setTopEdge(bool on)
+{
+    mTopEdge = on;
+    applyMargins();
+    update();
+}
+
+QSize CoolBand::sizeHint() const
+{
+    QSize hint = QToolBar::sizeHint();
+    if (mDesignedWidth > hint.width()) {
+        hint.setWidth(mDesignedWidth);
+    }
+    return hint;
+}
+
+bool CoolBand::event(QEvent *event)
+{
+    const bool result = QToolBar::event(event);
+    // The tool bar resets its layout's margins from the style on these.
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::Polish) {
+        applyMargins();
+    }
+    return result;
+}
+
+void CoolBand::paintEvent(QPaintEvent *event)
+{
+    QToolBar::paintEvent(event);
+    if (!mTopEdge) {
+        return;
+    }
+    // An etched line: a shadow row over a highlight row.
+    QPainter painter(this);
+    painter.fillRect(0, 0, width(), 1, palette().color(QPalette::Dark));
+    painter.fillRect(0, 1, width(), 1, palette().color(QPalette::Light));
+}
+
+void CoolBand::applyMargins()
+{
+    if (layout() != nullptr) {
+        layout()->setContentsMargins(0, mTopEdge ? TopEdgeHeight : 0, 0, 0);
+    }
+}
+
+} // namespace vtme

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QProxyStyle>
+#include <QToolBar>
+
+namespace vtme {
+
+// The look shared by the bands of the cool bar: a 9-pixel gripper, buttons
+// packed edge to edge, 8-pixel separators, no frame and no panel lines.
+class CoolBandStyle : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+
+    int pixelMetric(PixelMetric metric, const QStyleOption *option = nullptr,
+                    const QWidget *widget = nullptr) const override;
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget = nullptr) const override;
+};
+
+// One band of the cool bar: a tool bar in the window's top area that the user
+// drags by its gripper within that area only (it never floats). A band may
+// prefer a designed width, so that it keeps its place in a shared row while
+// the window is wide enough, and may carry a 2-pixel etched line along its top.
+class CoolBand : public QToolBar
+{
+public:
+    CoolBand(const QString &name, QStyle *bandStyle, QWidget *parent);
+
+    void setDesignedWidth(int width);
+    void setTopEdge(bool on);
+
+    QSize sizeHint() const override;
+
+protected:
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void applyMargins();
+
+    int mDesignedWidth = 0;
+    bool mTopEdge = false;
+};
+
+} // namespace vtme
