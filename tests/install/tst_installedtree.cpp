@@ -1,0 +1,247 @@
+// Installs the build into a scratch prefix and checks the tree a user gets: the layout,
+// the desktop files, and that the editor started through its command reads the vtme.ini
+// that lies beside the real executable.
+#include "openwatch.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+namespace {
+
+const QString appDir = QStringLiteral("lib/vantrel-map-editor");
+const QString appId = QStringLiteral("example.wexal.VantrelMapEditor");
+const QString desktopPath = QStringLiteral("share/applications/%1.desktop").arg(appId);
+const QString metainfoPath = QStringLiteral("share/metainfo/%1.metainfo.xml").arg(appId);
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString readLinkText(const QString &path)
+{
+    char buf[4096];
+    const ssize_t n = ::readlink(QFile::encodeName(path).constData(), buf, sizeof buf);
+    return n < 0 ? QString() : QFile::decodeName(QByteArray(buf, int(n)));
+}
+
+// Value of `key` in the [Desktop Entry] group, or a null string.
+QString desktopValue(const QByteArray &entry, const QString &key)
+{
+    const QRegularExpression re(QStringLiteral("^%1=(.*)$").arg(QRegularExpression::escape(key)),
+                                QRegularExpression::MultilineOption);
+    const auto m = re.match(QString::fromUtf8(entry));
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+} // namespace
+
+class TestInstalledTree : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void layout_data();
+    void layout();
+    void iconsHaveTheirFolderSize_data();
+    void iconsHaveTheirFolderSize();
+    void desktopEntryNamesInstalledFiles();
+    void validators_data();
+    void validators();
+    void editorReadsSettingsBesideRealExecutable_data();
+    void editorReadsSettingsBesideRealExecutable();
+
+private:
+    QString at(const QString &rel) const { return mPrefix + QLatin1Char('/') + rel; }
+
+    QTemporaryDir mScratch;
+    QString mPrefix;
+};
+
+void TestInstalledTree::initTestCase()
+{
+    QVERIFY(mScratch.isValid());
+    mPrefix = mScratch.filePath(QStringLiteral("prefix"));
+    QProcess install;
+    install.setProcessChannelMode(QProcess::MergedChannels);
+    install.start(QStringLiteral(VTME_CMAKE_COMMAND),
+                  {QStringLiteral("--install"), QStringLiteral(VTME_BUILD_DIR),
+                   QStringLiteral("--prefix"), mPrefix});
+    QVERIFY(install.waitForFinished(120000));
+    QVERIFY2(install.exitStatus() == QProcess::NormalExit && install.exitCode() == 0,
+             install.readAll().constData());
+}
+
+void TestInstalledTree::layout_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("linkText"); // empty: a regular file
+    QTest::addColumn<bool>("executable");
+
+    QTest::newRow("editor") << appDir + "/vtme" << QString() << true;
+    QTest::newRow("settings") << appDir + "/vtme.ini" << QString() << false;
+    // Relative, so that the tree still works when moved or unpacked under DESTDIR.
+    QTest::newRow("command") << "bin/vtme"
+                             << "../lib/vantrel-map-editor/vtme" << true;
+    QTest::newRow("desktop entry") << desktopPath << QString() << false;
+    QTest::newRow("metainfo") << metainfoPath << QString() << false;
+}
+
+void TestInstalledTree::layout()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, linkText);
+    QFETCH(bool, executable);
+
+    const QFileInfo fi(at(path));
+    QVERIFY2(fi.exists(), qPrintable(path));
+    QCOMPARE(fi.isSymLink(), !linkText.isEmpty());
+    QCOMPARE(readLinkText(fi.filePath()), linkText);
+    QVERIFY(fi.isFile());
+    QCOMPARE(fi.isExecutable(), executable);
+}
+
+void TestInstalledTree::iconsHaveTheirFolderSize_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::newRow("32") << 32;
+    QTest::newRow("48") << 48;
+    if (QFileInfo::exists(QStringLiteral(VTME_SOURCE_DIR "/res/appicon-256.png")))
+        QTest::newRow("256") << 256;
+}
+
+void TestInstalledTree::iconsHaveTheirFolderSize()
+{
+    QFETCH(int, size);
+    const QString path =
+        at(QStringLiteral("share/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(appId));
+    QImageReader reader(path);
+    QVERIFY2(reader.canRead(), qPrintable(path));
+    QCOMPARE(reader.size(), QSize(size, size));
+}
+
+// Renaming one of the desktop files without the others would break the menu entry.
+void TestInstalledTree::desktopEntryNamesInstalledFiles()
+{
+    const QByteArray entry = readAll(at(desktopPath));
+    QVERIFY(!entry.isEmpty());
+
+    const QString exec = desktopValue(entry, QStringLiteral("Exec"));
+    QVERIFY(!exec.isEmpty());
+    QVERIFY2(QFileInfo(at(QStringLiteral("bin/") + exec)).isExecutable(), qPrintable(exec));
+
+    const QString icon = desktopValue(entry, QStringLiteral("Icon"));
+    QVERIFY(QFileInfo::exists(at("share/icons/hicolor/48x48/apps/" + icon + ".png")));
+
+    // The editor takes no file on its command line, so it claims no file type.
+    QVERIFY(desktopValue(entry, QStringLiteral("MimeType")).isNull());
+
+    const QString metainfo = QString::fromUtf8(readAll(at(metainfoPath)));
+    QVERIFY(metainfo.contains(
+        QStringLiteral("<launchable type=\"desktop-id\">%1.desktop</launchable>").arg(appId)));
+    QVERIFY(metainfo.contains(QStringLiteral("<id>%1</id>").arg(appId)));
+}
+
+void TestInstalledTree::validators_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("desktop entry") << "desktop-file-validate" << QStringList{at(desktopPath)};
+    QTest::newRow("metainfo") << "appstreamcli"
+                              << QStringList{"validate", "--no-net", at(metainfoPath)};
+}
+
+void TestInstalledTree::validators()
+{
+    QFETCH(QString, tool);
+    QFETCH(QStringList, args);
+    if (QStandardPaths::findExecutable(tool).isEmpty())
+        QSKIP("needs the validator installed (packages desktop-file-utils, appstream)");
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(tool, args);
+    QVERIFY(p.waitForFinished(60000));
+    QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, p.readAll().constData());
+}
+
+void TestInstalledTree::editorReadsSettingsBesideRealExecutable_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("command on the PATH") << "path";
+    QTest::newRow("a link to the command") << "link";
+    QTest::newRow("command of a moved tree") << "moved";
+}
+
+void TestInstalledTree::editorReadsSettingsBesideRealExecutable()
+{
+    QFETCH(QString, how);
+
+    QString tree = mPrefix;
+    const QString moved = mScratch.filePath(QStringLiteral("moved"));
+    struct MoveBack
+    {
+        QString from, to;
+        ~MoveBack()
+        {
+            if (!from.isEmpty())
+                QDir().rename(from, to);
+        }
+    } moveBack;
+    if (how == QLatin1String("moved")) {
+        QVERIFY(QDir().rename(mPrefix, moved));
+        moveBack.from = moved;
+        moveBack.to = mPrefix;
+        tree = moved;
+    }
+
+    // The working folder holds a vtme.ini of its own, which the editor must not take.
+    QTemporaryDir cwd;
+    QVERIFY(cwd.isValid());
+    QVERIFY(QFile::copy(tree + "/" + appDir + "/vtme.ini", cwd.filePath("vtme.ini")));
+
+    QString command = QStringLiteral("exec vtme");
+    if (how == QLatin1String("link")) {
+        const QString link = cwd.filePath(QStringLiteral("editor"));
+        QVERIFY(QFile::link(tree + "/bin/vtme", link));
+        command = QStringLiteral("exec '%1'").arg(link);
+    }
+
+    vtme::test::OpenWatch watch;
+    QVERIFY(watch.ok());
+    const QString settingsDir = tree + "/" + appDir;
+    QVERIFY(watch.watch(settingsDir));
+    QVERIFY(watch.watch(cwd.path()));
+
+    QProcess editor;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PATH"), tree + "/bin:/usr/bin:/bin");
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    editor.setProcessEnvironment(env);
+    editor.setWorkingDirectory(cwd.path());
+    editor.setProcessChannelMode(QProcess::MergedChannels);
+    // Through the shell, as a user or a launcher would start it: argv[0] is just "vtme".
+    editor.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
+    QVERIFY(editor.waitForStarted());
+
+    const QString ini = QStringLiteral("vtme.ini");
+    watch.waitForOpen(ini, 30000, editor);
+    editor.kill();
+    editor.waitForFinished();
+    const QByteArray output = editor.readAll();
+    QVERIFY2(!watch.opened(cwd.path()).contains(ini), "took vtme.ini from the working folder");
+    QVERIFY2(watch.opened(settingsDir).contains(ini), output.constData());
+}
+
+QTEST_GUILESS_MAIN(TestInstalledTree)
+#include "tst_installedtree.moc"
