@@ -1,0 +1,69 @@
+#include "banner.h"
+
+#include "pixelcanvas.h"
+#include "pixelfont.h"
+
+namespace vtme::art {
+
+namespace {
+
+void drawSmiley(PixelCanvas &c)
+{
+    const QRgb yellow = 0xFFFFE030, yellowDark = 0xFFC89000, ink = 0xFF302000;
+    // Body leaning towards the keyboard, then the head on top.
+    c.fill(4, 16, 10, 22, yellow);
+    c.frame(4, 16, 10, 22, yellowDark);
+    c.hline(10, 15, 19, yellow);
+    c.hline(10, 15, 20, yellowDark);
+    c.arc(7.5, 10.5, 0.0, 4.6, 0.0, 360.0, yellow);
+    c.arc(7.5, 10.5, 4.6, 5.5, 0.0, 360.0, yellowDark);
+    c.set(6, 9, ink);
+    c.set(9, 9, ink);
+    c.set(5, 11, ink);
+    c.set(10, 11, ink);
+    c.hline(6, 9, 12, ink);
+}
+
+void drawComputer(PixelCanvas &c)
+{
+    const QRgb case_ = 0xFFD0D0C8, caseDark = 0xFF808078, screen = 0xFF103080, glow = 0xFF60C0FF;
+    c.fill(15, 6, 27, 16, case_);
+    c.frame(15, 6, 27, 16, caseDark);
+    c.fill(17, 8, 25, 14, screen);
+    c.hline(18, 22, 9, glow);
+    c.hline(18, 20, 11, glow);
+    c.hline(18, 23, 13, glow);
+    c.fill(19, 17, 23, 18, caseDark);
+    // Keyboard on the desk.
+    c.fill(14, 19, 28, 20, case_);
+    c.hline(14, 28, 21, caseDark);
+    c.hline(1, 30, 22, 0xFF6C4020); // the desk
+}
+
+} // namespace
+
+QImage drawBanner(const QString &siteName)
+{
+    PixelCanvas c(88, 31);
+    const QRgb field = 0xFF1848B0, fieldLight = 0xFF3868D0, strip = 0xFF101828;
+    c.fill(0, 0, 87, 30, field);
+    c.frame(0, 0, 87, 30, fieldLight);
+    drawSmiley(c);
+    drawComputer(c);
+
+    QImage img = c.image();
+    const QRgb white = 0xFFFFFFFF;
+    const int textX = 33;
+    drawText(img, textX, 2, PixelFont::Slogan, QStringLiteral("Maps for"), white);
+    drawText(img, textX + 3, 12, PixelFont::Slogan, QStringLiteral("Vantrel"), white);
+
+    // The dark strip along the bottom with the site name centred on it.
+    for (int y = 23; y <= 30; ++y)
+        for (int x = 0; x < 88; ++x)
+            img.setPixel(x, y, strip);
+    const int w = textWidth(PixelFont::Tiny, siteName);
+    drawText(img, (88 - w) / 2, 24, PixelFont::Tiny, siteName, 0xFFE0E8FF);
+    return img;
+}
+
+} // namespace vtme::art

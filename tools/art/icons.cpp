@@ -1,0 +1,160 @@
+#include "icons.h"
+
+#include "pixelcanvas.h"
+
+namespace vtme::art {
+
+namespace {
+
+constexpr int W = 23, H = 24;
+
+constexpr QRgb Outline = 0xFF202020;
+constexpr QRgb Paper = 0xFFFFFFFF;
+constexpr QRgb PaperShade = 0xFFD8D8D8;
+constexpr QRgb FoldFace = 0xFFC8C8C8;
+constexpr QRgb PaleBlue = 0xFF9CB8E8;
+
+// A sheet of paper from (x0, y0) to (x1, y1) with its top-right corner folded.
+void drawPage(PixelCanvas &c, int x0, int y0, int x1, int y1, int fold)
+{
+    const int fx = x1 - fold;
+    for (int y = y0; y <= y1; ++y) {
+        const int right = y < y0 + fold ? fx + (y - y0) : x1;
+        c.hline(x0, right, y, Paper);
+    }
+    c.vline(x1 - 1, y0 + fold + 1, y1 - 1, PaperShade);
+    c.hline(x0 + 1, x1 - 1, y1 - 1, PaperShade);
+    c.hline(x0, fx, y0, Outline);
+    c.vline(x0, y0, y1, Outline);
+    c.hline(x0, x1, y1, Outline);
+    c.vline(x1, y0 + fold, y1, Outline);
+    c.line(fx, y0, x1, y0 + fold, Outline);
+    // The folded-over flap.
+    for (int y = y0 + 1; y < y0 + fold; ++y)
+        c.hline(fx, fx + (y - y0) - 1, y, FoldFace);
+    c.vline(fx, y0, y0 + fold, Outline);
+    c.hline(fx, x1, y0 + fold, Outline);
+}
+
+} // namespace
+
+QImage drawNewIcon()
+{
+    PixelCanvas c(W, H);
+    drawPage(c, 4, 1, 18, 22, 5);
+    c.hline(7, 12, 6, PaleBlue);
+    for (int y = 9; y <= 18; y += 3)
+        c.hline(7, 15, y, PaleBlue);
+    return c.image();
+}
+
+QImage drawOpenIcon()
+{
+    PixelCanvas c(W, H);
+    const QRgb back = 0xFFD8A820, backDark = 0xFFB08010, front = 0xFFFFD850,
+               frontLight = 0xFFFFF0A0;
+    const QRgb edge = 0xFF705000;
+    // Back of the folder with its tab.
+    c.fill(2, 8, 15, 20, back);
+    c.fill(3, 6, 7, 7, back);
+    c.hline(3, 7, 5, edge);
+    c.vline(2, 6, 20, edge);
+    c.set(8, 6, edge);
+    c.hline(8, 15, 7, edge);
+    c.vline(15, 7, 10, edge);
+    c.hline(3, 14, 8, backDark);
+    // Front flap, tilted open towards the viewer.
+    for (int y = 11; y <= 20; ++y) {
+        const int shift = (20 - y) / 3;
+        c.hline(2 + shift + 1, 17 + shift, y, front);
+    }
+    c.line(5, 11, 20, 11, edge);
+    c.line(5, 11, 2, 20, edge);
+    c.line(20, 11, 17, 20, edge);
+    c.hline(2, 17, 20, edge);
+    c.hline(6, 19, 12, frontLight);
+
+    // Green arrow: an arc over the top bending down into the folder.
+    const QRgb green = 0xFF20A828, greenDark = 0xFF0C5C10;
+    c.arc(15.0, 8.0, 3.0, 5.5, 10.0, 180.0, green);
+    c.arc(15.0, 8.0, 5.5, 6.5, 10.0, 180.0, greenDark);
+    // Arrow head pointing down at x 18..22 below the arc's right end.
+    for (int i = 0; i < 4; ++i)
+        c.hline(16 + i, 22 - i, 8 + i, green);
+    c.line(15, 8, 19, 12, greenDark);
+    c.line(23, 8, 19, 12, greenDark);
+    c.hline(15, 22, 8, greenDark);
+    return c.image();
+}
+
+QImage drawSaveIcon()
+{
+    PixelCanvas c(W, H);
+    const QRgb body = 0xFF2858C8, bodyLight = 0xFF5080E0, bodyDark = 0xFF183C90;
+    const QRgb edge = 0xFF0C1C50, metal = 0xFFC8CCD4, metalDark = 0xFF7C8088;
+    // Disk body with the cut corner at the top right.
+    c.fill(2, 2, 20, 21, body);
+    c.vline(3, 3, 20, bodyLight);
+    c.hline(3, 19, 3, bodyLight);
+    c.vline(19, 4, 20, bodyDark);
+    c.hline(3, 19, 20, bodyDark);
+    c.frame(2, 2, 20, 21, edge);
+    c.set(20, 2, 0);
+    c.set(19, 3, edge);
+    c.set(20, 3, edge);
+    // Metal shutter at the top, with its slot.
+    c.fill(6, 2, 16, 8, metal);
+    c.frame(6, 2, 16, 8, metalDark);
+    c.fill(12, 3, 14, 7, bodyDark);
+    // White label at the bottom with two ruled lines.
+    c.fill(5, 12, 17, 21, Paper);
+    c.frame(5, 12, 17, 21, edge);
+    c.hline(7, 15, 15, PaleBlue);
+    c.hline(7, 15, 18, PaleBlue);
+    return c.image();
+}
+
+QImage drawRefreshIcon()
+{
+    PixelCanvas c(W, H);
+    drawPage(c, 3, 1, 17, 22, 5);
+    const QRgb blue = 0xFF1C58D8, blueDark = 0xFF0C2C80;
+    // Two arcs chasing each other round the centre, each with a head.
+    const double cx = 11.5, cy = 12.5;
+    c.arc(cx, cy, 4.0, 6.5, 30.0, 170.0, blue);
+    c.arc(cx, cy, 4.0, 6.5, 210.0, 350.0, blue);
+    c.arc(cx, cy, 6.5, 7.3, 30.0, 170.0, blueDark);
+    c.arc(cx, cy, 6.5, 7.3, 210.0, 350.0, blueDark);
+    // Head of the upper arc at its right end, pointing down.
+    for (int i = 0; i < 4; ++i)
+        c.hline(14 + i, 21 - i, 10 + i, blue);
+    c.line(13, 10, 17, 14, blueDark);
+    c.line(21, 10, 17, 14, blueDark);
+    // Head of the lower arc at its left end, pointing up.
+    for (int i = 0; i < 4; ++i)
+        c.hline(2 + i, 9 - i, 15 - i, blue);
+    c.line(1, 15, 5, 11, blueDark);
+    c.line(9, 15, 5, 11, blueDark);
+    return c.image();
+}
+
+QImage drawGridIcon()
+{
+    PixelCanvas c(W, H);
+    const QRgb ink = 0xFF202020, shade = 0xFF8C8C8C;
+    for (const int v : {8, 14}) {
+        c.vline(v, 3, 20, ink);
+        c.vline(v + 1, 4, 21, shade);
+    }
+    for (const int h : {8, 15}) {
+        c.hline(3, 19, h, ink);
+        c.hline(4, 20, h + 1, shade);
+    }
+    // Keep the lines dark where they cross the shadows.
+    for (const int v : {8, 14})
+        for (const int h : {8, 15})
+            c.set(v, h + 1, ink), c.set(v + 1, h, ink);
+    return c.image();
+}
+
+} // namespace vtme::art

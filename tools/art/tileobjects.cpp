@@ -1,0 +1,201 @@
+#include "tileobjects.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <numbers>
+
+#include "palette.h"
+#include "prng.h"
+#include "terrain.h"
+
+namespace vtme::art {
+
+namespace {
+
+using Inside = std::function<bool(double x, double y)>;
+
+bool at(const Inside &inside, int x, int y)
+{
+    return inside(x + 0.5, y + 0.5);
+}
+
+// Shadow on the grass below and to the right of an object: the darkest green,
+// so the ground under it still reads as grass.
+void castShadow(QImage &tile, const Inside &inside, int dx, int dy)
+{
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            if (!at(inside, x, y) && at(inside, x - dx, y - dy))
+                tile.setPixel(x, y, grass::Darkest);
+}
+
+bool isEdge(const Inside &inside, int x, int y)
+{
+    return !at(inside, x - 1, y) || !at(inside, x + 1, y) || !at(inside, x, y - 1) ||
+           !at(inside, x, y + 1);
+}
+
+// Ordered dithering between the steps of a ramp keeps the shading crisp.
+QRgb ramp(const std::vector<QRgb> &steps, double light, int x, int y)
+{
+    static const int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    const double pos = std::clamp(light, 0.0, 1.0) * static_cast<double>(steps.size() - 1);
+    const int base = static_cast<int>(pos);
+    const double frac = pos - base;
+    const bool up = frac * 16.0 > bayer[y & 3][x & 3] + 0.5;
+    return steps[std::min<int>(base + (up ? 1 : 0), static_cast<int>(steps.size()) - 1)];
+}
+
+const std::vector<QRgb> RockGreys = {0xFF3C3C3C, 0xFF545454, 0xFF6C6C6C, 0xFF848484,
+                                     0xFF9C9C9C, 0xFFB4B4B4, 0xFFCCCCC8};
+
+// A rock: a lumpy ellipse lit from the upper left, with a dark outline and a
+// couple of cracks.
+void drawRock(QImage &tile, double cx, double cy, double rx, double ry, uint32_t seed)
+{
+    Prng rng(seed);
+    const double p1 = rng.below(628) / 100.0;
+    const double p2 = rng.below(628) / 100.0;
+    const auto radius = [=](double a) {
+        return 1.0 + 0.07 * std::sin(3 * a + p1) + 0.05 * std::sin(5 * a + p2);
+    };
+    const Inside inside = [=](double x, double y) {
+        const double dx = (x - cx) / rx;
+        const double dy = (y - cy) / ry;
+        return std::hypot(dx, dy) < radius(std::atan2(dy, dx));
+    };
+    castShadow(tile, inside, 2, 2);
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            if (!at(inside, x, y))
+                continue;
+            const double dx = (x + 0.5 - cx) / rx;
+            const double dy = (y + 0.5 - cy) / ry;
+            const double z = std::sqrt(std::max(0.0, 1.0 - dx * dx - dy * dy));
+            const double light = 0.55 * (-0.55 * dx - 0.65 * dy + 0.52 * z) + 0.45;
+            tile.setPixel(x, y, isEdge(inside, x, y) ? RockGreys[0] : ramp(RockGreys, light, x, y));
+        }
+    }
+    // Cracks: short dark walks from the lit side towards the middle.
+    for (int c = 0; c < 2; ++c) {
+        double x = cx + rng.between(-4, 3);
+        double y = cy + rng.between(-3, 2);
+        const int len = rng.between(3, 5);
+        for (int i = 0; i < len; ++i) {
+            if (at(inside, static_cast<int>(x), static_cast<int>(y)) &&
+                !isEdge(inside, static_cast<int>(x), static_cast<int>(y)))
+                tile.setPixel(static_cast<int>(x), static_cast<int>(y), RockGreys[1]);
+            x += rng.below(2);
+            y += 1;
+        }
+    }
+}
+
+} // namespace
+
+void drawBone(QImage &tile)
+{
+    // A long diagonal bar, widening towards the lower right, with an oval knob
+    // at the top centre joined to it.
+    const double ax = 4.0, ay = 5.0, bx = 27.0, by = 27.0;
+    const double len = std::hypot(bx - ax, by - ay);
+    const auto along = [=](double x, double y) {
+        return ((x - ax) * (bx - ax) + (y - ay) * (by - ay)) / (len * len);
+    };
+    const Inside bar = [=](double x, double y) {
+        const double t = along(x, y);
+        if (t < 0.0 || t > 1.0)
+            return false;
+        const double dist = std::abs((x - ax) * (by - ay) - (y - ay) * (bx - ax)) / len;
+        return dist < 1.3 + 2.2 * t * t;
+    };
+    const Inside knob = [](double x, double y) {
+        const double dx = (x - 17.5) / 5.5;
+        const double dy = (y - 7.5) / 4.2;
+        return dx * dx + dy * dy < 1.0;
+    };
+    const Inside neck = [](double x, double y) {
+        const double dx = x - 14.5;
+        const double dy = y - 11.5;
+        return std::abs(dx + dy) < 3.0 && std::abs(dx - dy) < 2.2;
+    };
+    const Inside inside = [=](double x, double y) { return bar(x, y) || knob(x, y) || neck(x, y); };
+
+    castShadow(tile, inside, 1, 2);
+    const QRgb white = 0xFFF0F0E8, pale = 0xFFDCDCD4, shade = 0xFFB8B8B0, rim = 0xFF8C8C88;
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            if (!at(inside, x, y))
+                continue;
+            QRgb c = pale;
+            if (isEdge(inside, x, y))
+                c = rim;
+            else if (!at(inside, x + 1, y + 1))
+                c = shade;
+            else if (!at(inside, x - 1, y - 1) || !at(inside, x - 2, y - 1))
+                c = white;
+            tile.setPixel(x, y, c);
+        }
+    }
+    // Orange-brown tip at the upper-left end, a brown spot at the joint.
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            if (at(bar, x, y) && along(x + 0.5, y + 0.5) < 0.1)
+                tile.setPixel(x, y, along(x + 0.5, y + 0.5) < 0.05 ? 0xFFA85818 : 0xFFC87830);
+    tile.setPixel(13, 12, 0xFF7C4C24);
+    tile.setPixel(14, 12, 0xFF946038);
+    tile.setPixel(13, 13, 0xFF946038);
+}
+
+void drawRoundRock(QImage &tile)
+{
+    drawRock(tile, 15.5, 16.5, 11.5, 10.5, 0xA4A4A4u);
+}
+
+void drawFlatRock(QImage &tile)
+{
+    drawRock(tile, 16.0, 18.0, 13.5, 7.5, 0x848484u);
+}
+
+void drawDirtSplash(QImage &tile, const TerrainTextures &tex)
+{
+    Prng rng(0x744404u);
+    double phase[4];
+    for (double &p : phase)
+        p = rng.below(628) / 100.0;
+    const Inside blob = [=](double x, double y) {
+        const double dx = x - 16.0, dy = y - 16.0;
+        const double a = std::atan2(dy, dx);
+        const double r = 8.5 + 1.6 * std::sin(5 * a + phase[0]) + 1.1 * std::sin(8 * a + phase[1]) +
+                         0.8 * std::sin(13 * a + phase[2]);
+        return std::hypot(dx, dy) < r;
+    };
+    // Droplets thrown out around the patch.
+    struct Drop
+    {
+        double x, y, r;
+    };
+    std::vector<Drop> drops;
+    for (int d = 0; d < 6; ++d) {
+        const double a = d * std::numbers::pi / 3 + phase[3] + rng.below(60) / 100.0;
+        const double dist = 11.5 + rng.below(25) / 10.0;
+        drops.push_back(
+            {16.0 + dist * std::cos(a), 16.0 + dist * std::sin(a), 0.7 + rng.below(6) / 10.0});
+    }
+    const Inside inside = [=](double x, double y) {
+        if (blob(x, y))
+            return true;
+        for (const Drop &d : drops)
+            if (std::hypot(x - d.x, y - d.y) < d.r)
+                return true;
+        return false;
+    };
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            if (at(inside, x, y))
+                tile.setPixel(x, y,
+                              isEdge(inside, x, y) ? ground::Dark : tex.at(Terrain::Ground, x, y));
+}
+
+} // namespace vtme::art
