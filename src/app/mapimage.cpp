@@ -1,1 +1,204 @@
-// to be written
+#include "mapimage.h"
+
+#include "mapsurface.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <cmath>
+
+namespace vtme {
+
+// Pointer events, as the handlers see them:
+//  1. A left press over the visible part of the surface starts a capture: from
+//     then on every move, press and release is reported wherever the pointer
+//     is, until the left release, which ends the capture.
+//  2. Without a capture only events over the visible part are reported. Qt's
+//     implicit grab keeps sending us events after a right or middle press even
+//     outside; those are dropped here, since such presses capture nothing.
+//  3. A left press that reaches us beside the visible part (through the grab of
+//     a button held before) belongs to another control: nothing is reported
+//     until that left button is released. A left press on the scroll box margin
+//     never reaches us at all: the viewport takes Qt's grab.
+//  4. A capture that is lost (the error box or another modal window opens, the
+//     window deactivates or hides, or a popup swallowed the left release) ends
+//     as a left release at -1, -1, so the stroke always ends.
+//  5. Buttons other than left, right and middle are ignored.
+
+namespace {
+
+bool isReportedButton(Qt::MouseButton button)
+{
+    return button == Qt::LeftButton || button == Qt::RightButton || button == Qt::MiddleButton;
+}
+
+// The surface pixel under the pointer. Floor, not rounding: on a scaled screen a
+// logical position of 10.7 is still inside pixel 10, and -0.5 is left of pixel 0.
+QPoint pixelOf(const QMouseEvent *event)
+{
+    const QPointF pos = event->position();
+    return {static_cast<int>(std::floor(pos.x())), static_cast<int>(std::floor(pos.y()))};
+}
+
+ShiftState shiftOf(const QMouseEvent *event, bool doubleClick = false)
+{
+    return {event->modifiers(), event->buttons(), doubleClick};
+}
+
+} // namespace
+
+MapImage::MapImage(QWidget *parent) : QWidget(parent)
+{
+    // Resizing never changes what is already shown, and every exposed pixel is
+    // painted from the surface: no background fill needed.
+    setAttribute(Qt::WA_StaticContents);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setCursor(Qt::PointingHandCursor);
+    setMouseTracking(true); // moves without a button update the status text
+}
+
+void MapImage::setSurface(const MapSurface *surface)
+{
+    mSurface = surface;
+    update();
+}
+
+bool MapImage::isCapturing() const
+{
+    return mCapturing;
+}
+
+void MapImage::cancelCapture()
+{
+    if (!mCapturing) {
+        return;
+    }
+    mCapturing = false;
+    const ShiftState shift{QGuiApplication::keyboardModifiers(),
+                           QGuiApplication::mouseButtons() & ~Qt::MouseButtons(Qt::LeftButton),
+                           false};
+    emit mouseUp(Qt::LeftButton, shift, -1, -1);
+}
+
+bool MapImage::event(QEvent *event)
+{
+    switch (event->type()) {
+    // The window will not see the left release: a modal window (WindowBlocked
+    // reaches every child of the blocked window), another window taking the
+    // focus, or this widget leaving the screen.
+    case QEvent::WindowBlocked:
+    case QEvent::WindowDeactivate:
+    case QEvent::Hide:
+        cancelCapture();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+void MapImage::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    const QRect area = event->rect();
+    if (mSurface == nullptr) {
+        painter.fillRect(area, Qt::white);
+        return;
+    }
+    // One to one in logical pixels; on a scaled screen the painter's default
+    // (no smoothing) keeps the tiles' pixels sharp.
+    painter.drawImage(area, mSurface->image(), area);
+}
+
+void MapImage::mousePressEvent(QMouseEvent *event)
+{
+    press(event, false);
+}
+
+void MapImage::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // Qt sends press, release, double click, release: the double click stands
+    // for the second press.
+    press(event, true);
+}
+
+void MapImage::press(QMouseEvent *event, bool doubleClick)
+{
+    event->accept();
+    const Qt::MouseButton button = event->button();
+    if (!isReportedButton(button)) {
+        return;
+    }
+    dropStaleCapture(event);
+    const QPoint pixel = pixelOf(event);
+    if (!mCapturing) {
+        if (mForeignLeft) {
+            return;
+        }
+        if (!overVisiblePart(pixel)) {
+            mForeignLeft = button == Qt::LeftButton;
+            return;
+        }
+        // Set before the signal: its handler may already cancel the capture.
+        mCapturing = button == Qt::LeftButton;
+    }
+    emit mouseDown(button, shiftOf(event, doubleClick), pixel.x(), pixel.y());
+}
+
+void MapImage::mouseMoveEvent(QMouseEvent *event)
+{
+    event->accept();
+    dropStaleCapture(event);
+    if (mForeignLeft) {
+        return;
+    }
+    const QPoint pixel = pixelOf(event);
+    if (mCapturing || overVisiblePart(pixel)) {
+        emit mouseMove(shiftOf(event), pixel.x(), pixel.y());
+    }
+}
+
+void MapImage::mouseReleaseEvent(QMouseEvent *event)
+{
+    event->accept();
+    const Qt::MouseButton button = event->button();
+    if (!isReportedButton(button)) {
+        return;
+    }
+    const QPoint pixel = pixelOf(event);
+    if (button == Qt::LeftButton && mCapturing) {
+        mCapturing = false;
+        emit mouseUp(button, shiftOf(event), pixel.x(), pixel.y());
+        return;
+    }
+    if (mForeignLeft) {
+        mForeignLeft = button != Qt::LeftButton;
+        return;
+    }
+    dropStaleCapture(event);
+    if (mCapturing || overVisiblePart(pixel)) {
+        emit mouseUp(button, shiftOf(event), pixel.x(), pixel.y());
+    }
+}
+
+void MapImage::dropStaleCapture(const QMouseEvent *event)
+{
+    // The left button is up although its release never came (a popup or another
+    // grab took it): the capture is over.
+    if (event->buttons().testFlag(Qt::LeftButton)) {
+        return;
+    }
+    mForeignLeft = false;
+    cancelCapture();
+}
+
+bool MapImage::overVisiblePart(QPoint pixel) const
+{
+    // visibleRegion() leaves out what the scroll box viewport clips.
+    return visibleRegion().contains(pixel);
+}
+
+} // namespace vtme

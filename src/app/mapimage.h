@@ -31,6 +31,7 @@ signals:
     void mouseUp(Qt::MouseButton button, vtme::ShiftState shift, int x, int y);
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
@@ -38,8 +39,16 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    void press(QMouseEvent *event, bool doubleClick);
+    void dropStaleCapture(const QMouseEvent *event);
+    bool overVisiblePart(QPoint pixel) const;
+
     const MapSurface *mSurface = nullptr;
-    // capture state belongs to the owner of this file
+    // A left press on the surface holds the pointer until the left release.
+    bool mCapturing = false;
+    // The left button went down beside the surface (Qt's grab still sends us the
+    // events of another button held before): another control owns that drag.
+    bool mForeignLeft = false;
 };
 
 } // namespace vtme
