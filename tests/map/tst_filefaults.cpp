@@ -1,0 +1,336 @@
+#include "editorerror.h"
+#include "filetestkit.h"
+#include "mapfile.h"
+
+#include <QtTest>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace vtme;
+using namespace filetestkit;
+
+namespace {
+
+QByteArray Q(const std::string &text)
+{
+    return QByteArray::fromStdString(text);
+}
+
+MapGrid Marked()
+{
+    MapGrid grid;
+    grid.FillMap(5);
+    grid.SetCell(3, 3, -9);
+    return grid;
+}
+
+std::string NewMapText()
+{
+    MapGrid grid;
+    grid.FillMap(1);
+    return FormatMap(grid);
+}
+
+const std::string OldMap = FormatMap(Marked());
+
+// What a read gives: its outcome and whether the grid kept its content.
+std::string ReadOutcome(const std::string &path)
+{
+    MapGrid grid = Marked();
+    const std::string outcome = Outcome([&] {
+        MapGrid target = Marked();
+        ReadMapFile(path, target);
+        grid = target;
+    });
+    return outcome + (grid == Marked() ? "" : " (grid changed)");
+}
+
+std::string WriteOutcome(const std::string &path)
+{
+    MapGrid grid;
+    grid.FillMap(1);
+    return Outcome([&] { WriteMapFile(path, grid); });
+}
+
+// The steps of an unprivileged user; a child drops to nobody before running them.
+std::string AsNobody(const std::function<std::string()> &body)
+{
+    return RunInChild([&]() -> std::string {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+            return "crash: cannot drop privileges";
+        return body();
+    });
+}
+
+} // namespace
+
+class TestFileFaults : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void readFailures_data();
+    void readFailures();
+    void writeFailures_data();
+    void writeFailures();
+    void fullDeviceInPlace();
+    void fullDiskKeepsTheOldFile();
+    void tooManyOpenFiles_data();
+    void tooManyOpenFiles();
+    void accessDenied_data();
+    void accessDenied();
+};
+
+void TestFileFaults::readFailures_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("message");
+    QTest::newRow("missing file") << "missing" << QByteArray("File not found");
+    QTest::newRow("missing folder") << "nofolder/x.map" << QByteArray("Invalid filename");
+    QTest::newRow("file used as folder") << "plain.map/x.map" << QByteArray("Invalid filename");
+    QTest::newRow("folder as the file") << "folder" << QByteArray("File access denied");
+    QTest::newRow("FIFO, never waited on") << "fifo" << QByteArray("File access denied");
+    QTest::newRow("socket") << "socket" << QByteArray("File access denied");
+    QTest::newRow("device") << "/dev/zero" << QByteArray("File access denied");
+    QTest::newRow("link to a folder") << "folderlink" << QByteArray("File access denied");
+    QTest::newRow("dangling link") << "dangling" << QByteArray("File not found");
+    QTest::newRow("empty name") << "" << QByteArray("File not found");
+}
+
+void TestFileFaults::readFailures()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, message);
+    ScratchDir dir;
+    WriteAll(dir.file("plain.map"), OldMap);
+    QCOMPARE(::mkdir(dir.file("folder").c_str(), 0755), 0);
+    QCOMPARE(::mkfifo(dir.file("fifo").c_str(), 0644), 0);
+    QCOMPARE(::symlink("folder", dir.file("folderlink").c_str()), 0);
+    QCOMPARE(::symlink("nothing", dir.file("dangling").c_str()), 0);
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = dir.file("socket");
+    QVERIFY(socketPath.size() < sizeof address.sun_path);
+    socketPath.copy(address.sun_path, socketPath.size());
+    QCOMPARE(::bind(sock, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+
+    const std::string name = kind.toStdString();
+    const std::string path = name.empty() || name[0] == '/' ? name : dir.file(name);
+    const std::string outcome = ReadOutcome(path);
+    ::close(sock);
+    QCOMPARE(Q(outcome), message);
+}
+
+void TestFileFaults::writeFailures_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("message");
+    QTest::newRow("missing folder") << "nofolder/x.map" << QByteArray("Invalid filename");
+    QTest::newRow("file used as folder") << "plain.map/x.map" << QByteArray("Invalid filename");
+    QTest::newRow("folder as the file") << "folder" << QByteArray("File access denied");
+    QTest::newRow("folder with a slash") << "folder/" << QByteArray("File access denied");
+    QTest::newRow("dangling link into a missing folder")
+        << "dangling" << QByteArray("Invalid filename");
+    QTest::newRow("name too long")
+        << QString(300, 'n') << "I/O error " + QByteArray::number(ENAMETOOLONG);
+    QTest::newRow("empty name") << "" << QByteArray("Invalid filename");
+}
+
+// Nothing may appear or change in the folder after any of these.
+void TestFileFaults::writeFailures()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, message);
+    ScratchDir dir;
+    WriteAll(dir.file("plain.map"), OldMap);
+    QCOMPARE(::mkdir(dir.file("folder").c_str(), 0755), 0);
+    QCOMPARE(::symlink("gone/t.map", dir.file("dangling").c_str()), 0);
+    const std::string listing = ListFolder(dir.path());
+
+    const std::string name = kind.toStdString();
+    QCOMPARE(Q(WriteOutcome(name.empty() ? name : dir.file(name))), message);
+    QCOMPARE(Q(ListFolder(dir.path())), Q(listing));
+    QCOMPARE(Q(ListFolder(dir.file("folder"))), QByteArray());
+    QCOMPARE(Q(ReadAll(dir.file("plain.map"))), Q(OldMap));
+}
+
+// A private full device: a save that wrongly renamed would only replace this node.
+void TestFileFaults::fullDeviceInPlace()
+{
+    ScratchDir dir;
+    const std::string node = dir.file("full");
+    if (::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+        QSKIP("needs the right to make device nodes (root with CAP_MKNOD)");
+    QCOMPARE(Q(WriteOutcome(node)), "I/O error " + QByteArray::number(ENOSPC));
+    QVERIFY(S_ISCHR(StatOf(node).st_mode));
+    QCOMPARE(StatOf(node).st_rdev, makedev(1, 7));
+    QCOMPARE(Q(ListFolder(dir.path())), QByteArray("full"));
+}
+
+// A tiny tmpfs in a private mount namespace fills up while the temporary file is
+// written; the old map must come through untouched and the temporary file go.
+void TestFileFaults::fullDiskKeepsTheOldFile()
+{
+    ScratchDir dir;
+    const std::string mountPoint = dir.file("small");
+    QCOMPARE(::mkdir(mountPoint.c_str(), 0755), 0);
+    const std::string result = RunInChild([&]() -> std::string {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("vtme-test", mountPoint.c_str(), "tmpfs", 0, "size=16k") != 0)
+            return "skip";
+        const std::string map = mountPoint + "/m.map";
+        WriteAll(map, OldMap);
+        // Fill every block that is left.
+        const int filler = ::open((mountPoint + "/filler").c_str(), O_WRONLY | O_CREAT, 0644);
+        const std::string block(4096, 'f');
+        while (::write(filler, block.data(), block.size()) > 0) {
+        }
+        while (::write(filler, block.data(), 1) > 0) {
+        }
+        ::close(filler);
+        const std::string outcome = WriteOutcome(map);
+        return outcome + "|" + (ReadAll(map) == OldMap ? "same" : "changed") + "|" +
+               ListFolder(mountPoint);
+    });
+    if (result == "skip")
+        QSKIP("needs a private mount namespace with tmpfs (unshare -m), which this machine "
+              "refuses");
+    QCOMPARE(Q(result), "I/O error " + QByteArray::number(ENOSPC) + "|same|filler m.map");
+}
+
+void TestFileFaults::tooManyOpenFiles_data()
+{
+    QTest::addColumn<int>("spare");
+    QTest::addColumn<QByteArray>("expected");
+    // Saving over a file, saving a new file, reading. With no descriptor left
+    // nothing opens. With one left the old file opens but its temporary file
+    // cannot, which must not lead to writing in place; a new file needs just one.
+    QTest::newRow("no descriptor left")
+        << 0 << QByteArray("Too many open files|Too many open files|Too many open files");
+    QTest::newRow("one descriptor left") << 1 << QByteArray("Too many open files|ok|ok");
+}
+
+void TestFileFaults::tooManyOpenFiles()
+{
+    QFETCH(int, spare);
+    QFETCH(QByteArray, expected);
+    ScratchDir dir;
+    const std::string map = dir.file("m.map");
+    const std::string fresh = dir.file("new.map");
+    WriteAll(map, OldMap);
+    const std::string result = RunInChild([&]() -> std::string {
+        const int lowest = ::dup(0);
+        ::close(lowest);
+        const rlimit limit{rlim_t(lowest + spare), rlim_t(lowest + spare)};
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+            return "crash: setrlimit";
+        const std::string save = WriteOutcome(map);
+        const std::string create = WriteOutcome(fresh);
+        MapGrid grid;
+        const std::string read = Outcome([&] { ReadMapFile(map, grid); });
+        return save + "|" + create + "|" + read;
+    });
+    QCOMPARE(Q(result), expected);
+    QCOMPARE(Q(ReadAll(map)), Q(OldMap));
+    if (spare == 0) {
+        QCOMPARE(Q(ListFolder(dir.path())), QByteArray("m.map"));
+    } else {
+        QCOMPARE(Q(ListFolder(dir.path())), QByteArray("m.map new.map"));
+        QCOMPARE(Q(ReadAll(fresh)), Q(NewMapText()));
+    }
+}
+
+void TestFileFaults::accessDenied_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("read a file of another user")
+        << "read private" << QByteArray("File access denied");
+    QTest::newRow("read in a folder it may not enter")
+        << "read closed folder" << QByteArray("File access denied");
+    QTest::newRow("save over its read-only file in its own folder")
+        << "save read-only" << QByteArray("File access denied|same");
+    QTest::newRow("save a new file in a folder it may not write")
+        << "save new in locked folder" << QByteArray("File access denied|absent");
+    QTest::newRow("save over its writable file in a locked folder, in place")
+        << "save in locked folder" << QByteArray("ok|new|same inode");
+    QTest::newRow("save over another user's writable file, in place")
+        << "save foreign writable" << QByteArray("ok|new|same inode|owner 0");
+}
+
+// The steps run as nobody (uid 65534) in a forked child; root prepares the files.
+void TestFileFaults::accessDenied()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, expected);
+    if (geteuid() != 0)
+        QSKIP("needs root, to prepare files for another user and drop to uid 65534 in a child");
+    ScratchDir dir;
+    QCOMPARE(::chmod(dir.path().c_str(), 0755), 0);
+    const std::string own = dir.file("own");       // nobody's folder
+    const std::string locked = dir.file("locked"); // root's folder, open to all but writing
+    const std::string closed = dir.file("closed"); // root's folder, closed to others
+    QCOMPARE(::mkdir(own.c_str(), 0755), 0);
+    QCOMPARE(::chown(own.c_str(), 65534, 65534), 0);
+    QCOMPARE(::mkdir(locked.c_str(), 0755), 0);
+    QCOMPARE(::mkdir(closed.c_str(), 0700), 0);
+
+    std::string path;
+    const std::string k = kind.toStdString();
+    if (k == "read private") {
+        path = locked + "/private.map";
+        WriteAll(path, OldMap, 0600);
+    } else if (k == "read closed folder") {
+        path = closed + "/m.map";
+        WriteAll(path, OldMap, 0644);
+    } else if (k == "save read-only") {
+        path = own + "/ro.map";
+        WriteAll(path, OldMap, 0444);
+        QCOMPARE(::chown(path.c_str(), 65534, 65534), 0);
+    } else if (k == "save new in locked folder") {
+        path = locked + "/new.map";
+    } else if (k == "save in locked folder") {
+        path = locked + "/mine.map";
+        WriteAll(path, OldMap, 0644);
+        QCOMPARE(::chown(path.c_str(), 65534, 65534), 0);
+    } else {
+        path = own + "/roots.map";
+        WriteAll(path, OldMap, 0666);
+    }
+    const ino_t inode = StatOf(path).st_ino;
+    const std::string ownBefore = ListFolder(own);
+    const std::string lockedBefore = ListFolder(locked);
+
+    const std::string result = AsNobody([&]() -> std::string {
+        if (k.rfind("read", 0) == 0)
+            return ReadOutcome(path);
+        std::string text = WriteOutcome(path);
+        const std::string now = ReadAll(path);
+        if (k == "save new in locked folder")
+            return text + "|" + (::access(path.c_str(), F_OK) == 0 ? "created" : "absent");
+        if (k == "save read-only")
+            return text + "|" + (now == OldMap ? "same" : "changed");
+        text += "|" + std::string(now == NewMapText() ? "new" : "wrong content");
+        text += StatOf(path).st_ino == inode ? "|same inode" : "|new inode";
+        if (k == "save foreign writable")
+            text += "|owner " + std::to_string(StatOf(path).st_uid);
+        return text;
+    });
+    QCOMPARE(Q(result), expected);
+    QCOMPARE(Q(ListFolder(own)), Q(ownBefore));
+    QCOMPARE(Q(ListFolder(locked)), Q(lockedBefore));
+}
+
+QTEST_GUILESS_MAIN(TestFileFaults)
+#include "tst_filefaults.moc"
