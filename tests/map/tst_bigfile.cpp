@@ -1,0 +1,89 @@
+#include "editorerror.h"
+#include "filetestkit.h"
+#include "mapfile.h"
+
+#include <QtTest>
+
+#include <chrono>
+#include <cstdio>
+#include <sys/resource.h>
+
+using namespace vtme;
+using namespace filetestkit;
+
+namespace {
+
+constexpr std::size_t BigSize = 200'000'000;
+
+// Writes size bytes of digit, without a line end, in slices.
+void WriteDigits(const std::string &path, std::size_t size, char digit)
+{
+    std::FILE *file = std::fopen(path.c_str(), "wb");
+    QVERIFY(file);
+    const std::string slice(1 << 20, digit);
+    for (std::size_t left = size; left > 0;) {
+        const std::size_t count = std::min(left, slice.size());
+        QCOMPARE(std::fwrite(slice.data(), 1, count, file), count);
+        left -= count;
+    }
+    QCOMPARE(std::fclose(file), 0);
+}
+
+} // namespace
+
+class TestBigFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void lineWithoutEndFailsAtTheFirstCell();
+};
+
+// The whole 200 MB is the first line, so it is read, trimmed and quoted in the
+// message. Memory is measured in a forked child, whose peak belongs to this read.
+void TestBigFile::lineWithoutEndFailsAtTheFirstCell()
+{
+    ScratchDir dir;
+    const std::string path = dir.file("big.map");
+    WriteDigits(path, BigSize, '7');
+
+    const std::string result = RunInChild([&]() -> std::string {
+        MapGrid grid;
+        grid.FillMap(3);
+        const MapGrid before = grid;
+        const auto start = std::chrono::steady_clock::now();
+        std::string message;
+        try {
+            ReadMapFile(path, grid);
+        } catch (const EditorError &error) {
+            message = error.what();
+        }
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+
+        const std::string expected =
+            "'" + std::string(BigSize, '7') + "' is not a valid integer value";
+        std::string report = message == expected ? "message ok" : "wrong message";
+        report += grid == before ? "|grid unchanged" : "|grid changed";
+        report +=
+            "|" + std::to_string(usage.ru_maxrss) + "|" +
+            std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+        return report;
+    });
+    const QList<QByteArray> parts = QByteArray::fromStdString(result).split('|');
+    QCOMPARE(parts.size(), 4);
+    QCOMPARE(parts[0], QByteArray("message ok"));
+    QCOMPARE(parts[1], QByteArray("grid unchanged"));
+    const qint64 peakBytes = parts[2].toLongLong() * 1024;
+    const qint64 milliseconds = parts[3].toLongLong();
+    qInfo("peak memory %lld MB for a %zu MB file, %lld ms", peakBytes / 1000000, BigSize / 1000000,
+          milliseconds);
+    // The bound counts this test program's own memory, so it is met with room.
+    QVERIFY(peakBytes <= qint64(3 * BigSize));
+    // A hang guard, not a speed measurement: the benchmarks measure speed.
+    QVERIFY(milliseconds < 10000);
+}
+
+QTEST_GUILESS_MAIN(TestBigFile)
+#include "tst_bigfile.moc"
