@@ -8,17 +8,16 @@ namespace {
 
 constexpr char CtrlZ = 26;
 
-// Appends [begin, end) to line without its CRs: a CR before LF is part of the line
-// end and a lone CR is dropped, so inside a line every CR goes.
-void AppendWithoutCr(std::string &line, const char *begin, const char *end)
+// First LF, CR or Ctrl-Z in [p, end), or end. One pass over the bytes: map lines
+// are a few bytes long, where repeated memchr calls cost more than they save.
+const char *FindLineBreak(const char *p, const char *end)
 {
-    while (begin < end) {
-        const auto *cr = static_cast<const char *>(
-            std::memchr(begin, '\r', static_cast<std::size_t>(end - begin)));
-        const char *stop = cr ? cr : end;
-        line.append(begin, static_cast<std::size_t>(stop - begin));
-        begin = cr ? cr + 1 : end;
+    for (; p < end; ++p) {
+        const auto ch = static_cast<unsigned char>(*p);
+        if (ch <= CtrlZ && (ch == '\n' || ch == '\r' || ch == CtrlZ))
+            return p;
     }
+    return end;
 }
 
 } // namespace
@@ -30,7 +29,7 @@ bool TextReader::Fill()
     if (mPos < mLen)
         return true;
     if (!mBuffer)
-        mBuffer = std::make_unique<char[]>(BufferSize);
+        mBuffer.reset(new char[BufferSize]); // no need to clear it
     mPos = 0;
     mLen = mSource.read(mBuffer.get(), BufferSize);
     if (mLen == 0)
@@ -42,26 +41,31 @@ std::string TextReader::ReadTextLine()
 {
     std::string line;
     while (Fill()) {
-        const char *begin = mBuffer.get() + mPos;
-        const char *end = mBuffer.get() + mLen;
-        const auto size = static_cast<std::size_t>(end - begin);
-        const auto *lf = static_cast<const char *>(std::memchr(begin, '\n', size));
-        const char *stop = lf ? lf : end;
-        const auto *ctrlZ = static_cast<const char *>(
-            std::memchr(begin, CtrlZ, static_cast<std::size_t>(stop - begin)));
-        if (ctrlZ) {
-            // The text ends here; what follows is never read.
-            AppendWithoutCr(line, begin, ctrlZ);
-            mPos = static_cast<std::size_t>(ctrlZ - mBuffer.get());
-            mEnded = true;
-            return line;
+        const char *buffer = mBuffer.get();
+        const char *begin = buffer + mPos;
+        const char *end = buffer + mLen;
+        const char *stop = FindLineBreak(begin, end);
+        line.append(begin, static_cast<std::size_t>(stop - begin));
+        if (stop == end) {
+            mPos = mLen;
+            continue;
         }
-        AppendWithoutCr(line, begin, stop);
-        if (lf) {
-            mPos = static_cast<std::size_t>(lf - mBuffer.get()) + 1;
+        mPos = static_cast<std::size_t>(stop - buffer) + 1;
+        if (*stop == '\n')
             return line;
+        if (*stop == '\r') {
+            // Every CR is dropped: before LF it belongs to the line end, elsewhere
+            // it vanishes. The common CR LF is finished here without another pass.
+            if (stop + 1 < end && stop[1] == '\n') {
+                ++mPos;
+                return line;
+            }
+            continue;
         }
-        mPos = mLen;
+        // Ctrl-Z: the text ends in front of it and nothing after it is read.
+        mPos = static_cast<std::size_t>(stop - buffer);
+        mEnded = true;
+        return line;
     }
     return line;
 }
