@@ -13,7 +13,7 @@ namespace {
 // Pen widths in icon units (1/256 of the edge), never thinner than one pixel.
 QPen pen(QColor c, double units, double scale)
 {
-    QPen p(c, std::max(units * scale, 1.0));
+    QPen p(c, std::max(units, 1.0 / scale));
     p.setJoinStyle(Qt::MiterJoin);
     p.setCapStyle(Qt::SquareCap);
     return p;
@@ -33,7 +33,10 @@ QImage drawAppIcon(int size)
     QImage img(size, size, QImage::Format_ARGB32);
     img.fill(Qt::transparent);
     QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
+    // Smoothing blurs the one-pixel outlines of the small sizes; they are drawn
+    // hard on the pixel grid instead.
+    const bool smooth = size >= 128;
+    p.setRenderHint(QPainter::Antialiasing, smooth);
     const double s = size / 256.0;
     p.scale(s, s);
     const auto sn = [s](double v) { return snap(v, s) + 0.5 / s; };
@@ -62,11 +65,15 @@ QImage drawAppIcon(int size)
     const double fl = sn(56), ft = sn(84), fr = sn(168), fb = sn(196);
     QPen dash = pen(QColor(0x78, 0x78, 0x80), 6, s);
     dash.setCapStyle(Qt::FlatCap);
-    dash.setDashPattern({3.0, 2.0});
+    const double dashPx = size >= 48 ? 3.0 : 2.0; // at small sizes, in pixels
+    if (smooth)
+        dash.setDashPattern({3.0, 2.0});
+    else
+        dash.setDashPattern({dashPx / (dash.widthF() * s), 1.0 / (dash.widthF() * s)});
     p.setPen(dash);
     p.setBrush(Qt::NoBrush);
     p.drawRect(QRectF(fl, ft, fr - fl, fb - ft));
-    const double h = size >= 48 ? 20 : 28;
+    const double h = size >= 48 ? 20 : 24;
     p.setPen(pen(QColor(0x40, 0x40, 0x48), 4, s));
     p.setBrush(QColor(0xA0, 0xA0, 0xA8));
     for (const double x : {fl, (fl + fr) / 2, fr})
