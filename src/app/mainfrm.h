@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QFileDialog;
 class QLabel;
@@ -160,6 +161,19 @@ private:
     void selectTile(int32_t tile);
     // --- mainfrm_commands.cpp ---
     void createDialogs(); // cdlOpen, cdlSave
+    // What one file dialog offers when it opens: the name and filter entry last
+    // confirmed in it (none and the first entry before the first confirmation).
+    struct DialogMemory
+    {
+        QString fileName;
+        QString nameFilter;
+        QString startFolder;
+    };
+    // Shows dialog offering memory; on confirmation updates memory and returns the
+    // chosen name as a local path. A cancel returns nothing and changes nothing.
+    std::optional<std::string> runFileDialog(QFileDialog *dialog, DialogMemory &memory);
+    DialogMemory mOpenMemory;
+    DialogMemory mSaveMemory;
 };
 
 } // namespace vtme

@@ -1,1 +1,139 @@
-// to be written
+// The tool bar commands: New, Open, Save, Refresh, Grid and the site button, and
+// the two file dialogs they use.
+#include "mainfrm.h"
+
+#include "mapfile.h"
+
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QStringList>
+#include <QToolButton>
+#include <QUrl>
+
+namespace vtme {
+
+namespace {
+
+const QStringList &mapNameFilters()
+{
+    static const QStringList filters{QStringLiteral("Vantrel Map (*.map)"),
+                                     QStringLiteral("All Files (*)")};
+    return filters;
+}
+
+QFileDialog *makeFileDialog(QWidget *parent, QFileDialog::AcceptMode mode)
+{
+    auto *dialog = new QFileDialog(parent);
+    // Qt's own dialog looks and behaves the same on every desktop.
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog->setOption(QFileDialog::HideNameFilterDetails, true);
+    dialog->setOption(QFileDialog::DontConfirmOverwrite, true);
+    dialog->setOption(QFileDialog::ReadOnly, false);
+    dialog->setAcceptMode(mode);
+    // Open also returns a typed name of a missing file; reading it reports the error.
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilters(mapNameFilters());
+    dialog->setDefaultSuffix(QStringLiteral("map"));
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->setSizeGripEnabled(true);
+    return dialog;
+}
+
+} // namespace
+
+void TfrmMain::createDialogs()
+{
+    cdlSave = makeFileDialog(this, QFileDialog::AcceptSave);
+    cdlSave->setObjectName(QStringLiteral("cdlSave"));
+    cdlOpen = makeFileDialog(this, QFileDialog::AcceptOpen);
+    cdlOpen->setObjectName(QStringLiteral("cdlOpen"));
+    mSaveMemory = {QString(), mapNameFilters().first(), cdlSave->directory().absolutePath()};
+    mOpenMemory = {QString(), mapNameFilters().first(), cdlOpen->directory().absolutePath()};
+}
+
+std::optional<std::string> TfrmMain::runFileDialog(QFileDialog *dialog, DialogMemory &memory)
+{
+    // The dialog object outlives each use and keeps whatever a cancelled use left
+    // in it, so every use starts again from what was last confirmed.
+    dialog->selectNameFilter(memory.nameFilter);
+    if (memory.fileName.isEmpty()) {
+        dialog->setDirectory(memory.startFolder);
+        if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))) {
+            edit->clear();
+        }
+    } else {
+        dialog->selectFile(memory.fileName);
+    }
+    if (dialog->exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    const QStringList chosen = dialog->selectedFiles();
+    if (chosen.isEmpty() || chosen.first().isEmpty()) {
+        return std::nullopt;
+    }
+    memory.fileName = chosen.first();
+    memory.nameFilter = dialog->selectedNameFilter();
+    return QFile::encodeName(memory.fileName).toStdString();
+}
+
+void TfrmMain::tbbNewClick()
+{
+    guarded([this] {
+        Map.FillMap(1);
+        iwr();
+        iwg();
+    });
+}
+
+void TfrmMain::tbbOpenClick()
+{
+    guarded([this] {
+        if (const auto path = runFileDialog(cdlOpen, mOpenMemory)) {
+            // A failing read ends the command here: the cells read so far stay and
+            // the surface keeps the earlier picture.
+            ReadMapFile(*path, Map);
+        }
+        iwr();
+        iwg();
+    });
+}
+
+void TfrmMain::tbbSaveClick()
+{
+    guarded([this] {
+        if (const auto path = runFileDialog(cdlSave, mSaveMemory)) {
+            WriteMapFile(*path, Map);
+        }
+    });
+}
+
+void TfrmMain::tbbRefreshClick()
+{
+    guarded([this] {
+        iwr();
+        iwg();
+    });
+}
+
+void TfrmMain::tbbGridClick()
+{
+    // The click has already toggled tbbGrid; iwg reads its new state.
+    guarded([this] {
+        iwr();
+        iwg();
+    });
+}
+
+void TfrmMain::tbbWexalClick()
+{
+    guarded([] {
+        // Nothing to report when no handler opens the address.
+        static_cast<void>(QDesktopServices::openUrl(QUrl(QStringLiteral(VTME_SITE_URL))));
+    });
+}
+
+} // namespace vtme
