@@ -11,7 +11,7 @@ constexpr int W = 23, H = 24;
 constexpr QRgb Outline = 0xFF202020;
 constexpr QRgb Paper = 0xFFFFFFFF;
 constexpr QRgb PaperShade = 0xFFD8D8D8;
-constexpr QRgb FoldFace = 0xFFC8C8C8;
+constexpr QRgb FoldFace = 0xFFB8B8C0;
 constexpr QRgb PaleBlue = 0xFF9CB8E8;
 
 // A sheet of paper from (x0, y0) to (x1, y1) with its top-right corner folded.
@@ -41,7 +41,7 @@ void drawPage(PixelCanvas &c, int x0, int y0, int x1, int y1, int fold)
 QImage drawNewIcon()
 {
     PixelCanvas c(W, H);
-    drawPage(c, 4, 1, 18, 22, 5);
+    drawPage(c, 4, 1, 18, 22, 6);
     c.hline(7, 12, 6, PaleBlue);
     for (int y = 9; y <= 18; y += 3)
         c.hline(7, 15, y, PaleBlue);
@@ -117,24 +117,26 @@ QImage drawSaveIcon()
 QImage drawRefreshIcon()
 {
     PixelCanvas c(W, H);
-    drawPage(c, 3, 1, 17, 22, 5);
+    drawPage(c, 3, 1, 18, 22, 6);
     const QRgb blue = 0xFF1C58D8, blueDark = 0xFF0C2C80;
-    // Two arcs chasing each other round the centre, each with a head.
+    // Two arcs chasing each other clockwise round the centre, each ending in a
+    // head: the upper one pointing down on the right, the lower one up on the left.
     const double cx = 11.5, cy = 12.5;
-    c.arc(cx, cy, 4.0, 6.5, 30.0, 170.0, blue);
-    c.arc(cx, cy, 4.0, 6.5, 210.0, 350.0, blue);
-    c.arc(cx, cy, 6.5, 7.3, 30.0, 170.0, blueDark);
-    c.arc(cx, cy, 6.5, 7.3, 210.0, 350.0, blueDark);
-    // Head of the upper arc at its right end, pointing down.
-    for (int i = 0; i < 4; ++i)
-        c.hline(14 + i, 21 - i, 10 + i, blue);
-    c.line(13, 10, 17, 14, blueDark);
-    c.line(21, 10, 17, 14, blueDark);
-    // Head of the lower arc at its left end, pointing up.
-    for (int i = 0; i < 4; ++i)
-        c.hline(2 + i, 9 - i, 15 - i, blue);
-    c.line(1, 15, 5, 11, blueDark);
-    c.line(9, 15, 5, 11, blueDark);
+    for (const double a0 : {35.0, 215.0}) {
+        c.arc(cx, cy, 4.2, 6.2, a0, a0 + 130.0, blue);
+        c.arc(cx, cy, 6.2, 7.0, a0, a0 + 130.0, blueDark);
+        c.arc(cx, cy, 3.4, 4.2, a0, a0 + 130.0, blueDark);
+    }
+    for (int i = 0; i < 4; ++i) {
+        c.hline(13 + i, 19 - i, 11 + i, blue);
+        c.hline(4 + i, 10 - i, 14 - i, blue);
+    }
+    c.line(12, 11, 16, 15, blueDark);
+    c.line(20, 11, 16, 15, blueDark);
+    c.hline(12, 20, 11, blueDark);
+    c.line(3, 14, 7, 10, blueDark);
+    c.line(11, 14, 7, 10, blueDark);
+    c.hline(3, 11, 14, blueDark);
     return c.image();
 }
 

@@ -26,25 +26,28 @@ template<typename T> QRgb get(const T &tex, int x, int y)
     return tex[wrap(y) * N + wrap(x)];
 }
 
-// Bare earth: the lighter brown, crossed by short wavy streaks of the darker one.
+// Bare earth: the lighter brown, crossed by long wavy streaks of the darker one
+// that thicken in their middle.
 void drawGround(std::array<QRgb, N * N> &tex)
 {
     tex.fill(ground::Light);
     Prng rng(0x6C4000u);
-    for (int s = 0; s < 9; ++s) {
+    for (int s = 0; s < 7; ++s) {
         const int x0 = rng.below(N);
-        const int y0 = rng.below(N);
-        const int len = rng.between(6, 13);
+        const int y0 = s * N / 7 + rng.below(3);
+        const int len = rng.between(11, 19);
         const double phase = rng.below(628) / 100.0;
-        const double period = rng.between(7, 11);
+        const double period = rng.between(9, 14);
         for (int i = 0; i < len; ++i) {
-            const int dy = static_cast<int>(
-                std::lround(1.2 * std::sin(phase + i * 2 * std::numbers::pi / period)));
+            const double w = std::sin(phase + i * 2 * std::numbers::pi / period);
+            const int dy = static_cast<int>(std::lround(1.6 * w));
             put(tex, x0 + i, y0 + dy, ground::Dark);
+            if (i > len / 4 && i < len - len / 4 && w > 0.3)
+                put(tex, x0 + i, y0 + dy + 1, ground::Dark);
         }
     }
     // Loose grit keeps the flat areas from looking painted.
-    for (int g = 0; g < 26; ++g)
+    for (int g = 0; g < 14; ++g)
         put(tex, rng.below(N), rng.below(N), ground::Dark);
 }
 
@@ -81,7 +84,7 @@ void drawWater(std::array<QRgb, N * N> &tex)
     for (int r = 0; r < 5; ++r) {
         const int x0 = rng.below(N);
         const int y0 = rng.below(N);
-        const int len = rng.between(3, 5);
+        const int len = rng.between(4, 6);
         put(tex, x0, y0 + 1, ends[rng.below(2)]);
         for (int i = 1; i < len - 1; ++i)
             put(tex, x0 + i, y0, centres[rng.below(2)]);

@@ -36,15 +36,12 @@ bool isEdge(const Inside &inside, int x, int y)
            !at(inside, x, y + 1);
 }
 
-// Ordered dithering between the steps of a ramp keeps the shading crisp.
-QRgb ramp(const std::vector<QRgb> &steps, double light, int x, int y)
+// The step of a ramp for a light level in [0, 1], nudged by `grain` steps.
+QRgb ramp(const std::vector<QRgb> &steps, double light, int grain)
 {
-    static const int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
-    const double pos = std::clamp(light, 0.0, 1.0) * static_cast<double>(steps.size() - 1);
-    const int base = static_cast<int>(pos);
-    const double frac = pos - base;
-    const bool up = frac * 16.0 > bayer[y & 3][x & 3] + 0.5;
-    return steps[std::min<int>(base + (up ? 1 : 0), static_cast<int>(steps.size()) - 1)];
+    const int last = static_cast<int>(steps.size()) - 1;
+    const int step = static_cast<int>(std::lround(std::clamp(light, 0.0, 1.0) * last)) + grain;
+    return steps[std::clamp(step, 1, last)];
 }
 
 const std::vector<QRgb> RockGreys = {0xFF3C3C3C, 0xFF545454, 0xFF6C6C6C, 0xFF848484,
@@ -73,22 +70,24 @@ void drawRock(QImage &tile, double cx, double cy, double rx, double ry, uint32_t
             const double dx = (x + 0.5 - cx) / rx;
             const double dy = (y + 0.5 - cy) / ry;
             const double z = std::sqrt(std::max(0.0, 1.0 - dx * dx - dy * dy));
-            const double light = 0.55 * (-0.55 * dx - 0.65 * dy + 0.52 * z) + 0.45;
-            tile.setPixel(x, y, isEdge(inside, x, y) ? RockGreys[0] : ramp(RockGreys, light, x, y));
+            const double lit = (-0.5 * dx - 0.6 * dy + 0.62 * z) / 0.99; // light from upper left
+            const double light = 0.22 + 0.78 * std::max(0.0, lit);
+            // Stone grain: now and then a pixel one step lighter or darker.
+            const int grain = rng.chance(14) ? (rng.chance(50) ? 1 : -1) : 0;
+            tile.setPixel(x, y, isEdge(inside, x, y) ? RockGreys[0] : ramp(RockGreys, light, grain));
         }
     }
-    // Cracks: short dark walks from the lit side towards the middle.
-    for (int c = 0; c < 2; ++c) {
-        double x = cx + rng.between(-4, 3);
-        double y = cy + rng.between(-3, 2);
-        const int len = rng.between(3, 5);
-        for (int i = 0; i < len; ++i) {
-            if (at(inside, static_cast<int>(x), static_cast<int>(y)) &&
-                !isEdge(inside, static_cast<int>(x), static_cast<int>(y)))
-                tile.setPixel(static_cast<int>(x), static_cast<int>(y), RockGreys[1]);
-            x += rng.below(2);
-            y += 1;
-        }
+    // One crack running in from the shaded side: dark, with a lit lip below.
+    int x = static_cast<int>(cx + rx * 0.45);
+    int y = static_cast<int>(cy - ry * 0.1);
+    for (int i = 0; i < static_cast<int>(rx * 0.5); ++i) {
+        if (!at(inside, x, y) || isEdge(inside, x, y))
+            break;
+        tile.setPixel(x, y, RockGreys[1]);
+        if (at(inside, x, y + 1) && !isEdge(inside, x, y + 1))
+            tile.setPixel(x, y + 1, RockGreys[4]);
+        x -= 1;
+        y += rng.chance(45) ? 1 : 0;
     }
 }
 
