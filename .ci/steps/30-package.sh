@@ -50,8 +50,7 @@ expected=(
     "usr/share/applications/$id.desktop"
     "usr/share/metainfo/$id.metainfo.xml"
 )
-sizes=(32 48)
-[[ -f res/appicon-256.png ]] && sizes+=(256)
+sizes=(32 48 256)
 for s in "${sizes[@]}"; do
     expected+=("usr/share/icons/hicolor/${s}x${s}/apps/$id.png")
 done

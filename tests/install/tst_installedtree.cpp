@@ -117,8 +117,7 @@ void TestInstalledTree::iconsHaveTheirFolderSize_data()
     QTest::addColumn<int>("size");
     QTest::newRow("32") << 32;
     QTest::newRow("48") << 48;
-    if (QFileInfo::exists(QStringLiteral(VTME_SOURCE_DIR "/res/appicon-256.png")))
-        QTest::newRow("256") << 256;
+    QTest::newRow("256") << 256;
 }
 
 void TestInstalledTree::iconsHaveTheirFolderSize()
