@@ -5,6 +5,10 @@
 #include <QPen>
 
 #include <cmath>
+#include <cstdlib>
+
+#include "paperpage.h"
+#include "pixelcanvas.h"
 
 namespace vtme::art {
 
@@ -26,17 +30,13 @@ double snap(double units, double scale)
     return std::round(units * scale) / scale;
 }
 
-} // namespace
-
-QImage drawAppIcon(int size)
+// The large icon: the drawing in 256 units, smoothed.
+QImage drawVectorIcon(int size)
 {
     QImage img(size, size, QImage::Format_ARGB32);
     img.fill(Qt::transparent);
     QPainter p(&img);
-    // Smoothing blurs the one-pixel outlines of the small sizes; they are drawn
-    // hard on the pixel grid instead.
-    const bool smooth = size >= 128;
-    p.setRenderHint(QPainter::Antialiasing, smooth);
+    p.setRenderHint(QPainter::Antialiasing);
     const double s = size / 256.0;
     p.scale(s, s);
     const auto sn = [s](double v) { return snap(v, s) + 0.5 / s; };
@@ -65,15 +65,11 @@ QImage drawAppIcon(int size)
     const double fl = sn(56), ft = sn(84), fr = sn(168), fb = sn(196);
     QPen dash = pen(QColor(0x78, 0x78, 0x80), 6, s);
     dash.setCapStyle(Qt::FlatCap);
-    const double dashPx = size >= 48 ? 3.0 : 2.0; // at small sizes, in pixels
-    if (smooth)
-        dash.setDashPattern({3.0, 2.0});
-    else
-        dash.setDashPattern({dashPx / (dash.widthF() * s), 1.0 / (dash.widthF() * s)});
+    dash.setDashPattern({3.0, 2.0});
     p.setPen(dash);
     p.setBrush(Qt::NoBrush);
     p.drawRect(QRectF(fl, ft, fr - fl, fb - ft));
-    const double h = size >= 48 ? 20 : 24;
+    const double h = 20;
     p.setPen(pen(QColor(0x40, 0x40, 0x48), 4, s));
     p.setBrush(QColor(0xA0, 0xA0, 0xA8));
     for (const double x : {fl, (fl + fr) / 2, fr})
@@ -118,6 +114,86 @@ QImage drawAppIcon(int size)
     p.drawRect(QRectF(len + 16, -half, 18, 2 * half));
     p.restore();
     return img;
+}
+
+// The same drawing fitted to the pixel grid of the window icons (32 and 48):
+// smoothing turns their one-pixel outlines into grey smears. Coordinates are in
+// units of 1/32 of the edge.
+QImage drawPixelIcon(int size)
+{
+    PixelCanvas c(size, size);
+    const auto u = [size](double v) { return static_cast<int>(std::lround(v * size / 32.0)); };
+    const QRgb ink = 0xFF404048;
+
+    drawPage(c, u(3.5), u(1.75), u(24.5), u(30.25), u(6.5),
+             {ink, 0xFFFFFFFF, 0xFFE4E4E8, 0xFFC8CCD4});
+
+    // Dashed selection frame, then its eight handles.
+    const int fl = u(7), ft = u(10.5), fr = u(21), fb = u(24.5);
+    const int dash = size >= 48 ? 3 : 2;
+    const QRgb frame = 0xFF78787F;
+    for (int x = fl; x <= fr; ++x)
+        if ((x - fl) % (dash + 1) < dash)
+            c.set(x, ft, frame), c.set(x, fb, frame);
+    for (int y = ft; y <= fb; ++y)
+        if ((y - ft) % (dash + 1) < dash)
+            c.set(fl, y, frame), c.set(fr, y, frame);
+    const int h = size >= 48 ? 2 : 1; // handle half size
+    for (const int x : {fl, (fl + fr) / 2, fr}) {
+        for (const int y : {ft, (ft + fb) / 2, fb}) {
+            if (x == (fl + fr) / 2 && y == (ft + fb) / 2)
+                continue;
+            c.fill(x - h, y - h, x + h, y + h, 0xFFA0A0A8);
+            c.frame(x - h, y - h, x + h, y + h, ink);
+        }
+    }
+
+    // The drawn line and the pencil, both at 45 degrees up to the right. Along
+    // that diagonal, a = (x - y) grows and b = (x + y) stays constant, so the
+    // pencil is a band of b values: pixel-exact at any length.
+    const int tx = u(18.75), ty = u(15.75);
+    const int lineWidth = size >= 48 ? 1 : 0;
+    for (int i = 0; i <= tx - u(8.75); ++i)
+        for (int d = -lineWidth; d <= 0; ++d)
+            c.set(tx - i + d, ty + i, 0xFF103090);
+    const int w = size >= 48 ? 3 : 2;      // half width of the pencil, in b units
+    const int cone = size >= 48 ? 8 : 6;   // wooden point, in a units (2 per pixel step)
+    const int body = size >= 48 ? 26 : 18; // end of the blue body
+    const int ferrule = body + (size >= 48 ? 3 : 2);
+    const int end = ferrule + (size >= 48 ? 5 : 4);
+    const QRgb outline = 0xFF302010;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const int a = (x - y) - (tx - ty);
+            const int b = (x + y) - (tx + ty);
+            if (a < 0 || a > end + 1)
+                continue;
+            const int reach = a < cone ? (a * (w + 1)) / cone : w; // point tapers
+            const int off = std::abs(b);
+            if (off > reach + 1)
+                continue;
+            QRgb col;
+            if (off == reach + 1 || a > end)
+                col = outline;
+            else if (a < cone)
+                col = a < cone / 3 + 1 ? 0xFF103090 : 0xFFF0C888;
+            else if (a < body)
+                col = b < -w / 2 ? 0xFF80A8FF : (b > w / 2 ? 0xFF1840A0 : 0xFF2860E0);
+            else if (a < ferrule)
+                col = 0xFFB8B8C0;
+            else
+                col = 0xFFE88090;
+            c.set(x, y, col);
+        }
+    }
+    return c.image();
+}
+
+} // namespace
+
+QImage drawAppIcon(int size)
+{
+    return size >= 128 ? drawVectorIcon(size) : drawPixelIcon(size);
 }
 
 } // namespace vtme::art

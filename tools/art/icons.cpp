@@ -1,5 +1,6 @@
 #include "icons.h"
 
+#include "paperpage.h"
 #include "pixelcanvas.h"
 
 namespace vtme::art {
@@ -14,34 +15,14 @@ constexpr QRgb PaperShade = 0xFFD8D8D8;
 constexpr QRgb FoldFace = 0xFFB8B8C0;
 constexpr QRgb PaleBlue = 0xFF9CB8E8;
 
-// A sheet of paper from (x0, y0) to (x1, y1) with its top-right corner folded.
-void drawPage(PixelCanvas &c, int x0, int y0, int x1, int y1, int fold)
-{
-    const int fx = x1 - fold;
-    for (int y = y0; y <= y1; ++y) {
-        const int right = y < y0 + fold ? fx + (y - y0) : x1;
-        c.hline(x0, right, y, Paper);
-    }
-    c.vline(x1 - 1, y0 + fold + 1, y1 - 1, PaperShade);
-    c.hline(x0 + 1, x1 - 1, y1 - 1, PaperShade);
-    c.hline(x0, fx, y0, Outline);
-    c.vline(x0, y0, y1, Outline);
-    c.hline(x0, x1, y1, Outline);
-    c.vline(x1, y0 + fold, y1, Outline);
-    c.line(fx, y0, x1, y0 + fold, Outline);
-    // The folded-over flap.
-    for (int y = y0 + 1; y < y0 + fold; ++y)
-        c.hline(fx, fx + (y - y0) - 1, y, FoldFace);
-    c.vline(fx, y0, y0 + fold, Outline);
-    c.hline(fx, x1, y0 + fold, Outline);
-}
+const PageColours Page = {Outline, Paper, PaperShade, FoldFace};
 
 } // namespace
 
 QImage drawNewIcon()
 {
     PixelCanvas c(W, H);
-    drawPage(c, 4, 1, 18, 22, 6);
+    drawPage(c, 4, 1, 18, 22, 6, Page);
     c.hline(7, 12, 6, PaleBlue);
     for (int y = 9; y <= 18; y += 3)
         c.hline(7, 15, y, PaleBlue);
@@ -117,7 +98,7 @@ QImage drawSaveIcon()
 QImage drawRefreshIcon()
 {
     PixelCanvas c(W, H);
-    drawPage(c, 3, 1, 18, 22, 6);
+    drawPage(c, 3, 1, 18, 22, 6, Page);
     const QRgb blue = 0xFF1C58D8, blueDark = 0xFF0C2C80;
     // Two arcs chasing each other clockwise round the centre, each ending in a
     // head: the upper one pointing down on the right, the lower one up on the left.

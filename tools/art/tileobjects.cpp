@@ -74,7 +74,8 @@ void drawRock(QImage &tile, double cx, double cy, double rx, double ry, uint32_t
             const double light = 0.22 + 0.78 * std::max(0.0, lit);
             // Stone grain: now and then a pixel one step lighter or darker.
             const int grain = rng.chance(14) ? (rng.chance(50) ? 1 : -1) : 0;
-            tile.setPixel(x, y, isEdge(inside, x, y) ? RockGreys[0] : ramp(RockGreys, light, grain));
+            tile.setPixel(x, y,
+                          isEdge(inside, x, y) ? RockGreys[0] : ramp(RockGreys, light, grain));
         }
     }
     // One crack running in from the shaded side: dark, with a lit lip below.

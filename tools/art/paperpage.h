@@ -1,0 +1,19 @@
+#pragma once
+
+#include "pixelcanvas.h"
+
+namespace vtme::art {
+
+struct PageColours
+{
+    QRgb outline;
+    QRgb paper;
+    QRgb shade; // inner edge along the right and bottom
+    QRgb flap;  // the folded-over corner
+};
+
+// A sheet of paper from (x0, y0) to (x1, y1), inclusive, with its top-right
+// corner folded over by `fold` pixels.
+void drawPage(PixelCanvas &c, int x0, int y0, int x1, int y1, int fold, const PageColours &col);
+
+} // namespace vtme::art
