@@ -108,16 +108,18 @@ QImage drawRefreshIcon()
         c.arc(cx, cy, 6.2, 7.0, a0, a0 + 130.0, blueDark);
         c.arc(cx, cy, 3.4, 4.2, a0, a0 + 130.0, blueDark);
     }
+    // Heads: the upper arc's on the right pointing down, the lower's on the left
+    // pointing up; dark only along their slanted sides, so they join the arcs.
     for (int i = 0; i < 4; ++i) {
-        c.hline(13 + i, 19 - i, 11 + i, blue);
-        c.hline(4 + i, 10 - i, 14 - i, blue);
+        c.hline(13 + i, 19 - i, 10 + i, blue);
+        c.set(12 + i, 10 + i, blueDark);
+        c.set(20 - i, 10 + i, blueDark);
+        c.hline(4 + i, 10 - i, 15 - i, blue);
+        c.set(3 + i, 15 - i, blueDark);
+        c.set(11 - i, 15 - i, blueDark);
     }
-    c.line(12, 11, 16, 15, blueDark);
-    c.line(20, 11, 16, 15, blueDark);
-    c.hline(12, 20, 11, blueDark);
-    c.line(3, 14, 7, 10, blueDark);
-    c.line(11, 14, 7, 10, blueDark);
-    c.hline(3, 11, 14, blueDark);
+    c.set(16, 14, blueDark);
+    c.set(7, 11, blueDark);
     return c.image();
 }
 
