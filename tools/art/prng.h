@@ -4,7 +4,7 @@
 
 namespace vtme::art {
 
-// Xorshift32: tiny and fully specified, so the art comes out the same on every
+// Xorshift32: tiny and defined bit for bit, so the art comes out the same on every
 // machine and with every standard library (std distributions are not portable).
 class Prng
 {
