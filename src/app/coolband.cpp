@@ -54,6 +54,16 @@ CoolBand::CoolBand(const QString &name, QStyle *bandStyle, QWidget *parent) : QT
     applyMargins();
 }
 
+QAction *CoolBand::addBandSeparator()
+{
+    QAction *separator = addSeparator();
+    // The separator widget takes its width from its own style, not the bar's.
+    if (QWidget *shown = widgetForAction(separator)) {
+        shown->setStyle(style());
+    }
+    return separator;
+}
+
 void CoolBand::setDesignedWidth(int width)
 {
     mDesignedWidth = width;
@@ -100,9 +110,15 @@ void CoolBand::paintEvent(QPaintEvent *event)
 
 void CoolBand::applyMargins()
 {
-    if (layout() != nullptr) {
-        layout()->setContentsMargins(0, mTopEdge ? TopEdgeHeight : 0, 0, 0);
+    if (layout() == nullptr) {
+        return;
     }
+    // The room below the line: Qt 6.4's tool bar layout offsets a horizontal
+    // bar's buttons downwards by the left margin (and sideways by the top one),
+    // while its height grows by top and bottom. The window's tests check the
+    // buttons land at y 2 behind the gripper.
+    const int room = mTopEdge ? TopEdgeHeight : 0;
+    layout()->setContentsMargins(room, 0, 0, room);
 }
 
 } // namespace vtme

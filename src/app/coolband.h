@@ -27,6 +27,8 @@ class CoolBand : public QToolBar
 public:
     CoolBand(const QString &name, QStyle *bandStyle, QWidget *parent);
 
+    // A separator of the bands' width (8 pixels).
+    QAction *addBandSeparator();
     void setDesignedWidth(int width);
     void setTopEdge(bool on);
 

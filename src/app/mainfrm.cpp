@@ -4,12 +4,12 @@
 #include "editorerror.h"
 #include "errorbox.h"
 #include "mapimage.h"
+#include "panelstatusbar.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QFont>
 #include <QFontDatabase>
-#include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QScreen>
@@ -87,7 +87,14 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     FormCreate();
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain()
+{
+    // Closing the window during a stroke makes imgWork end it; its handlers
+    // must not run on members that are already gone.
+    if (imgWork != nullptr) {
+        imgWork->disconnect(this);
+    }
+}
 
 std::array<QToolButton *, TileCount> TfrmMain::tileButtons() const
 {
@@ -151,11 +158,11 @@ void TfrmMain::createCoolBar()
                          QStringLiteral("Open an existing"));
     tbbSave = makeButton(tbrIO, "tbbSave", artIcon(":/icons/save.png"), IoButtonSize, IoIconSize,
                          QStringLiteral("Save map"));
-    ToolButton1 = tbrIO->addSeparator();
+    ToolButton1 = io->addBandSeparator();
     ToolButton1->setObjectName(QStringLiteral("ToolButton1"));
     tbbRefresh = makeButton(tbrIO, "tbbRefresh", artIcon(":/icons/refresh.png"), IoButtonSize,
                             IoIconSize, QStringLiteral("Refresh"));
-    ToolButton3 = tbrIO->addSeparator();
+    ToolButton3 = io->addBandSeparator();
     ToolButton3->setObjectName(QStringLiteral("ToolButton3"));
     tbbGrid = makeButton(tbrIO, "tbbGrid", artIcon(":/icons/grid.png"), IoButtonSize, IoIconSize,
                          QStringLiteral("Grid on/off"));
@@ -262,29 +269,17 @@ void TfrmMain::createScrollBox()
 
 void TfrmMain::createStatusBar()
 {
-    stbMain = new QStatusBar(this);
+    auto *bar = new PanelStatusBar(this);
+    stbMain = bar;
     stbMain->setObjectName(QStringLiteral("stbMain"));
     stbMain->setFixedHeight(StatusBarHeight);
     stbMain->setSizeGripEnabled(true);
-
-    // Both panels in one row of their own, so that panel 1 starts exactly at
-    // x 500 whatever spacing the status bar would put between its items.
-    auto *panels = new QWidget(stbMain);
-    panels->setObjectName(QStringLiteral("stbMainPanels"));
-    auto *row = new QHBoxLayout(panels);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
     stbMainPanel0 =
-        makePanel(panels, QStringLiteral("Vantrel Map Editor by Wexal - " VTME_SITE_NAME));
+        makePanel(stbMain, QStringLiteral("Vantrel Map Editor by Wexal - " VTME_SITE_NAME));
     stbMainPanel0->setObjectName(QStringLiteral("stbMainPanel0"));
-    stbMainPanel0->setFixedWidth(CreditPanelWidth);
-    stbMainPanel1 = makePanel(panels, QStringLiteral("0;0"));
+    stbMainPanel1 = makePanel(stbMain, QStringLiteral("0;0"));
     stbMainPanel1->setObjectName(QStringLiteral("stbMainPanel1"));
-    stbMainPanel1->setMinimumWidth(0);
-    stbMainPanel1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    row->addWidget(stbMainPanel0);
-    row->addWidget(stbMainPanel1, 1);
-    stbMain->addWidget(panels, 1);
+    bar->setPanels(stbMainPanel0, stbMainPanel1, CreditPanelWidth);
     setStatusBar(stbMain);
 }
 

@@ -1,0 +1,49 @@
+#include "panelstatusbar.h"
+
+#include <QLabel>
+#include <QSizeGrip>
+
+#include <algorithm>
+
+namespace vtme {
+
+namespace {
+
+// Panels start below a 2-pixel border, as on a classic desktop status bar.
+constexpr int TopBorder = 2;
+
+} // namespace
+
+PanelStatusBar::PanelStatusBar(QWidget *parent) : QStatusBar(parent) {}
+
+void PanelStatusBar::setPanels(QLabel *first, QLabel *second, int firstWidth)
+{
+    mFirst = first;
+    mSecond = second;
+    mFirstWidth = firstWidth;
+    mFirst->setParent(this);
+    mSecond->setParent(this);
+    // The grip stays usable on top of the second panel's right end.
+    if (auto *grip = findChild<QSizeGrip *>()) {
+        grip->raise();
+    }
+    placePanels();
+}
+
+void PanelStatusBar::resizeEvent(QResizeEvent *event)
+{
+    QStatusBar::resizeEvent(event);
+    placePanels();
+}
+
+void PanelStatusBar::placePanels()
+{
+    if (mFirst == nullptr) {
+        return;
+    }
+    const int panelHeight = std::max(0, height() - TopBorder);
+    mFirst->setGeometry(0, TopBorder, mFirstWidth, panelHeight);
+    mSecond->setGeometry(mFirstWidth, TopBorder, std::max(0, width() - mFirstWidth), panelHeight);
+}
+
+} // namespace vtme

@@ -1,0 +1,180 @@
+// The settings rules on file contents in memory: no window, no file.
+#include "editorerror.h"
+#include "inisettings.h"
+
+#include <QtTest>
+
+#include <optional>
+#include <string>
+
+using vtme::IniEffects;
+
+Q_DECLARE_METATYPE(vtme::IniEffects)
+
+namespace vtme {
+
+char *toString(const IniEffects &effects)
+{
+    const QByteArray color =
+        effects.gridColor ? QByteArray::number(*effects.gridColor) : QByteArray("unset");
+    const QByteArray grid =
+        effects.gridOn ? QByteArray(*effects.gridOn ? "on" : "off") : QByteArray("unset");
+    return qstrdup("gridColor " + color + ", grid " + grid + ", hideSiteBand " +
+                   (effects.hideSiteBand ? "yes" : "no"));
+}
+
+} // namespace vtme
+
+namespace {
+
+constexpr char Code[] = "5096417720385564913";
+
+IniEffects fx(std::optional<int32_t> gridColor, std::optional<bool> gridOn, bool hide = false)
+{
+    IniEffects effects;
+    effects.gridColor = gridColor;
+    effects.gridOn = gridOn;
+    effects.hideSiteBand = hide;
+    return effects;
+}
+
+const std::optional<int32_t> NoColor;
+const std::optional<bool> NoGrid;
+
+} // namespace
+
+class TestIniSettings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void readIni_data();
+    void readIni();
+    void keysOnlyAtLineStart();
+};
+
+void TestIniSettings::readIni_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<IniEffects>("expected");
+    QTest::addColumn<QString>("error"); // empty: no error
+
+    const QByteArray code = Code;
+    QTest::newRow("empty file") << QByteArray() << fx(NoColor, NoGrid) << QString();
+    QTest::newRow("empty lines only")
+        << QByteArray("\r\n\r\n\n") << fx(NoColor, NoGrid) << QString();
+    QTest::newRow("sample") << QByteArray("gridcolor=$C0C0C0\r\ngrid=true\r\n")
+                            << fx(0xC0C0C0, true) << QString();
+
+    // Colour values and their syntax.
+    QTest::newRow("decimal red") << QByteArray("gridcolor=255") << fx(255, NoGrid) << QString();
+    QTest::newRow("dollar blue") << QByteArray("gridcolor=$FF0000") << fx(0xFF0000, NoGrid)
+                                 << QString();
+    QTest::newRow("0x lime") << QByteArray("gridcolor=0xff00") << fx(0xFF00, NoGrid) << QString();
+    QTest::newRow("upper key") << QByteArray("GRIDCOLOR=255") << fx(255, NoGrid) << QString();
+    QTest::newRow("mixed key") << QByteArray("GridColor=255") << fx(255, NoGrid) << QString();
+    QTest::newRow("blank before value")
+        << QByteArray("gridcolor= 255") << fx(255, NoGrid) << QString();
+    QTest::newRow("negative kept") << QByteArray("gridcolor=-1") << fx(-1, NoGrid) << QString();
+    QTest::newRow("high bit hex") << QByteArray("gridcolor=$8000000F") << fx(INT32_MIN + 15, NoGrid)
+                                  << QString();
+    QTest::newRow("tab before value") << QByteArray("gridcolor=\t255") << fx(NoColor, NoGrid)
+                                      << QString("'\t255' is not a valid integer value");
+    QTest::newRow("blank after value") << QByteArray("gridcolor=255 ") << fx(NoColor, NoGrid)
+                                       << QString("'255 ' is not a valid integer value");
+    QTest::newRow("tab after value") << QByteArray("gridcolor=255\t") << fx(NoColor, NoGrid)
+                                     << QString("'255\t' is not a valid integer value");
+    QTest::newRow("bare key") << QByteArray("gridcolor=") << fx(NoColor, NoGrid)
+                              << QString("'' is not a valid integer value");
+    QTest::newRow("out of range") << QByteArray("gridcolor=2147483648") << fx(NoColor, NoGrid)
+                                  << QString("'2147483648' is not a valid integer value");
+    QTest::newRow("last colour wins")
+        << QByteArray("gridcolor=1\r\ngridcolor=2\r\n") << fx(2, NoGrid) << QString();
+
+    // The grid switch: only "true" exactly switches it on.
+    QTest::newRow("grid=true") << QByteArray("grid=true") << fx(NoColor, true) << QString();
+    QTest::newRow("Grid=true") << QByteArray("Grid=true") << fx(NoColor, true) << QString();
+    for (const char *off : {"True", "TRUE", "1", "on", "", "true ", " true", "false"}) {
+        QTest::addRow("grid=%s", off)
+            << QByteArray("grid=") + off << fx(NoColor, false) << QString();
+    }
+    QTest::newRow("blank before equals")
+        << QByteArray("grid = true") << fx(NoColor, NoGrid) << QString();
+    QTest::newRow("blank before key")
+        << QByteArray(" grid=true") << fx(NoColor, NoGrid) << QString();
+    QTest::newRow("false then true")
+        << QByteArray("grid=false\r\ngrid=true\r\n") << fx(NoColor, true) << QString();
+    QTest::newRow("true then false")
+        << QByteArray("grid=true\r\ngrid=false\r\n") << fx(NoColor, false) << QString();
+
+    // The banner code: equal character for character, and never undone.
+    QTest::newRow("banner code") << "banner=" + code << fx(NoColor, NoGrid, true) << QString();
+    QTest::newRow("BANNER code") << "BANNER=" + code << fx(NoColor, NoGrid, true) << QString();
+    QTest::newRow("other last digit")
+        << QByteArray("banner=5096417720385564914") << fx(NoColor, NoGrid) << QString();
+    QTest::newRow("code and blank") << "banner=" + code + " " << fx(NoColor, NoGrid) << QString();
+    QTest::newRow("code prefix") << "banner=" + code.chopped(1) << fx(NoColor, NoGrid) << QString();
+    QTest::newRow("later value keeps it hidden") << "banner=" + code + "\r\nbanner=0\r\n"
+                                                 << fx(NoColor, NoGrid, true) << QString();
+
+    // A bad colour stops the reading; the lines before it stay in effect.
+    QTest::newRow("bad colour stops")
+        << "grid=false\r\ngridcolor=zz\r\nbanner=" + code << fx(NoColor, false)
+        << QString("'zz' is not a valid integer value");
+    QTest::newRow("bad colour keeps earlier")
+        << QByteArray("gridcolor=255\r\ngridcolor=$\r\ngrid=false\r\n") << fx(255, NoGrid)
+        << QString("'$' is not a valid integer value");
+
+    // Line ends, ignored lines, the end of the text.
+    QTest::newRow("LF alone") << QByteArray("grid=false\ngridcolor=255\n") << fx(255, false)
+                              << QString();
+    QTest::newRow("CR alone joins lines")
+        << QByteArray("grid=false\rgridcolor=255\r") << fx(NoColor, false) << QString();
+    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBFgridcolor=255\r\ngrid=false\r\n")
+                                     << fx(NoColor, false) << QString();
+    QTest::newRow("other lines ignored")
+        << QByteArray("[Settings]\r\n; gridcolor=5\r\ncolor=7\r\ngridcolors=9\r\ngridcolor=1\r\n")
+        << fx(1, NoGrid) << QString();
+    QTest::newRow("Ctrl-Z ends the text")
+        << QByteArray("gridcolor=1\r\n\x1Agrid=false\r\n") << fx(1, NoGrid) << QString();
+    QTest::newRow("no final line end")
+        << QByteArray("gridcolor=1\r\ngrid=false") << fx(1, false) << QString();
+    QTest::newRow("non-ASCII letter not folded") << QByteArray("GR\xC4\xB0"
+                                                               "D=true")
+                                                 << fx(NoColor, NoGrid) << QString();
+}
+
+void TestIniSettings::readIni()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(IniEffects, expected);
+    QFETCH(QString, error);
+
+    vtme::MemorySource source(std::string_view(content.constData(), content.size()));
+    vtme::TextReader reader(source);
+    IniEffects effects;
+    QString thrown;
+    try {
+        vtme::ReadIni(reader, Code, effects);
+    } catch (const vtme::EditorError &e) {
+        thrown = QString::fromStdString(e.what());
+    }
+    QCOMPARE(thrown, error);
+    QCOMPARE(effects, expected);
+}
+
+void TestIniSettings::keysOnlyAtLineStart()
+{
+    // One line at a time, as the reader hands them over: a key further in
+    // the line is no key.
+    IniEffects effects;
+    vtme::ApplyIniLine("x gridcolor=255", Code, effects);
+    vtme::ApplyIniLine("#grid=true", Code, effects);
+    vtme::ApplyIniLine(std::string("\0banner=", 8) + Code, Code, effects);
+    QCOMPARE(effects, fx(NoColor, NoGrid));
+    vtme::ApplyIniLine("grid=", Code, effects);
+    QCOMPARE(effects, fx(NoColor, false));
+}
+
+QTEST_APPLESS_MAIN(TestIniSettings)
+#include "tst_inisettings.moc"

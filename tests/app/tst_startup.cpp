@@ -1,0 +1,319 @@
+// The start-up sequence with the settings file beside the executable: the first
+// picture, grid colours, the hidden site band and the failures that leave the
+// window working.
+#include "colorvalue.h"
+#include "mainfrm.h"
+#include "mapimage.h"
+#include "windowfixture.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QToolBar>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+using vtme::TfrmMain;
+using vtme::test::ErrorBoxCatcher;
+
+namespace {
+
+const QRgb Black = qRgb(0, 0, 0);
+
+// Builds the window as main() does; arm an ErrorBoxCatcher first.
+std::unique_ptr<TfrmMain> start()
+{
+    auto w = std::make_unique<TfrmMain>();
+    QCoreApplication::processEvents(); // lets an armed catcher that saw no box expire
+    return w;
+}
+
+QRgb at(const TfrmMain &w, int x, int y)
+{
+    return w.Surface->image().pixel(x, y);
+}
+
+// The picture of a map of one tile without any lines.
+bool showsTileEverywhere(const TfrmMain &w, int32_t tile)
+{
+    const QImage &picture = w.Surface->image();
+    const QImage &art = w.imlTiles.prepared(tile);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const bool onLine = (x % 32 == 0 && x > 0) || (y % 32 == 0 && y > 0);
+            if (!onLine && picture.pixel(x, y) != art.pixel(x % 32, y % 32)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool isWhite(const QImage &image)
+{
+    QImage white(image.size(), image.format());
+    white.fill(Qt::white);
+    return image == white;
+}
+
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanupTestCase();
+
+    void firstPicture();
+    void gridColour_data();
+    void gridColour();
+    void gridSwitchFromSettings_data();
+    void gridSwitchFromSettings();
+    void siteBand_data();
+    void siteBand();
+    void failedStart_data();
+    void failedStart();
+    void worksAfterFailedStart();
+    void settingGridFromCodeRunsNothing();
+};
+
+void TestStartup::cleanupTestCase()
+{
+    vtme::test::removeIni();
+}
+
+void TestStartup::firstPicture()
+{
+    QVERIFY(vtme::test::writeIni(vtme::test::DefaultIni));
+    ErrorBoxCatcher catcher;
+    auto w = start();
+    QVERIFY(catcher.texts.isEmpty());
+
+    const QImage &grass = w->imlTiles.prepared(1);
+    QCOMPARE(at(*w, 0, 0), grass.pixel(0, 0));
+    QCOMPARE(at(*w, 831, 607), grass.pixel(31, 31));
+    QCOMPARE(at(*w, 32, 0), Black);
+    QCOMPARE(at(*w, 0, 32), Black);
+    QCOMPARE(at(*w, 800, 607), Black);
+    // No lines on the outer edges: the tile shows there, and everywhere off
+    // the lines.
+    QVERIFY(showsTileEverywhere(*w, 1));
+    for (int i = 0; i < 832; ++i) {
+        if (i % 32 != 0) {
+            QCOMPARE(at(*w, i, 0), grass.pixel(i % 32, 0));
+            QCOMPARE(at(*w, i, 607), grass.pixel(i % 32, 31));
+        }
+    }
+    for (int i = 0; i < 608; ++i) {
+        if (i % 32 != 0) {
+            QCOMPARE(at(*w, 0, i), grass.pixel(0, i % 32));
+            QCOMPARE(at(*w, 831, i), grass.pixel(31, i % 32));
+        }
+    }
+    for (int c = 0; c < vtme::MapCols; ++c) {
+        for (int r = 0; r < vtme::MapRows; ++r) {
+            QCOMPARE(w->Map.GetCell(c, r), 1);
+        }
+    }
+    QCOMPARE(w->CurTile, 0);
+    QCOMPARE(w->DrawState, vtme::TDrawState::Idle);
+    QCOMPARE(w->stbMainPanel1->text(), QString("0;0"));
+
+    // imgWork shows the surface one to one.
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    const QImage shown = w->imgWork->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown.size(), QSize(832, 608));
+    QCOMPARE(shown.pixel(0, 0), grass.pixel(0, 0));
+    QCOMPARE(shown.pixel(32, 0), Black);
+    QCOMPARE(shown.pixel(831, 607), grass.pixel(31, 31));
+}
+
+void TestStartup::gridColour_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<int>("expected"); // the stored colour value
+    QTest::addColumn<QRgb>("line");    // the lines' pixels; 0 here: a system colour
+
+    QTest::newRow("255 red") << QByteArray("255") << 255 << qRgb(255, 0, 0);
+    QTest::newRow("$FF0000 blue") << QByteArray("$FF0000") << 0xFF0000 << qRgb(0, 0, 255);
+    QTest::newRow("0xff00 lime") << QByteArray("0xff00") << 0xFF00 << qRgb(0, 255, 0);
+    QTest::newRow("$C0C0C0 grey") << QByteArray("$C0C0C0") << 0xC0C0C0 << qRgb(192, 192, 192);
+    QTest::newRow("-1 system colour") << QByteArray("-1") << -1 << QRgb(0);
+    QTest::newRow("button face") << QByteArray("$8000000F") << int(0x8000000F) << QRgb(0);
+}
+
+void TestStartup::gridColour()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(int, expected);
+    QFETCH(QRgb, line);
+    QVERIFY(vtme::test::writeIni("gridcolor=" + value + "\r\ngrid=true\r\n"));
+    ErrorBoxCatcher catcher;
+    auto w = start();
+    QVERIFY2(catcher.texts.isEmpty(), qPrintable(catcher.texts.join('|')));
+    QCOMPARE(w->GridColor, expected);
+    if (line == 0) {
+        line = vtme::ColorValueToRgb(expected, w->palette()) | 0xFF000000u;
+    }
+    if (expected == int(0x8000000F)) {
+        QCOMPARE(line, w->palette().color(QPalette::Button).rgb());
+    }
+    QCOMPARE(at(*w, 32, 0), line);
+    QCOMPARE(at(*w, 0, 32), line);
+    QCOMPARE(at(*w, 800, 576), line);
+    QVERIFY(showsTileEverywhere(*w, 1));
+}
+
+void TestStartup::gridSwitchFromSettings_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("on");
+    QTest::addColumn<QRgb>("line"); // at the line pixels; 0: the tile shows there
+    QTest::newRow("grid=true") << QByteArray("grid=true\r\n") << true << Black;
+    QTest::newRow("grid=True") << QByteArray("grid=True\r\n") << false << QRgb(0);
+    QTest::newRow("false then true") << QByteArray("grid=false\r\ngrid=true\r\n") << true << Black;
+    QTest::newRow("true then false")
+        << QByteArray("grid=true\r\ngrid=false\r\n") << false << QRgb(0);
+    QTest::newRow("no grid line") << QByteArray("gridcolor=255\r\n") << true << qRgb(255, 0, 0);
+}
+
+void TestStartup::gridSwitchFromSettings()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, on);
+    QFETCH(QRgb, line);
+    QVERIFY(vtme::test::writeIni(content));
+    ErrorBoxCatcher catcher;
+    auto w = start();
+    QVERIFY(catcher.texts.isEmpty());
+    QCOMPARE(w->tbbGrid->isChecked(), on);
+    const QImage &grass = w->imlTiles.prepared(1);
+    QCOMPARE(at(*w, 32, 0), line ? line : grass.pixel(0, 0));
+    QCOMPARE(at(*w, 0, 32), line ? line : grass.pixel(0, 0));
+    QCOMPARE(at(*w, 800, 576), line ? line : grass.pixel(0, 0));
+    QVERIFY(showsTileEverywhere(*w, 1));
+}
+
+void TestStartup::siteBand_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("shown");
+    const QByteArray code = VTME_BANNER_CODE;
+    QTest::newRow("no banner line") << QByteArray("grid=true\r\n") << true;
+    QTest::newRow("banner code") << "banner=" + code + "\r\n" << false;
+    QTest::newRow("BANNER code") << "BANNER=" + code << false;
+    QTest::newRow("code and blank") << "banner=" + code + " \r\n" << true;
+    QTest::newRow("other code") << QByteArray("banner=1\r\n") << true;
+    QTest::newRow("later line keeps it hidden") << "banner=" + code + "\r\nbanner=1\r\n" << false;
+}
+
+void TestStartup::siteBand()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, shown);
+    QVERIFY(vtme::test::writeIni(content));
+    ErrorBoxCatcher catcher;
+    auto w = start();
+    QVERIFY(catcher.texts.isEmpty());
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QCOMPARE(w->tbrSite->isVisible(), shown);
+    QCOMPARE(w->tbbWexal->isVisible(), shown);
+    QVERIFY(w->tbrIO->isVisible() && w->tbrTiles1->isVisible() && w->tbrTiles2->isVisible());
+    // Either way tbrIO starts the first row and the tile bars follow below.
+    QCOMPARE(w->tbrIO->pos(), QPoint(0, 0));
+    QVERIFY(w->tbrTiles1->y() >= w->tbrIO->geometry().bottom());
+    if (!shown) {
+        QCOMPARE(w->tbrIO->width(), w->width()); // the row to itself
+    }
+    QVERIFY(showsTileEverywhere(*w, 1));
+}
+
+void TestStartup::failedStart_data()
+{
+    QTest::addColumn<QString>("setup"); // "missing", "folder" or "file"
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("gridDown");
+    QTest::addColumn<bool>("siteShown");
+
+    QTest::newRow("missing") << "missing" << QByteArray() << "File not found." << true << true;
+    QTest::newRow("folder") << "folder" << QByteArray() << "File access denied." << true << true;
+    QTest::newRow("bad colour") << "file" << QByteArray("gridcolor=black\r\n")
+                                << "'black' is not a valid integer value." << true << true;
+    QTest::newRow("bad colour after grid=false")
+        << "file" << QByteArray("grid=false\r\ngridcolor=1 \r\nbanner=" VTME_BANNER_CODE "\r\n")
+        << "'1 ' is not a valid integer value." << false << true;
+    QTest::newRow("bare gridcolor=")
+        << "file" << QByteArray("banner=" VTME_BANNER_CODE "\ngridcolor=")
+        << "'' is not a valid integer value." << true << false;
+}
+
+void TestStartup::failedStart()
+{
+    QFETCH(QString, setup);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, message);
+    QFETCH(bool, gridDown);
+    QFETCH(bool, siteShown);
+
+    vtme::test::removeIni();
+    if (setup == "folder") {
+        QVERIFY(QDir().mkpath(vtme::test::iniPath()));
+    } else if (setup == "file") {
+        QVERIFY(vtme::test::writeIni(content));
+    }
+    ErrorBoxCatcher catcher;
+    auto w = start();
+    QCOMPARE(catcher.texts, QStringList{message});
+    QVERIFY(!catcher.windowVisibleAtBox); // the box comes before the window
+
+    // The sequence ended at LoadIni: a white surface, every cell 0.
+    QVERIFY(isWhite(w->Surface->image()));
+    QVERIFY(w->Map == vtme::MapGrid());
+    QCOMPARE(w->GridColor, 0);
+    QCOMPARE(w->CurTile, 0);
+    QCOMPARE(w->DrawState, vtme::TDrawState::Idle);
+    QCOMPARE(w->tbbGrid->isChecked(), gridDown);
+    QVERIFY(w->tbbN1->isChecked());
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QCOMPARE(w->tbrSite->isVisible(), siteShown);
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->imgWork->size(), QSize(832, 608));
+    vtme::test::removeIni();
+}
+
+void TestStartup::worksAfterFailedStart()
+{
+    vtme::test::removeIni();
+    ErrorBoxCatcher catcher;
+    auto w = start();
+    QCOMPARE(catcher.texts, QStringList{"File not found."});
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    // Refresh draws the cells as they are (tile 0) with black lines.
+    QTest::mouseClick(w->tbbRefresh, Qt::LeftButton);
+    QVERIFY(showsTileEverywhere(*w, 0));
+    QCOMPARE(at(*w, 32, 0), Black);
+    QCOMPARE(at(*w, 0, 32), Black);
+}
+
+void TestStartup::settingGridFromCodeRunsNothing()
+{
+    QVERIFY(vtme::test::writeIni(vtme::test::DefaultIni));
+    ErrorBoxCatcher catcher;
+    auto w = start();
+    const QImage before = w->Surface->image().copy();
+    w->tbbGrid->setChecked(false);
+    w->tbbGrid->setChecked(true);
+    w->tbbGrid->setChecked(false);
+    QCOMPARE(w->Surface->image(), before); // the Grid command did not run
+    QCOMPARE(at(*w, 32, 0), Black);
+}
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
