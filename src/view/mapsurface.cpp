@@ -87,8 +87,10 @@ void MapSurface::DrawGridLines(int32_t gridColor, const QPalette &palette)
     const QRgb colour = ColorValueToRgb(gridColor, palette) | 0xFF000000;
     auto *bits = reinterpret_cast<uint32_t *>(mImage.bits());
     const qsizetype stride = pixelStride(mImage);
-    uint32_t *line = bits;
-    for (int32_t y = 0; y < MapHeight; ++y, line += stride) {
+    // Bottom to top: a full redraw has just written the surface top to bottom,
+    // so its last rows are the ones still in the nearest cache.
+    for (int32_t y = MapHeight - 1; y >= 0; --y) {
+        uint32_t *line = bits + qsizetype(y) * stride;
         if (y % TileSize == 0 && y != 0) {
             std::fill_n(line, MapWidth, colour);
             continue;

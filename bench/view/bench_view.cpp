@@ -1,0 +1,159 @@
+// The map surface's drawing against plain memory copies of the same size.
+//
+//   BM_RedrawWithGrid  DrawAllCells + DrawGridLines   floor BM_SurfaceMemcpy  (<= 1.5x)
+//   BM_DrawCell        one cell, change listener set  floor BM_SquareRowCopy  (<= 3x)
+//
+// Each is repeated 10 times; the closing table compares the best repetitions.
+// Exit status 1 when a ratio is over its limit.
+
+#include "floorreporter.h"
+#include "mapgrid.h"
+#include "mapsurface.h"
+#include "tileset.h"
+
+#include <QPalette>
+#include <QRect>
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace vtme;
+
+namespace {
+
+constexpr size_t SurfacePixels = size_t(MapWidth) * MapHeight;
+
+const TileSet &tiles()
+{
+    static const TileSet set;
+    return set;
+}
+
+MapGrid busyGrid()
+{
+    MapGrid grid;
+    for (int32_t c = 0; c < MapCols; ++c) {
+        for (int32_t r = 0; r < MapRows; ++r)
+            grid.SetCell(c, r, (c * 7 + r * 3) % TileCount);
+    }
+    return grid;
+}
+
+void BM_SurfaceMemcpy(benchmark::State &state)
+{
+    std::vector<uint32_t> from(SurfacePixels, 0x11223344);
+    std::vector<uint32_t> to(SurfacePixels, 0);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), SurfacePixels * sizeof(uint32_t));
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(SurfacePixels * 4));
+}
+BENCHMARK(BM_SurfaceMemcpy)->Repetitions(10)->ReportAggregatesOnly(false);
+
+void BM_RedrawWithGrid(benchmark::State &state)
+{
+    MapSurface surface(tiles());
+    surface.setChangeListener([](const QRect &rect) { benchmark::DoNotOptimize(rect); });
+    const MapGrid grid = busyGrid();
+    const QPalette palette;
+    for (auto _ : state) {
+        surface.DrawAllCells(grid);
+        surface.DrawGridLines(0, palette);
+        benchmark::DoNotOptimize(surface.image().constBits());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(SurfacePixels * 4));
+}
+BENCHMARK(BM_RedrawWithGrid)->Repetitions(10)->ReportAggregatesOnly(false);
+
+// The two halves of the redraw, for seeing where its time goes.
+void BM_DrawAllCells(benchmark::State &state)
+{
+    MapSurface surface(tiles());
+    const MapGrid grid = busyGrid();
+    for (auto _ : state) {
+        surface.DrawAllCells(grid);
+        benchmark::DoNotOptimize(surface.image().constBits());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_DrawAllCells)->Repetitions(10)->ReportAggregatesOnly(false);
+
+void BM_DrawGridLines(benchmark::State &state)
+{
+    MapSurface surface(tiles());
+    const QPalette palette;
+    for (auto _ : state) {
+        surface.DrawGridLines(0, palette);
+        benchmark::DoNotOptimize(surface.image().constBits());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_DrawGridLines)->Repetitions(10)->ReportAggregatesOnly(false);
+
+// Both cell benchmarks walk the same cells in the same order.
+struct CellWalk
+{
+    int32_t k = 0;
+    int32_t c() const { return k % MapCols; }
+    int32_t r() const { return k / MapCols; }
+    void next() { k = (k + 37) % CellCount; }
+};
+
+void BM_SquareRowCopy(benchmark::State &state)
+{
+    std::vector<uint32_t> surface(SurfacePixels, 0);
+    std::vector<uint32_t> tile(size_t(TileSize) * TileSize, 0x00406080);
+    CellWalk walk;
+    for (auto _ : state) {
+        uint32_t *dst =
+            surface.data() + size_t(walk.r()) * TileSize * MapWidth + size_t(walk.c()) * TileSize;
+        const uint32_t *src = tile.data();
+        for (int y = 0; y < TileSize; ++y, dst += MapWidth, src += TileSize)
+            std::memcpy(dst, src, TileSize * sizeof(uint32_t));
+        benchmark::DoNotOptimize(surface.data());
+        benchmark::ClobberMemory();
+        walk.next();
+    }
+}
+BENCHMARK(BM_SquareRowCopy)->Repetitions(10)->ReportAggregatesOnly(false);
+
+void BM_DrawCell(benchmark::State &state)
+{
+    MapSurface surface(tiles());
+    surface.setChangeListener([](const QRect &rect) { benchmark::DoNotOptimize(rect); });
+    CellWalk walk;
+    for (auto _ : state) {
+        surface.DrawCell(walk.c(), walk.r(), walk.k % TileCount);
+        benchmark::DoNotOptimize(surface.image().constBits());
+        benchmark::ClobberMemory();
+        walk.next();
+    }
+}
+BENCHMARK(BM_DrawCell)->Repetitions(10)->ReportAggregatesOnly(false);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Repetitions of the measured and the floor benchmarks are shuffled
+    // together, so a busy neighbour slows both alike (a flag given on the
+    // command line still wins).
+    std::vector<char *> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave.data());
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return 1;
+    bench::FloorReporter reporter(
+        {{"BM_RedrawWithGrid", "BM_SurfaceMemcpy", 1.5}, {"BM_DrawCell", "BM_SquareRowCopy", 3.0}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return reporter.allWithinLimits() ? 0 : 1;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace vtme::bench {
+
+// A measured benchmark, the benchmark that is its floor, and the largest
+// ratio of their times that counts as fast enough.
+struct FloorRule
+{
+    std::string measured;
+    std::string floor;
+    double limit;
+};
+
+// The console output, plus a closing table with each figure beside its floor
+// (best time per iteration of each, from the same run).
+class FloorReporter : public benchmark::ConsoleReporter
+{
+public:
+    explicit FloorReporter(std::vector<FloorRule> rules) : mRules(std::move(rules)) {}
+    void ReportRuns(const std::vector<Run> &runs) override;
+    void Finalize() override;
+    // False when a ratio is over its limit or a figure is missing.
+    bool allWithinLimits() const { return mAllWithin; }
+
+private:
+    std::vector<FloorRule> mRules;
+    std::map<std::string, double> mBestNs;
+    bool mAllWithin = true;
+};
+
+} // namespace vtme::bench
