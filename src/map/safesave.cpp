@@ -270,11 +270,17 @@ void WriteInPlace(const std::string &path, std::string_view bytes)
 }
 
 // In place over an existing regular file already open for writing.
+// The blocks are reserved before anything is overwritten, so that a full disk fails
+// the save with the old content whole; the old tail is cut only at the end.
 void RewriteOpenFile(Fd &fd, std::string_view bytes)
 {
-    if (::ftruncate(fd.get(), 0) != 0)
+    if (!bytes.empty() &&
+        ::fallocate(fd.get(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes.size())) != 0 &&
+        errno != EOPNOTSUPP && errno != ENOSYS)
         ThrowIoError(errno);
     WriteAll(fd.get(), bytes);
+    if (::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) != 0)
+        ThrowIoError(errno);
     Sync(fd.get());
     fd.Close();
 }
