@@ -2,8 +2,8 @@
 
 #include "mapsurface.h"
 
+#include <QApplication>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -23,9 +23,13 @@ namespace vtme {
 //     a button held before) belongs to another control: nothing is reported
 //     until that left button is released. A left press on the scroll box margin
 //     never reaches us at all: the viewport takes Qt's grab.
-//  4. A capture that is lost (the error box or another modal window opens, the
-//     window deactivates or hides, or a popup swallowed the left release) ends
-//     as a left release at -1, -1, so the stroke always ends.
+//  4. A capture that is lost ends as a left release at -1, -1, so the stroke
+//     always ends: the error box (the window calls cancelCapture first) or
+//     another modal window opens (WindowBlocked), another window takes the focus
+//     (WindowDeactivate), the surface hides, a popup opens (it takes Qt's grab
+//     and tells the surface nothing: an application event filter watches for
+//     it while the capture lasts), or any later event shows the left button up
+//     although its release never reached us.
 //  5. Buttons other than left, right and middle are ignored.
 
 namespace {
@@ -71,15 +75,26 @@ bool MapImage::isCapturing() const
     return mCapturing;
 }
 
+void MapImage::beginCapture()
+{
+    mCapturing = true;
+    qApp->installEventFilter(this);
+}
+
+void MapImage::endCapture()
+{
+    mCapturing = false;
+    qApp->removeEventFilter(this);
+}
+
 void MapImage::cancelCapture()
 {
     if (!mCapturing) {
         return;
     }
-    mCapturing = false;
-    const ShiftState shift{QGuiApplication::keyboardModifiers(),
-                           QGuiApplication::mouseButtons() & ~Qt::MouseButtons(Qt::LeftButton),
-                           false};
+    endCapture();
+    const ShiftState shift{QApplication::keyboardModifiers(),
+                           QApplication::mouseButtons() & ~Qt::MouseButtons(Qt::LeftButton), false};
     emit mouseUp(Qt::LeftButton, shift, -1, -1);
 }
 
@@ -98,6 +113,18 @@ bool MapImage::event(QEvent *event)
         break;
     }
     return QWidget::event(event);
+}
+
+bool MapImage::eventFilter(QObject *watched, QEvent *event)
+{
+    // Installed on the application only while a capture lasts.
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        const auto *widget = static_cast<const QWidget *>(watched);
+        if (widget->isWindow() && widget->windowType() == Qt::Popup) {
+            cancelCapture();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void MapImage::paintEvent(QPaintEvent *event)
@@ -142,8 +169,10 @@ void MapImage::press(QMouseEvent *event, bool doubleClick)
             mForeignLeft = button == Qt::LeftButton;
             return;
         }
-        // Set before the signal: its handler may already cancel the capture.
-        mCapturing = button == Qt::LeftButton;
+        // Before the signal: its handler may already cancel the capture.
+        if (button == Qt::LeftButton) {
+            beginCapture();
+        }
     }
     emit mouseDown(button, shiftOf(event, doubleClick), pixel.x(), pixel.y());
 }
@@ -170,7 +199,7 @@ void MapImage::mouseReleaseEvent(QMouseEvent *event)
     }
     const QPoint pixel = pixelOf(event);
     if (button == Qt::LeftButton && mCapturing) {
-        mCapturing = false;
+        endCapture();
         emit mouseUp(button, shiftOf(event), pixel.x(), pixel.y());
         return;
     }

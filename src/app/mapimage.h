@@ -32,6 +32,7 @@ signals:
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
@@ -40,6 +41,8 @@ protected:
 
 private:
     void press(QMouseEvent *event, bool doubleClick);
+    void beginCapture();
+    void endCapture();
     void dropStaleCapture(const QMouseEvent *event);
     bool overVisiblePart(QPoint pixel) const;
 

@@ -1,0 +1,155 @@
+// The tile palette and the status text: which tile button is down, CurTile, and
+// the column and row shown while the pointer moves over the surface.
+#include "paintfixture.h"
+
+#include <QSignalSpy>
+#include <QToolButton>
+
+#include <optional>
+
+using namespace vtme;
+using namespace vtme::test;
+
+class TestPalette : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void startUpSelection();
+    void tileButton_data();
+    void tileButton();
+    void tbrRaisesNoClick();
+    void statusWithoutButton_data();
+    void statusWithoutButton();
+
+private:
+    std::optional<PaintWindow> w;
+    QList<int> downButtons() const; // numbers 1 to 19 of the checked tile buttons
+};
+
+void TestPalette::initTestCase()
+{
+    QVERIFY(writeIni(PaintIni));
+}
+
+void TestPalette::init()
+{
+    w.emplace();
+    QVERIFY(w->ok);
+}
+
+void TestPalette::cleanup()
+{
+    w.reset();
+}
+
+QList<int> TestPalette::downButtons() const
+{
+    QList<int> down;
+    const auto buttons = (*w)->tileButtons();
+    for (int i = 0; i < TileCount; ++i) {
+        if (buttons[size_t(i)]->isChecked()) {
+            down << i + 1;
+        }
+    }
+    return down;
+}
+
+void TestPalette::startUpSelection()
+{
+    QCOMPARE(downButtons(), QList<int>{1});
+    QCOMPARE((*w)->CurTile, 0);
+    QCOMPARE(w->status(), QStringLiteral("0;0"));
+    QCOMPARE((*w)->Map.GetCell(3, 2), 1);
+
+    w->click(Qt::LeftButton, QPoint(100, 70));
+    QCOMPARE((*w)->Map.GetCell(3, 2), 0);
+    QVERIFY(squareIs(w->surface(), 3, 2, (*w)->imlTiles.prepared(0), Lines::On));
+    QCOMPARE((*w)->DrawState, TDrawState::Idle);
+}
+
+void TestPalette::tileButton_data()
+{
+    QTest::addColumn<int>("number");
+    for (int k = 1; k <= TileCount; ++k) {
+        QTest::addRow("tbbN%d", k) << k;
+    }
+}
+
+void TestPalette::tileButton()
+{
+    QFETCH(int, number);
+    QToolButton *button = (*w)->tileButtons()[size_t(number - 1)];
+    const QImage before = w->surface();
+    const MapGrid map = (*w)->Map;
+
+    // The second click lands on the button that is down already: it must stay down.
+    for (int round = 0; round < 2; ++round) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(downButtons(), QList<int>{number});
+        QCOMPARE((*w)->CurTile, number - 1);
+    }
+    QVERIFY((*w)->Map == map);
+    QVERIFY(w->surface() == before);
+    QCOMPARE((*w)->DrawState, TDrawState::Idle);
+
+    // The selection is what a stroke paints.
+    w->click(Qt::LeftButton, cellPixel(7, 5, 10, 10));
+    QCOMPARE((*w)->Map.GetCell(7, 5), number - 1);
+}
+
+void TestPalette::tbrRaisesNoClick()
+{
+    QTest::mouseClick((*w)->tbbN8, Qt::LeftButton);
+    QList<std::shared_ptr<QSignalSpy>> spies;
+    for (QToolButton *button : (*w)->tileButtons()) {
+        spies << std::make_shared<QSignalSpy>(button, &QToolButton::clicked);
+    }
+    (*w)->tbr();
+    QVERIFY(downButtons().isEmpty());
+    QCOMPARE((*w)->CurTile, 7);
+    for (const auto &spy : spies) {
+        QCOMPARE(spy->count(), 0);
+    }
+}
+
+void TestPalette::statusWithoutButton_data()
+{
+    QTest::addColumn<QPoint>("pixel");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("0,0") << QPoint(0, 0) << " x, y = 0,0";
+    QTest::newRow("31,31") << QPoint(31, 31) << " x, y = 0,0";
+    QTest::newRow("32,32") << QPoint(32, 32) << " x, y = 1,1";
+    QTest::newRow("40,70") << QPoint(40, 70) << " x, y = 1,2";
+    QTest::newRow("831,607") << QPoint(831, 607) << " x, y = 25,18";
+    QTest::newRow("800,0") << QPoint(800, 0) << " x, y = 25,0";
+    QTest::newRow("0,607") << QPoint(0, 607) << " x, y = 0,18";
+}
+
+void TestPalette::statusWithoutButton()
+{
+    QFETCH(QPoint, pixel);
+    QFETCH(QString, text);
+    // Without a button only the visible part reports: bring the pixel into view.
+    (*w)->scbMain->ensureVisible(pixel.x() + 8, pixel.y() + 8, 1, 1);
+    QApplication::processEvents();
+    QVERIFY(w->visible(pixel));
+    const QImage before = w->surface();
+    const MapGrid map = (*w)->Map;
+
+    w->move(pixel);
+    QCOMPARE(w->status(), text);
+    QVERIFY((*w)->Map == map);
+    QVERIFY(w->surface() == before);
+
+    // Leaving the surface without a drag keeps the last text.
+    w->move(QPoint(-4, -4));
+    QCOMPARE(w->status(), text);
+}
+
+QTEST_MAIN(TestPalette)
+#include "tst_palette.moc"
