@@ -19,7 +19,8 @@ public:
     // Takes the art from the caller (tests and benchmarks use known pixels).
     explicit TileSet(const std::array<QImage, TileCount> &images);
 
-    // The art as shipped (what the palette buttons show); index 0..18.
+    // The art as shipped (what the palette buttons show); index 0..18, any
+    // other index gives the unknown-tile picture.
     const QImage &original(int32_t tile) const;
     // What a cell of this value shows: the prepared tile for 0..18, the fixed
     // "unknown tile" picture for any other value.
