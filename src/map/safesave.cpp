@@ -210,6 +210,10 @@ bool SaveByRename(const std::string &target, std::string_view bytes, const struc
         const int err = errno;
         if (old && (err == EACCES || err == EPERM || err == EROFS))
             return false;
+        // A target near the length limit with a short name can leave no room for the
+        // temporary name; the plain write still reaches it.
+        if (err == ENAMETOOLONG)
+            return false;
         ThrowCreateError(err);
     }
     TempFile temp(name, fd);
