@@ -108,7 +108,7 @@ void TfrmMain::createControls()
     createCoolBar();
     createScrollBox();
     createStatusBar();
-    createDialogs();
+    // cdlOpen and cdlSave follow at the first Open or Save (createDialogs).
 }
 
 void TfrmMain::applyWindowDesign()

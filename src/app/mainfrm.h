@@ -78,6 +78,7 @@ public:
     QLabel *stbMainPanel0 = nullptr; // credit line, x 0 to 500
     QLabel *stbMainPanel1 = nullptr; // status text, the rest of the bar
 
+    // Made by createDialogs at the first Open or Save, then kept for the run.
     QFileDialog *cdlSave = nullptr;
     QFileDialog *cdlOpen = nullptr;
 

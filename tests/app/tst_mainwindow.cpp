@@ -37,6 +37,8 @@ private slots:
     void buttons();
     void separators();
     void downAtCreation();
+    void dialogsMadeAtFirstUse_data();
+    void dialogsMadeAtFirstUse();
     void coolBar();
     void bandsStayInTopArea();
     void noToolBarMenu();
@@ -133,8 +135,7 @@ void TestMainWindow::controlNames()
         {"tbrTiles2", w->tbrTiles2}, {"tbbNew", w->tbbNew},         {"tbbOpen", w->tbbOpen},
         {"tbbSave", w->tbbSave},     {"tbbRefresh", w->tbbRefresh}, {"tbbGrid", w->tbbGrid},
         {"tbbWexal", w->tbbWexal},   {"scbMain", w->scbMain},       {"imgWork", w->imgWork},
-        {"Label1", w->Label1},       {"stbMain", w->stbMain},       {"cdlOpen", w->cdlOpen},
-        {"cdlSave", w->cdlSave}};
+        {"Label1", w->Label1},       {"stbMain", w->stbMain}};
     static const QRegularExpression tileButton("^tbbN(\\d+)$");
     if (const QRegularExpressionMatch match = tileButton.match(name); match.hasMatch()) {
         QCOMPARE(w->tileButtons().at(match.captured(1).toInt() - 1), found);
@@ -232,6 +233,42 @@ void TestMainWindow::downAtCreation()
     for (QToolButton *push : {w->tbbNew, w->tbbOpen, w->tbbSave, w->tbbRefresh, w->tbbWexal}) {
         QVERIFY(!push->isChecked() && !push->isDown());
     }
+}
+
+void TestMainWindow::dialogsMadeAtFirstUse_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("Open") << "tbbOpen";
+    QTest::newRow("Save") << "tbbSave";
+}
+
+void TestMainWindow::dialogsMadeAtFirstUse()
+{
+    // Two file dialogs would double the start-up time: they wait for their use.
+    QFETCH(QString, button);
+    QVERIFY(w->cdlOpen == nullptr && w->cdlSave == nullptr);
+    QString shownName;
+    QTimer::singleShot(0, [&] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            shownName = dialog->objectName();
+            dialog->reject();
+        }
+    });
+    QTest::mouseClick(w->findChild<QToolButton *>(button), Qt::LeftButton);
+    QCOMPARE(shownName, button == "tbbOpen" ? QString("cdlOpen") : QString("cdlSave"));
+    QVERIFY(w->cdlOpen && w->cdlSave);
+    QCOMPARE(w->findChild<QFileDialog *>("cdlOpen"), w->cdlOpen);
+    QCOMPARE(w->findChild<QFileDialog *>("cdlSave"), w->cdlSave);
+    QCOMPARE(w->cdlOpen->parentWidget(), w.get());
+    // Made once: the next use finds the same dialogs.
+    QFileDialog *const open = w->cdlOpen;
+    QTimer::singleShot(0, [] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            dialog->reject();
+        }
+    });
+    QTest::mouseClick(w->tbbOpen, Qt::LeftButton);
+    QCOMPARE(w->cdlOpen, open);
 }
 
 void TestMainWindow::coolBar()
