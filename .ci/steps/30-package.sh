@@ -96,7 +96,8 @@ for s in "${sizes[@]}"; do
     [[ -f $icon && $(png_size "$icon") == "${s}x${s}" ]] || fail "icon $icon is not ${s}x${s}"
 done
 
-# Dependencies found by dpkg-shlibdeps: Qt's libraries (libqt6gui6 carries the xcb plugin).
+# Dependencies found by dpkg-shlibdeps: Qt's libraries, libqt6gui6 also for the xcb plugin
+# that Qt loads at run time.
 depends=$(sed -n 's/^Depends: //p' "$root/control/control")
 names=$(tr ',|' '\n\n' <<<"$depends" | awk '{ print $1 }')
 for lib in libqt6widgets6 libqt6gui6 libqt6core6 libc6 libstdc++6; do
