@@ -73,6 +73,7 @@ cmp -s res/vtme.ini "$root/fs/etc/vantrel-map-editor/vtme.ini" ||
 [[ -f $root/fs/$app/vtme && ! -L $root/fs/$app/vtme ]] || fail "/$app/vtme is not a file"
 [[ $(head -c 4 "$root/fs/$app/vtme" | od -An -c | tr -d ' ') == 177ELF ]] ||
     fail "/$app/vtme is not an ELF program"
+readelf -d "$root/fs/$app/vtme" | grep -q -E 'RPATH|RUNPATH' && fail "/$app/vtme carries a run path"
 [[ $(readlink "$root/fs/usr/bin/vtme") == ../lib/vantrel-map-editor/vtme ]] ||
     fail "/usr/bin/vtme is not the relative link ../lib/vantrel-map-editor/vtme"
 [[ $(readlink -f "$root/fs/usr/bin/vtme") == "$(readlink -f "$root/fs/$app/vtme")" ]] ||
