@@ -1,0 +1,222 @@
+// The real window's Open and Save while the file under the chosen name changes
+// with the dialog still open: the name is picked, something else removes or
+// replaces the file, then the user confirms. The command must read what is there
+// now or report its error, and a save must leave a complete map.
+
+#include "faultkit.h"
+#include "mainfrm.h"
+#include "mapfile.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTimer>
+#include <QtTest>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace vtme;
+using namespace faultkit;
+
+namespace {
+
+QByteArray Q(const std::string &text)
+{
+    return QByteArray::fromStdString(text);
+}
+
+const MapGrid OnDisk = Numbered(5000); // the map under the name when it was picked
+const MapGrid Other = Filled(7);       // the map that replaces it
+
+class Watchdog
+{
+public:
+    explicit Watchdog(unsigned seconds) { ::alarm(seconds); }
+    ~Watchdog() { ::alarm(0); }
+    Watchdog(const Watchdog &) = delete;
+    Watchdog &operator=(const Watchdog &) = delete;
+};
+
+// Records and closes every message box that opens while it lives.
+class BoxCatcher
+{
+public:
+    BoxCatcher()
+    {
+        mTimer.setInterval(5);
+        QObject::connect(&mTimer, &QTimer::timeout, [this] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                texts << box->text();
+                box->accept();
+            }
+        });
+        mTimer.start();
+    }
+    QStringList texts;
+
+private:
+    QTimer mTimer;
+};
+
+// Changes what stands at path the way another program could.
+void Change(const std::string &how, const std::string &path)
+{
+    const std::string folder = path.substr(0, path.rfind('/'));
+    if (how == "remove") {
+        QCOMPARE(::unlink(path.c_str()), 0);
+    } else if (how == "replace") {
+        WriteAll(folder + "/fresh", FormatMap(Other));
+        QCOMPARE(::rename((folder + "/fresh").c_str(), path.c_str()), 0);
+    } else if (how == "truncate") {
+        QCOMPARE(::truncate(path.c_str(), 9 * 30), 0);
+    } else if (how == "fifo") {
+        QCOMPARE(::unlink(path.c_str()), 0);
+        QCOMPARE(::mkfifo(path.c_str(), 0644), 0);
+    } else if (how == "rmdir") {
+        QCOMPARE(::unlink(path.c_str()), 0);
+        QCOMPARE(::rmdir(folder.c_str()), 0);
+    }
+}
+
+} // namespace
+
+class TestDialogFaults : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void fileChangesWhileTheDialogIsOpen_data();
+    void fileChangesWhileTheDialogIsOpen();
+
+private:
+    QString mIni;
+};
+
+void TestDialogFaults::initTestCase()
+{
+    mIni = QCoreApplication::applicationDirPath() + "/vtme.ini";
+    QFile ini(mIni);
+    QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write("gridcolor=0\r\ngrid=true\r\n");
+}
+
+void TestDialogFaults::cleanupTestCase()
+{
+    QFile::remove(mIni);
+}
+
+void TestDialogFaults::fileChangesWhileTheDialogIsOpen_data()
+{
+    QTest::addColumn<bool>("saving");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("box"); // the error box's text, empty for none
+    QTest::addColumn<QString>("after");
+
+    QTest::newRow("open, removed") << false << "remove"
+                                   << "File not found."
+                                   << "map kept";
+    QTest::newRow("open, replaced") << false << "replace"
+                                    << ""
+                                    << "other map";
+    QTest::newRow("open, cut short") << false << "truncate"
+                                     << "'' is not a valid integer value."
+                                     << "first 30 cells read";
+    QTest::newRow("open, replaced by a FIFO") << false << "fifo"
+                                              << "File access denied."
+                                              << "map kept";
+    QTest::newRow("open, folder removed") << false << "rmdir"
+                                          << "Invalid filename."
+                                          << "map kept";
+
+    QTest::newRow("save, removed") << true << "remove"
+                                   << ""
+                                   << "saved";
+    QTest::newRow("save, replaced") << true << "replace"
+                                    << ""
+                                    << "saved";
+    QTest::newRow("save, replaced by a FIFO") << true << "fifo"
+                                              << "I/O error " + QString::number(ENXIO) + "."
+                                              << "fifo";
+    QTest::newRow("save, folder removed") << true << "rmdir"
+                                          << "Invalid filename."
+                                          << "absent";
+}
+
+void TestDialogFaults::fileChangesWhileTheDialogIsOpen()
+{
+    QFETCH(bool, saving);
+    QFETCH(QString, change);
+    QFETCH(QString, box);
+    QFETCH(QString, after);
+
+    Scratch scratch;
+    const std::string folder = scratch.file("maps");
+    const std::string path = folder + "/m.map";
+    QCOMPARE(::mkdir(folder.c_str(), 0755), 0);
+    WriteAll(path, FormatMap(OnDisk));
+
+    const Watchdog watchdog(60);
+    TfrmMain window;
+    window.Map = Numbered(-40); // what the user has painted
+    const MapGrid painted = window.Map;
+
+    QString dialogState = "never opened";
+    QTimer::singleShot(0, this, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (dialog == nullptr)
+            return;
+        dialog->selectFile(QFile::decodeName(QByteArray::fromStdString(path)));
+        Change(change.toStdString(), path);
+        static_cast<QDialog *>(dialog)->accept();
+        dialogState = dialog->isVisible() ? "stayed open" : "accepted";
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    BoxCatcher catcher;
+    if (saving)
+        window.tbbSaveClick();
+    else
+        window.tbbOpenClick();
+    QTRY_COMPARE_WITH_TIMEOUT(catcher.texts.size(), box.isEmpty() ? 0 : 1, 5000);
+
+    QCOMPARE(dialogState, QString("accepted"));
+    QCOMPARE(catcher.texts.join('|'), box);
+
+    const std::string a = after.toStdString();
+    if (!saving) {
+        MapGrid expected = painted;
+        if (a == "other map") {
+            expected = Other;
+        } else if (a == "first 30 cells read") {
+            for (int32_t k = 0; k < 30; ++k)
+                expected.SetCell(k % MapCols, k / MapCols,
+                                 OnDisk.GetCell(k % MapCols, k / MapCols));
+        }
+        QVERIFY(window.Map == expected);
+        return;
+    }
+    QVERIFY(window.Map == painted);
+    struct stat st
+    {
+    };
+    const bool present = ::lstat(path.c_str(), &st) == 0;
+    if (a == "saved") {
+        QVERIFY(present && S_ISREG(st.st_mode));
+        QCOMPARE(Q(ReadAll(path)), Q(FormatMap(painted)));
+        QCOMPARE(Q(ListFolder(folder)), QByteArray("m.map"));
+    } else if (a == "fifo") {
+        QVERIFY(present && S_ISFIFO(st.st_mode));
+    } else {
+        QVERIFY(!present);
+        QCOMPARE(Q(ListFolder(scratch.path())), QByteArray());
+    }
+}
+
+QTEST_MAIN(TestDialogFaults)
+#include "tst_dialogs.moc"
