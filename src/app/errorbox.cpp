@@ -1,8 +1,12 @@
 #include "errorbox.h"
 
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <QStringView>
 
+#include <algorithm>
 #include <cstddef>
 
 namespace vtme {
@@ -23,6 +27,11 @@ constexpr std::size_t HeadBytes = 4 * HeadChars;
 // The tail's first few bytes may be the middle of a character; UTF-8 finds its
 // step again within 3 bytes, well before the last TailChars characters.
 constexpr std::size_t TailBytes = 4 * TailChars + 16;
+
+// Room for the caption beside the frame's icon and buttons: a short message
+// would otherwise give a box whose title the desktop cuts to "Van...".
+constexpr int CaptionAllowance = 160;
+constexpr int MinimumBoxWidth = 280;
 
 // Messages quote file bytes as they are; bytes that are not UTF-8 show as the
 // replacement character instead of disappearing.
@@ -102,6 +111,17 @@ void ShowErrorBox(QWidget *parent, const std::string &message)
     // Messages quote file contents: never let them be read as markup.
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
+    if (parent != nullptr) {
+        box.setWindowIcon(parent->window()->windowIcon());
+    }
+    // QMessageBox sizes itself from its layout only, so widen it through that.
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
+        const int width = std::max(MinimumBoxWidth,
+                                   QFontMetrics(box.font()).horizontalAdvance(box.windowTitle()) +
+                                       CaptionAllowance);
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
     box.exec();
 }
 
