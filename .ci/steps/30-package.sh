@@ -49,6 +49,7 @@ expected=(
     "$app/vtme.ini"
     "usr/share/applications/$id.desktop"
     "usr/share/metainfo/$id.metainfo.xml"
+    usr/share/man/man1/vtme.1.gz
 )
 sizes=(32 48 256)
 for s in "${sizes[@]}"; do

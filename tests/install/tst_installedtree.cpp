@@ -96,6 +96,7 @@ void TestInstalledTree::layout_data()
                              << "../lib/vantrel-map-editor/vtme" << true;
     QTest::newRow("desktop entry") << desktopPath << QString() << false;
     QTest::newRow("metainfo") << metainfoPath << QString() << false;
+    QTest::newRow("manual page") << "share/man/man1/vtme.1.gz" << QString() << false;
 }
 
 void TestInstalledTree::layout()
