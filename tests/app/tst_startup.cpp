@@ -77,6 +77,7 @@ private slots:
     void failedStart();
     void worksAfterFailedStart();
     void settingGridFromCodeRunsNothing();
+    void redrawShowsEveryValue();
 };
 
 void TestStartup::cleanupTestCase()
@@ -313,6 +314,31 @@ void TestStartup::settingGridFromCodeRunsNothing()
     w->tbbGrid->setChecked(false);
     QCOMPARE(w->Surface->image(), before); // the Grid command did not run
     QCOMPARE(at(*w, 32, 0), Black);
+}
+
+void TestStartup::redrawShowsEveryValue()
+{
+    QVERIFY(vtme::test::writeIni("grid=false\r\n"));
+    ErrorBoxCatcher catcher;
+    auto w = start();
+    // Every tile, and values without a tile, at both ends of the map.
+    const int32_t values[] = {0, 18, 19, -1, INT32_MIN, INT32_MAX, 7};
+    const QPoint cells[] = {{0, 0}, {25, 18}, {1, 0}, {24, 18}, {0, 18}, {25, 0}, {12, 9}};
+    for (int i = 0; i < 7; ++i) {
+        w->Map.SetCell(cells[i].x(), cells[i].y(), values[i]);
+    }
+    w->iwr();
+    w->iwg(); // grid off: draws nothing
+    const QImage &picture = w->Surface->image();
+    const QImage &unknown = w->imlTiles.prepared(-1);
+    for (int i = 0; i < 7; ++i) {
+        const QImage square = picture.copy(cells[i].x() * 32, cells[i].y() * 32, 32, 32);
+        QCOMPARE(square, w->imlTiles.prepared(values[i]));
+        // Values without a tile all show the one picture, unlike any tile.
+        const bool hasTile = values[i] >= 0 && values[i] < vtme::TileCount;
+        QCOMPARE(square == unknown, !hasTile);
+    }
+    QCOMPARE(picture.copy(64, 0, 32, 32), w->imlTiles.prepared(1)); // the rest stays grass
 }
 
 QTEST_MAIN(TestStartup)
