@@ -112,8 +112,8 @@ done
 # The desktop files, as the desktop's own tools read them.
 desktop-file-validate "$root/fs/usr/share/applications/$id.desktop" ||
     fail "desktop-file-validate rejects the desktop entry"
-appstreamcli validate --no-net "$root/fs/usr/share/metainfo/$id.metainfo.xml" ||
-    fail "appstreamcli rejects the metainfo"
+appstreamcli validate-tree --no-net "$root/fs" ||
+    fail "appstreamcli rejects the metainfo or misses what it names"
 
 # Upgrades keep a user's edits: dpkg with its own database in a scratch root installs the
 # package, the user edits the settings, a newer build of the package replaces it. Removing

@@ -72,7 +72,8 @@ private:
 void TestInstalledTree::initTestCase()
 {
     QVERIFY(mScratch.isValid());
-    mPrefix = mScratch.filePath(QStringLiteral("prefix"));
+    // A prefix named usr, so that the AppStream tools can read the tree above it as a root.
+    mPrefix = mScratch.filePath(QStringLiteral("root/usr"));
     QProcess install;
     install.setProcessChannelMode(QProcess::MergedChannels);
     install.start(QStringLiteral(VTME_CMAKE_COMMAND),
@@ -158,8 +159,10 @@ void TestInstalledTree::validators_data()
     QTest::addColumn<QString>("tool");
     QTest::addColumn<QStringList>("args");
     QTest::newRow("desktop entry") << "desktop-file-validate" << QStringList{at(desktopPath)};
+    // The whole tree: the metainfo and the desktop entry and icons it relies on.
     QTest::newRow("metainfo") << "appstreamcli"
-                              << QStringList{"validate", "--no-net", at(metainfoPath)};
+                              << QStringList{"validate-tree", "--no-net",
+                                             mScratch.filePath("root")};
 }
 
 void TestInstalledTree::validators()
