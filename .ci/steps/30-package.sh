@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the Debian package, unpacks it into a scratch root (nothing is installed on this
-# machine) and checks what a user would get: the files and links, the conffile, the
+# Builds the Debian package, unpacks it into a scratch root (the package never reaches this
+# machine's own system) and checks what a user would get: the files and links, the conffile, the
 # dependencies, the desktop entry and the AppStream metainfo.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -125,7 +125,11 @@ if [[ $(id -u) -eq 0 ]]; then
     sys=$root/sys
     mkdir -p "$sys/var/lib/dpkg/info" "$sys/var/lib/dpkg/updates"
     touch "$sys/var/lib/dpkg/status"
-    pkg() { dpkg --root="$sys" --log="$root/dpkg.log" --force-depends "$@" >/dev/null 2>&1; }
+    # dpkg looks for ldconfig and start-stop-daemon on the PATH before it does anything.
+    pkg() {
+        PATH=$PATH:/usr/sbin:/sbin dpkg --root="$sys" --log="$root/dpkg.log" --force-depends \
+            "$@" >"$root/dpkg.out" 2>&1 || { cat "$root/dpkg.out"; return 1; }
+    }
     ini=$sys/etc/vantrel-map-editor/vtme.ini
     pkg -i "$deb" || fail "dpkg cannot install the package into a scratch root"
     echo 'gridcolor=$C0C0C0' >>"$ini"
