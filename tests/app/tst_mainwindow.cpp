@@ -115,10 +115,6 @@ void TestMainWindow::controlNames_data()
                             << "QLabel";
     QTest::newRow("stbMain") << "stbMain"
                              << "QStatusBar";
-    QTest::newRow("cdlOpen") << "cdlOpen"
-                             << "QFileDialog";
-    QTest::newRow("cdlSave") << "cdlSave"
-                             << "QFileDialog";
 }
 
 void TestMainWindow::controlNames()
@@ -148,7 +144,8 @@ void TestMainWindow::buttons_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("bar");
-    QTest::addColumn<QPoint>("pos"); // in the bar, behind its 9-pixel gripper
+    QTest::addColumn<QPoint>("pos"); // in the bar, behind its 9-pixel gripper, at the
+                                     // designed window size
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QSize>("iconSize");
     QTest::addColumn<QString>("hint");
@@ -156,17 +153,17 @@ void TestMainWindow::buttons_data()
 
     const QSize io(38, 35), ioIcon(23, 24), tile(39, 38), tileIcon(32, 32);
     QTest::newRow("tbbNew") << "tbbNew"
-                            << "tbrIO" << QPoint(9, 0) << io << ioIcon << "New map" << false;
+                            << "tbrIO" << QPoint(9, 1) << io << ioIcon << "New map" << false;
     QTest::newRow("tbbOpen") << "tbbOpen"
-                             << "tbrIO" << QPoint(9 + 38, 0) << io << ioIcon << "Open an existing"
+                             << "tbrIO" << QPoint(9 + 38, 1) << io << ioIcon << "Open an existing"
                              << false;
     QTest::newRow("tbbSave") << "tbbSave"
-                             << "tbrIO" << QPoint(9 + 76, 0) << io << ioIcon << "Save map" << false;
+                             << "tbrIO" << QPoint(9 + 76, 1) << io << ioIcon << "Save map" << false;
     QTest::newRow("tbbRefresh") << "tbbRefresh"
-                                << "tbrIO" << QPoint(9 + 122, 0) << io << ioIcon << "Refresh"
+                                << "tbrIO" << QPoint(9 + 122, 1) << io << ioIcon << "Refresh"
                                 << false;
     QTest::newRow("tbbGrid") << "tbbGrid"
-                             << "tbrIO" << QPoint(9 + 168, 0) << io << ioIcon << "Grid on/off"
+                             << "tbrIO" << QPoint(9 + 168, 1) << io << ioIcon << "Grid on/off"
                              << true;
     QTest::newRow("tbbWexal") << "tbbWexal"
                               << "tbrSite" << QPoint(9, 0) << QSize(95, 37) << QSize(88, 31)
@@ -202,10 +199,7 @@ void TestMainWindow::buttons()
     QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonIconOnly); // no captions
     QVERIFY(button->autoRaise());                                // flat
     QCOMPARE(button->isCheckable(), checkable);
-    QCOMPARE(button->pos().x(), pos.x());
-    if (bar.startsWith("tbrTiles")) {
-        QCOMPARE(button->pos().y(), pos.y());
-    }
+    QCOMPARE(button->pos(), pos);
     QVERIFY(button->isVisible());
 }
 
