@@ -49,18 +49,28 @@ std::string FormatMap(const MapGrid &grid)
 
 void ReadMap(TextReader &reader, MapGrid &grid)
 {
+    std::string line;
     for (int32_t r = 0; r < MapRows; ++r) {
         for (int32_t c = 0; c < MapCols; ++c) {
-            std::string line = reader.ReadTextLine();
+            // Lines that end inside the reader's buffer are used where they lie.
+            std::string_view text;
+            const bool buffered = reader.TakeBufferedLine(text);
+            if (!buffered) {
+                line = reader.ReadTextLine();
+                text = line;
+            }
             std::size_t first = 0;
-            std::size_t last = line.size();
-            while (first < last && IsTrimmed(line[first]))
+            std::size_t last = text.size();
+            while (first < last && IsTrimmed(text[first]))
                 ++first;
-            while (last > first && IsTrimmed(line[last - 1]))
+            while (last > first && IsTrimmed(text[last - 1]))
                 --last;
             int32_t value = 0;
-            if (!TryParseInt(std::string_view(line).substr(first, last - first), value))
+            if (!TryParseInt(text.substr(first, last - first), value)) {
+                if (buffered)
+                    line = text;
                 ThrowBadLine(line, first, last);
+            }
             grid.SetCell(c, r, value);
         }
     }

@@ -5,8 +5,11 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace vtme {
+
+class MapGrid;
 
 // Line reading shared by the map reader and the settings reader.
 // - LF ends a line; a CR directly before it belongs to the line end.
@@ -18,15 +21,31 @@ namespace vtme {
 class TextReader
 {
 public:
+    static constexpr char CtrlZ = 26; // the byte that ends the text
+
     explicit TextReader(ByteSource &source) : mSource(source) {}
 
     std::string ReadTextLine();
     // True when no byte is left or the next byte is Ctrl-Z.
-    bool TextAtEnd();
+    // Asked before every line, so the common answer is found here.
+    bool TextAtEnd()
+    {
+        if (!mEnded && mPos < mLen && mBuffer[mPos] != CtrlZ)
+            return false;
+        return CheckAtEnd();
+    }
 
 private:
+    // The map reader takes its 494 lines without copying them.
+    friend void ReadMap(TextReader &reader, MapGrid &grid);
+
+    // The next line as a view into the buffer, valid until the next call, when
+    // the line ends inside the buffer with LF or CR LF and holds no CR or Ctrl-Z.
+    // Otherwise false, with nothing consumed: ReadTextLine does the rest.
+    bool TakeBufferedLine(std::string_view &line);
     // Makes bytes available at mPos; false once the source has nothing left.
     bool Fill();
+    bool CheckAtEnd();
 
     static constexpr std::size_t BufferSize = 64 * 1024;
 

@@ -1,0 +1,289 @@
+// Costs of the map document beside their floors: the least work the system needs
+// for the same job, measured in the same run. Each pair prints its two medians and
+// the ratio against the target. The files live beside this program, so run it from
+// a build folder on a real disk.
+#include "inputfile.h"
+#include "intsyntax.h"
+#include "mapfile.h"
+#include "textreader.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int Repetitions = 200;
+constexpr std::size_t ReadBufferSize = 64 * 1024;
+constexpr std::size_t BigTextSize = 64u << 20;
+
+std::string gFolder;  // scratch folder beside the program
+std::string gMapPath; // a 494-line map
+std::string gBigPath; // 64 MiB of map lines
+std::string gWritePath;
+std::string gFloorWritePath;
+vtme::MapGrid gGrid;
+std::string gMapText;
+std::vector<std::string> gValueTexts; // the trimmed texts of the map's lines
+
+void Check(bool ok, const char *what)
+{
+    if (!ok) {
+        std::fprintf(stderr, "bench_map: %s: %s\n", what, std::strerror(errno));
+        std::exit(1);
+    }
+}
+
+void WriteWhole(const std::string &path, const std::string &bytes)
+{
+    std::FILE *file = std::fopen(path.c_str(), "wb");
+    Check(file != nullptr, "create");
+    Check(std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size(), "write");
+    Check(std::fclose(file) == 0, "close");
+}
+
+// A map as users draw them: mostly grass and ground, some water and edges.
+void MakeInputs()
+{
+    char exe[4096] = {};
+    Check(readlink("/proc/self/exe", exe, sizeof exe - 1) > 0, "find the program");
+    gFolder = std::string(exe).substr(0, std::string(exe).rfind('/')) + "/bench-files";
+    mkdir(gFolder.c_str(), 0755);
+    gMapPath = gFolder + "/read.map";
+    gBigPath = gFolder + "/big.txt";
+    gWritePath = gFolder + "/write.map";
+    gFloorWritePath = gFolder + "/floor.map";
+
+    unsigned seed = 12345;
+    for (int32_t c = 0; c < vtme::MapCols; ++c)
+        for (int32_t r = 0; r < vtme::MapRows; ++r) {
+            seed = seed * 1103515245u + 12345u;
+            gGrid.SetCell(c, r, int32_t(seed >> 16) % 19);
+        }
+    gMapText = vtme::FormatMap(gGrid);
+    WriteWhole(gMapPath, gMapText);
+    WriteWhole(gWritePath, gMapText);
+    WriteWhole(gFloorWritePath, gMapText);
+
+    std::string big;
+    big.reserve(BigTextSize + gMapText.size());
+    while (big.size() < BigTextSize)
+        big += gMapText;
+    big.resize(BigTextSize);
+    WriteWhole(gBigPath, big);
+
+    for (int32_t r = 0; r < vtme::MapRows; ++r)
+        for (int32_t c = 0; c < vtme::MapCols; ++c)
+            gValueTexts.push_back(std::to_string(gGrid.GetCell(c, r)));
+}
+
+// --- reading a map ---------------------------------------------------------
+
+void ReadMapFileBench(benchmark::State &state)
+{
+    vtme::MapGrid grid;
+    for (auto _ : state) {
+        vtme::ReadMapFile(gMapPath, grid);
+        benchmark::DoNotOptimize(grid);
+    }
+}
+
+void ReadWholeFileFloor(benchmark::State &state)
+{
+    std::vector<char> buffer(ReadBufferSize);
+    for (auto _ : state) {
+        const int fd = open(gMapPath.c_str(), O_RDONLY | O_CLOEXEC);
+        std::size_t total = 0;
+        ssize_t got = 0;
+        while ((got = read(fd, buffer.data(), buffer.size())) > 0)
+            total += std::size_t(got);
+        close(fd);
+        benchmark::DoNotOptimize(total);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+}
+
+// --- writing a map ---------------------------------------------------------
+
+void WriteMapFileBench(benchmark::State &state)
+{
+    for (auto _ : state)
+        vtme::WriteMapFile(gWritePath, gGrid);
+}
+
+void AtomicWriteFloor(benchmark::State &state)
+{
+    const std::string temp = gFolder + "/.floor-temp";
+    for (auto _ : state) {
+        const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        Check(fd >= 0, "floor create");
+        Check(write(fd, gMapText.data(), gMapText.size()) == ssize_t(gMapText.size()),
+              "floor write");
+        Check(fsync(fd) == 0, "floor fsync");
+        close(fd);
+        Check(rename(temp.c_str(), gFloorWritePath.c_str()) == 0, "floor rename");
+        const int dir = open(gFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        Check(fsync(dir) == 0, "floor folder fsync");
+        close(dir);
+    }
+}
+
+// --- reading lines ---------------------------------------------------------
+
+void ReadTextLineBench(benchmark::State &state)
+{
+    for (auto _ : state) {
+        vtme::InputFile file(gBigPath);
+        vtme::TextReader reader(file);
+        std::size_t lines = 0;
+        while (!reader.TextAtEnd()) {
+            const std::string line = reader.ReadTextLine();
+            benchmark::DoNotOptimize(line.data());
+            ++lines;
+        }
+        file.close();
+        benchmark::DoNotOptimize(lines);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(BigTextSize));
+}
+
+void MemchrLinesFloor(benchmark::State &state)
+{
+    std::vector<char> buffer(ReadBufferSize);
+    for (auto _ : state) {
+        const int fd = open(gBigPath.c_str(), O_RDONLY | O_CLOEXEC);
+        std::size_t lines = 0;
+        ssize_t got = 0;
+        while ((got = read(fd, buffer.data(), buffer.size())) > 0) {
+            const char *p = buffer.data();
+            const char *end = p + got;
+            while (const void *lf = std::memchr(p, '\n', std::size_t(end - p))) {
+                ++lines;
+                p = static_cast<const char *>(lf) + 1;
+            }
+        }
+        close(fd);
+        benchmark::DoNotOptimize(lines);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(BigTextSize));
+}
+
+// --- converting values -----------------------------------------------------
+
+void ParseIntBench(benchmark::State &state)
+{
+    for (auto _ : state) {
+        int64_t sum = 0;
+        for (const std::string &text : gValueTexts)
+            sum += vtme::ParseInt(text);
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+void StrtolFloor(benchmark::State &state)
+{
+    for (auto _ : state) {
+        int64_t sum = 0;
+        for (const std::string &text : gValueTexts) {
+            char *end = nullptr;
+            sum += std::strtol(text.c_str(), &end, 10);
+            benchmark::DoNotOptimize(end);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+// --- pairing ---------------------------------------------------------------
+
+struct Pair
+{
+    const char *figure;
+    const char *floor;
+    double limit; // figure / floor in time must stay at or below this
+    const char *target;
+};
+
+const Pair Pairs[] = {
+    {"ReadMapFile", "ReadWholeFileFloor", 3.0, "at most 3x open + read + close"},
+    {"WriteMapFile", "AtomicWriteFloor", 1.3, "at most 1.3x temp + fsync + rename + fsync folder"},
+    {"ReadTextLine64MiB", "MemchrLinesFloor64MiB", 2.0,
+     "at least half the read + memchr throughput"},
+    {"ParseInt494", "Strtol494", 2.0, "at most 2x strtol"},
+};
+
+// Keeps the medians while the console shows every aggregate as usual.
+class MedianReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs)
+            if (run.aggregate_name == "median")
+                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> medians; // microseconds per iteration
+};
+
+void Register(const char *name, void (*function)(benchmark::State &))
+{
+    benchmark::RegisterBenchmark(name, function)
+        ->Unit(benchmark::kMicrosecond)
+        ->Repetitions(Repetitions)
+        ->ReportAggregatesOnly(true)
+        ->MinTime(0.005);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Interleaving the repetitions of all benchmarks lets a figure and its floor
+    // see the same machine state.
+    std::vector<char *> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+
+    MakeInputs();
+    Register("ReadMapFile", ReadMapFileBench);
+    Register("ReadWholeFileFloor", ReadWholeFileFloor);
+    Register("WriteMapFile", WriteMapFileBench);
+    Register("AtomicWriteFloor", AtomicWriteFloor);
+    Register("ReadTextLine64MiB", ReadTextLineBench);
+    Register("MemchrLinesFloor64MiB", MemchrLinesFloor);
+    Register("ParseInt494", ParseIntBench);
+    Register("Strtol494", StrtolFloor);
+
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    std::printf("\n%-20s %14s %24s %14s %8s  %s\n", "figure", "median (us)", "floor", "median (us)",
+                "ratio", "target");
+    bool allMet = true;
+    for (const Pair &pair : Pairs) {
+        const auto figure = reporter.medians.find(pair.figure);
+        const auto floor = reporter.medians.find(pair.floor);
+        if (figure == reporter.medians.end() || floor == reporter.medians.end())
+            continue;
+        const double ratio = figure->second / floor->second;
+        const bool met = ratio <= pair.limit;
+        allMet = allMet && met;
+        std::printf("%-20s %14.2f %24s %14.2f %7.2fx  %s: %s\n", pair.figure, figure->second,
+                    pair.floor, floor->second, ratio, pair.target, met ? "met" : "MISSED");
+    }
+    std::remove(gBigPath.c_str());
+    return allMet ? 0 : 2;
+}
