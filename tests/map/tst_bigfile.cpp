@@ -79,6 +79,10 @@ void TestBigFile::lineWithoutEndFailsAtTheFirstCell()
     const qint64 milliseconds = parts[3].toLongLong();
     qInfo("peak memory %lld MB for a %zu MB file, %lld ms", peakBytes / 1000000, BigSize / 1000000,
           milliseconds);
+#ifdef __SANITIZE_ADDRESS__
+    QSKIP("the address sanitizer keeps freed memory in quarantine and runs slower, so neither "
+          "the peak nor the time says anything about the reader here");
+#endif
     // The bound counts this test program's own memory, so it is met with room.
     QVERIFY(peakBytes <= qint64(3 * BigSize));
     // A hang guard, not a speed measurement: the benchmarks measure speed.
