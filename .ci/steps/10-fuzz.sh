@@ -16,20 +16,33 @@ cmake --build "$build" -j"$(nproc)"
 artifacts=$build/artifacts
 rm -rf "$build/scratch" "$artifacts"
 mkdir -p "$artifacts"
-failed=()
-for t in "${targets[@]}"; do
-    scratch=$build/scratch/$t
+# One target per core at a time: on two cores the four runs take two minutes.
+run() {
+    local t=$1 scratch=$build/scratch/$1
     mkdir -p "$scratch"
-    echo "fuzz: $t for ${seconds}s"
     # Map files are about 3 to 8 KB; longer inputs also cover lines past the 494th.
-    if ! "$build/fuzz_$t" -max_total_time="$seconds" -max_len=16384 -timeout=10 \
+    if "$build/fuzz_$t" -max_total_time="$seconds" -max_len=16384 -timeout=10 \
         -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts/$t-" \
         "$scratch" "tests/fuzz/corpus/$t" >"$build/$t.log" 2>&1; then
-        failed+=("$t")
-        tail -n 60 "$build/$t.log"
+        echo "fuzz: $t clean, $(grep -m1 '^stat::number_of_executed_units' "$build/$t.log" | awk '{print $2}') runs"
     else
-        grep -E '^stat::number_of_executed_units|^Done ' "$build/$t.log" || true
+        echo "fuzz: $t FAILED"
+        tail -n 60 "$build/$t.log"
+        touch "$build/scratch/$t.failed"
     fi
+}
+echo "fuzz: ${targets[*]}, ${seconds}s each"
+slots=$(nproc)
+for t in "${targets[@]}"; do
+    while [[ $(jobs -r | wc -l) -ge $slots ]]; do
+        wait -n || true
+    done
+    run "$t" &
+done
+wait
+failed=()
+for t in "${targets[@]}"; do
+    [[ -e $build/scratch/$t.failed ]] && failed+=("$t")
 done
 
 if [[ ${#failed[@]} -gt 0 ]]; then
