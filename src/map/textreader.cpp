@@ -84,7 +84,9 @@ bool TextReader::Fill()
         return true;
     if (!mBuffer)
         mBuffer.reset(new char[BufferSize]); // no need to clear it
+    // Emptied first, so that a read that throws leaves no stale bytes behind.
     mPos = 0;
+    mLen = 0;
     mLen = mSource.read(mBuffer.get(), BufferSize);
     if (mLen == 0)
         mEnded = true;

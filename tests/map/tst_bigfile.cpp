@@ -83,10 +83,13 @@ void TestBigFile::lineWithoutEndFailsAtTheFirstCell()
     QSKIP("the address sanitizer keeps freed memory in quarantine and runs slower, so neither "
           "the peak nor the time says anything about the reader here");
 #endif
-    // The bound counts this test program's own memory, so it is met with room.
-    QVERIFY(peakBytes <= qint64(3 * BigSize));
     // A hang guard, not a speed measurement: the benchmarks measure speed.
     QVERIFY(milliseconds < 10000);
+#ifdef __SANITIZE_ADDRESS__
+    QSKIP("memory bound not checked: AddressSanitizer keeps freed blocks in quarantine");
+#endif
+    // The bound counts this test program's own memory, so it is met with room.
+    QVERIFY(peakBytes <= qint64(3 * BigSize));
 }
 
 QTEST_GUILESS_MAIN(TestBigFile)

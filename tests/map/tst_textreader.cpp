@@ -31,10 +31,23 @@ private:
     std::size_t mPos = 0;
 };
 
+// Delivers its bytes, then refuses one read, then reports the end.
 class FailingSource final : public ByteSource
 {
 public:
-    std::size_t read(char *, std::size_t) override { throw EditorError("I/O error 5"); }
+    explicit FailingSource(const char *bytes) : mBytes(bytes) {}
+    std::size_t read(char *buffer, std::size_t size) override
+    {
+        if (mCalls++ == 1)
+            throw EditorError("I/O error 5");
+        const std::size_t count = mCalls == 1 ? std::min(size, std::strlen(mBytes)) : 0;
+        std::memcpy(buffer, mBytes, count);
+        return count;
+    }
+
+private:
+    const char *mBytes;
+    int mCalls = 0;
 };
 
 QByteArray Line(const std::string &line)
@@ -123,12 +136,16 @@ void TestTextReader::lineRules()
     }
 }
 
+// The refusal reaches the caller, and the bytes read before it are not handed out
+// a second time afterwards.
 void TestTextReader::failingReadPropagates()
 {
-    FailingSource source;
+    FailingSource source("a\nbc");
     TextReader reader(source);
+    QCOMPARE(Line(reader.ReadTextLine()), QByteArray("a"));
     QVERIFY_THROWS_EXCEPTION(EditorError, reader.ReadTextLine());
-    QVERIFY_THROWS_EXCEPTION(EditorError, reader.TextAtEnd());
+    QCOMPARE(Line(reader.ReadTextLine()), QByteArray());
+    QVERIFY(reader.TextAtEnd());
 }
 
 QTEST_GUILESS_MAIN(TestTextReader)
