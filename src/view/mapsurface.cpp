@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace vtme {
 
@@ -21,10 +23,26 @@ qsizetype pixelStride(const QImage &image)
     return image.bytesPerLine() / qsizetype(sizeof(QRgb));
 }
 
+// The surface's pixels start on a cache line, so each tile row written is
+// exactly two cache lines instead of straddling three (rows are 3328 bytes, a
+// whole number of lines); the full redraw measurably gains from it. Someone keeping a copy of
+// image() makes the next draw detach into an ordinary buffer: slower, still correct.
+QImage makeSurfaceImage()
+{
+    constexpr size_t CacheLine = 64;
+    constexpr qsizetype RowBytes = qsizetype(MapWidth) * qsizetype(sizeof(QRgb));
+    static_assert(RowBytes % CacheLine == 0);
+    void *pixels = std::aligned_alloc(CacheLine, size_t(RowBytes) * MapHeight);
+    if (pixels == nullptr)
+        throw std::bad_alloc();
+    return QImage(
+        static_cast<uchar *>(pixels), MapWidth, MapHeight, RowBytes, QImage::Format_RGB32,
+        [](void *p) { std::free(p); }, pixels);
+}
+
 } // namespace
 
-MapSurface::MapSurface(const TileSet &tiles)
-    : mTiles(tiles), mImage(MapWidth, MapHeight, QImage::Format_RGB32)
+MapSurface::MapSurface(const TileSet &tiles) : mTiles(tiles), mImage(makeSurfaceImage())
 {
     mImage.fill(White);
 }
