@@ -117,16 +117,19 @@ void Sync(int fd)
 }
 
 // The name a save really writes: symbolic links on the last part are followed,
-// also to a name that does not exist yet. Too long a chain is left to the open,
-// which then reports it.
-std::string ResolveLinks(const std::string &path)
+// also to a name that does not exist yet. st receives lstat of that name and err
+// its errno (0 when it exists). Too long a chain is left to the open, which then
+// reports it.
+std::string ResolveLinks(const std::string &path, struct stat &st, int &err)
 {
     std::string target = path;
     for (int hop = 0; hop < 40; ++hop) {
-        struct stat st
-        {
-        };
-        if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        if (::lstat(target.c_str(), &st) != 0) {
+            err = errno;
+            return target;
+        }
+        err = 0;
+        if (!S_ISLNK(st.st_mode))
             return target;
         std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
         ssize_t size = 0;
@@ -146,7 +149,7 @@ std::string ResolveLinks(const std::string &path)
             target = (folder == "/" ? "" : folder) + "/" + link;
         }
     }
-    return path;
+    return path; // still a link: the open reports the loop
 }
 
 std::string TempNameIn(const std::string &folder)
@@ -273,22 +276,6 @@ void WriteInPlace(const std::string &path, std::string_view bytes)
     fd.Close();
 }
 
-// In place over an existing regular file already open for writing.
-// The blocks are reserved before anything is overwritten, so that a full disk fails
-// the save with the old content whole; the old tail is cut only at the end.
-void RewriteOpenFile(Fd &fd, std::string_view bytes)
-{
-    if (!bytes.empty() &&
-        ::fallocate(fd.get(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes.size())) != 0 &&
-        errno != EOPNOTSUPP && errno != ENOSYS)
-        ThrowIoError(errno);
-    WriteAll(fd.get(), bytes);
-    if (::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) != 0)
-        ThrowIoError(errno);
-    Sync(fd.get());
-    fd.Close();
-}
-
 } // namespace
 
 void SaveFile(const std::string &path, std::string_view bytes)
@@ -298,12 +285,13 @@ void SaveFile(const std::string &path, std::string_view bytes)
         return;
     }
 
-    const std::string target = ResolveLinks(path);
     struct stat st
     {
     };
-    if (::lstat(target.c_str(), &st) != 0) {
-        if (errno != ENOENT || !SaveByRename(target, bytes, nullptr))
+    int err = 0;
+    const std::string target = ResolveLinks(path, st, err);
+    if (err != 0) {
+        if (err != ENOENT || !SaveByRename(target, bytes, nullptr))
             WriteInPlace(target, bytes);
         return;
     }
@@ -313,20 +301,19 @@ void SaveFile(const std::string &path, std::string_view bytes)
     }
 
     // The right to write the old file is checked the way the plain open checks it;
-    // a rename alone would replace a file the user may not write.
-    Fd old(::open(target.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-    if (!old.valid())
-        ThrowCreateError(errno);
-    if (::fstat(old.get(), &st) != 0)
-        ThrowIoError(errno);
-    if (!S_ISREG(st.st_mode)) {
-        old.Close();
-        WriteInPlace(target, bytes);
-        return;
+    // a rename alone would replace a file the user may not write. The probe is
+    // closed again before the rename, so the old file does not live on as an open
+    // orphan that the file system must clean up later.
+    {
+        Fd probe(::open(target.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+        if (!probe.valid())
+            ThrowCreateError(errno);
+        if (::fstat(probe.get(), &st) != 0)
+            ThrowIoError(errno);
     }
     // Other hard links would keep the old content under their names.
-    if (st.st_nlink > 1 || !SaveByRename(target, bytes, &st))
-        RewriteOpenFile(old, bytes);
+    if (!S_ISREG(st.st_mode) || st.st_nlink > 1 || !SaveByRename(target, bytes, &st))
+        WriteInPlace(target, bytes);
 }
 
 } // namespace vtme

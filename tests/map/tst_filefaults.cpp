@@ -84,6 +84,7 @@ private slots:
     void writeFailures();
     void fullDeviceInPlace();
     void fullDiskKeepsTheOldFile();
+    void readOnlyFileSystem();
     void tooManyOpenFiles_data();
     void tooManyOpenFiles();
     void accessDenied_data();
@@ -104,6 +105,8 @@ void TestFileFaults::readFailures_data()
     QTest::newRow("link to a folder") << "folderlink" << QByteArray("File access denied");
     QTest::newRow("dangling link") << "dangling" << QByteArray("File not found");
     QTest::newRow("empty name") << "" << QByteArray("File not found");
+    QTest::newRow("link loop") << "loop"
+                               << "I/O error " + QByteArray::number(ELOOP);
 }
 
 void TestFileFaults::readFailures()
@@ -116,6 +119,7 @@ void TestFileFaults::readFailures()
     QCOMPARE(::mkfifo(dir.file("fifo").c_str(), 0644), 0);
     QCOMPARE(::symlink("folder", dir.file("folderlink").c_str()), 0);
     QCOMPARE(::symlink("nothing", dir.file("dangling").c_str()), 0);
+    QCOMPARE(::symlink("loop", dir.file("loop").c_str()), 0);
     const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -144,6 +148,8 @@ void TestFileFaults::writeFailures_data()
     QTest::newRow("name too long")
         << QString(300, 'n') << "I/O error " + QByteArray::number(ENAMETOOLONG);
     QTest::newRow("empty name") << "" << QByteArray("Invalid filename");
+    QTest::newRow("link loop") << "loop"
+                               << "I/O error " + QByteArray::number(ELOOP);
 }
 
 // Nothing may appear or change in the folder after any of these.
@@ -155,6 +161,7 @@ void TestFileFaults::writeFailures()
     WriteAll(dir.file("plain.map"), OldMap);
     QCOMPARE(::mkdir(dir.file("folder").c_str(), 0755), 0);
     QCOMPARE(::symlink("gone/t.map", dir.file("dangling").c_str()), 0);
+    QCOMPARE(::symlink("loop", dir.file("loop").c_str()), 0);
     const std::string listing = ListFolder(dir.path());
 
     const std::string name = kind.toStdString();
@@ -209,16 +216,44 @@ void TestFileFaults::fullDiskKeepsTheOldFile()
     QCOMPARE(Q(result), "I/O error " + QByteArray::number(ENOSPC) + "|same|filler m.map");
 }
 
+// A read-only bind mount in a private mount namespace: both kinds of save fail
+// with the system's number and nothing changes; reading still works.
+void TestFileFaults::readOnlyFileSystem()
+{
+    ScratchDir dir;
+    const std::string folder = dir.file("ro");
+    QCOMPARE(::mkdir(folder.c_str(), 0755), 0);
+    const std::string map = folder + "/m.map";
+    WriteAll(map, OldMap);
+    const std::string result = RunInChild([&]() -> std::string {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+            ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) !=
+                0)
+            return "skip";
+        MapGrid grid;
+        return WriteOutcome(map) + "|" + WriteOutcome(folder + "/new.map") + "|" +
+               Outcome([&] { ReadMapFile(map, grid); });
+    });
+    if (result == "skip")
+        QSKIP("needs a private mount namespace (unshare -m), which this machine refuses");
+    const QByteArray readOnly = "I/O error " + QByteArray::number(EROFS);
+    QCOMPARE(Q(result), readOnly + "|" + readOnly + "|ok");
+    QCOMPARE(Q(ReadAll(map)), Q(OldMap));
+    QCOMPARE(Q(ListFolder(folder)), QByteArray("m.map"));
+}
+
 void TestFileFaults::tooManyOpenFiles_data()
 {
     QTest::addColumn<int>("spare");
     QTest::addColumn<QByteArray>("expected");
     // Saving over a file, saving a new file, reading. With no descriptor left
-    // nothing opens. With one left the old file opens but its temporary file
-    // cannot, which must not lead to writing in place; a new file needs just one.
+    // nothing opens and nothing changes; a save holds one descriptor at a time,
+    // so one is enough for all three.
     QTest::newRow("no descriptor left")
         << 0 << QByteArray("Too many open files|Too many open files|Too many open files");
-    QTest::newRow("one descriptor left") << 1 << QByteArray("Too many open files|ok|ok");
+    QTest::newRow("one descriptor left") << 1 << QByteArray("ok|ok|ok");
 }
 
 void TestFileFaults::tooManyOpenFiles()
@@ -242,12 +277,13 @@ void TestFileFaults::tooManyOpenFiles()
         return save + "|" + create + "|" + read;
     });
     QCOMPARE(Q(result), expected);
-    QCOMPARE(Q(ReadAll(map)), Q(OldMap));
     if (spare == 0) {
+        QCOMPARE(Q(ReadAll(map)), Q(OldMap));
         QCOMPARE(Q(ListFolder(dir.path())), QByteArray("m.map"));
     } else {
-        QCOMPARE(Q(ListFolder(dir.path())), QByteArray("m.map new.map"));
+        QCOMPARE(Q(ReadAll(map)), Q(NewMapText()));
         QCOMPARE(Q(ReadAll(fresh)), Q(NewMapText()));
+        QCOMPARE(Q(ListFolder(dir.path())), QByteArray("m.map new.map"));
     }
 }
 
