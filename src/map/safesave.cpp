@@ -1,9 +1,9 @@
 #include "safesave.h"
 
 #include "fileerrors.h"
+#include "posixio.h"
 
 #include <cerrno>
-#include <csignal>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/random.h>
@@ -13,33 +13,6 @@
 namespace vtme {
 
 namespace {
-
-// An owned descriptor, closed silently unless Close() is called to hear the result.
-class Fd
-{
-public:
-    explicit Fd(int fd) : mFd(fd) {}
-    ~Fd()
-    {
-        if (mFd >= 0)
-            ::close(mFd);
-    }
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-
-    int get() const { return mFd; }
-    bool valid() const { return mFd >= 0; }
-    void Close()
-    {
-        const int fd = mFd;
-        mFd = -1;
-        if (::close(fd) != 0 && errno != EINTR)
-            ThrowIoError(errno);
-    }
-
-private:
-    int mFd;
-};
 
 // A temporary file beside the target; removed unless it was renamed into place.
 class TempFile
@@ -63,58 +36,6 @@ private:
     Fd mFd;
     bool mRenamed = false;
 };
-
-// Writing to a pipe whose reader has gone raises SIGPIPE, which would end the
-// editor; while this lives the write fails with EPIPE instead.
-class SigpipeBlocker
-{
-public:
-    SigpipeBlocker()
-    {
-        sigemptyset(&mPipe);
-        sigaddset(&mPipe, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &mPipe, &mOld);
-    }
-    ~SigpipeBlocker()
-    {
-        if (!sigismember(&mOld, SIGPIPE)) {
-            sigset_t pending;
-            sigpending(&pending);
-            if (sigismember(&pending, SIGPIPE)) {
-                const timespec now{};
-                sigtimedwait(&mPipe, nullptr, &now);
-            }
-        }
-        pthread_sigmask(SIG_SETMASK, &mOld, nullptr);
-    }
-    SigpipeBlocker(const SigpipeBlocker &) = delete;
-    SigpipeBlocker &operator=(const SigpipeBlocker &) = delete;
-
-private:
-    sigset_t mPipe{};
-    sigset_t mOld{};
-};
-
-void WriteAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t done = ::write(fd, bytes.data(), bytes.size());
-        if (done < 0) {
-            if (errno == EINTR)
-                continue;
-            ThrowIoError(errno);
-        }
-        if (done == 0)
-            ThrowIoError(EIO);
-        bytes.remove_prefix(static_cast<std::size_t>(done));
-    }
-}
-
-void Sync(int fd)
-{
-    if (::fsync(fd) != 0)
-        ThrowIoError(errno);
-}
 
 // The name a save really writes: symbolic links on the last part are followed,
 // also to a name that does not exist yet. st receives lstat of that name and err

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <csignal>
+#include <string_view>
+
+namespace vtme {
+
+// Small POSIX pieces for writing files; failures throw "I/O error N".
+
+// An owned descriptor, closed silently unless Close() is called to hear the result.
+class Fd
+{
+public:
+    explicit Fd(int fd) : mFd(fd) {}
+    ~Fd();
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+
+    int get() const { return mFd; }
+    bool valid() const { return mFd >= 0; }
+    void Close();
+
+private:
+    int mFd;
+};
+
+// Writing to a pipe whose reader has gone raises SIGPIPE, which would end the
+// editor; while this lives the write fails with EPIPE instead.
+class SigpipeBlocker
+{
+public:
+    SigpipeBlocker();
+    ~SigpipeBlocker();
+    SigpipeBlocker(const SigpipeBlocker &) = delete;
+    SigpipeBlocker &operator=(const SigpipeBlocker &) = delete;
+
+private:
+    sigset_t mPipe{};
+    sigset_t mOld{};
+};
+
+// Writes every byte, going on after short writes and interruptions.
+void WriteAll(int fd, std::string_view bytes);
+void Sync(int fd);
+
+} // namespace vtme
