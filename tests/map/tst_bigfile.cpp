@@ -85,9 +85,6 @@ void TestBigFile::lineWithoutEndFailsAtTheFirstCell()
 #endif
     // A hang guard, not a speed measurement: the benchmarks measure speed.
     QVERIFY(milliseconds < 10000);
-#ifdef __SANITIZE_ADDRESS__
-    QSKIP("memory bound not checked: AddressSanitizer keeps freed blocks in quarantine");
-#endif
     // The bound counts this test program's own memory, so it is met with room.
     QVERIFY(peakBytes <= qint64(3 * BigSize));
 }
