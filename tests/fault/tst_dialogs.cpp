@@ -93,6 +93,7 @@ private slots:
     void cleanupTestCase();
     void fileChangesWhileTheDialogIsOpen_data();
     void fileChangesWhileTheDialogIsOpen();
+    void messageKeepsBytesAfterANul();
 
 private:
     QString mIni;
@@ -216,6 +217,32 @@ void TestDialogFaults::fileChangesWhileTheDialogIsOpen()
         QVERIFY(!present);
         QCOMPARE(Q(ListFolder(scratch.path())), QByteArray());
     }
+}
+
+// A map saved as UTF-16 by a text editor has NUL bytes between its digits. The
+// error box must still show the whole rejected text and the rest of the message.
+void TestDialogFaults::messageKeepsBytesAfterANul()
+{
+    Scratch scratch;
+    const std::string path = scratch.file("utf16.map");
+    WriteAll(path, std::string("\x31\x00\x32\x00\x0d\x00\x0a\x00", 8));
+
+    TfrmMain window;
+    const MapGrid before = window.Map;
+    QTimer::singleShot(0, this, [&] {
+        if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+            dialog->selectFile(QFile::decodeName(QByteArray::fromStdString(path)));
+            static_cast<QDialog *>(dialog)->accept();
+        }
+    });
+    BoxCatcher catcher;
+    window.tbbOpenClick();
+    QTRY_COMPARE_WITH_TIMEOUT(catcher.texts.size(), 1, 5000);
+    QVERIFY(window.Map == before);
+    QVERIFY(catcher.texts.first().startsWith("'1"));
+    QEXPECT_FAIL("", "EditorError carries its message as a C string, which ends at the NUL", Abort);
+    QVERIFY2(catcher.texts.first().endsWith("2' is not a valid integer value."),
+             qPrintable(catcher.texts.first()));
 }
 
 QTEST_MAIN(TestDialogFaults)
