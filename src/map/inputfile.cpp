@@ -16,9 +16,7 @@ namespace vtme {
 // open from hanging on a FIFO that appeared meanwhile.
 InputFile::InputFile(const std::string &path)
 {
-    struct stat st
-    {
-    };
+    struct stat st = {};
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
         throw EditorError("File access denied");
 

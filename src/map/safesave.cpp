@@ -144,9 +144,7 @@ bool SaveByRename(const std::string &target, std::string_view bytes, const struc
 
     if (old) {
         // Owner first: changing it clears the set-id bits that fchmod then restores.
-        struct stat now
-        {
-        };
+        struct stat now = {};
         if (::fstat(fd, &now) != 0)
             ThrowIoError(errno);
         if ((now.st_uid != old->st_uid || now.st_gid != old->st_gid) &&
@@ -171,29 +169,49 @@ bool SaveByRename(const std::string &target, std::string_view bytes, const struc
     return true;
 }
 
-// The plain form: create or empty the file and write into it. O_NONBLOCK keeps the
-// open from waiting for the reader of a FIFO; writes block again afterwards.
+// Makes sure the file system has room for size bytes of fd before any old byte is
+// overwritten, so that a full disk fails the save while the file is still whole.
+// File systems that cannot reserve space are written without it.
+void ReserveSpace(int fd, std::size_t size)
+{
+    if (size == 0)
+        return;
+    int result = 0;
+    do
+        result = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size));
+    while (result != 0 && errno == EINTR);
+    if (result != 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG || errno == EIO))
+        ThrowIoError(errno);
+}
+
+// In place, the way a plain create-and-write would. A regular file gets its space
+// reserved first, is overwritten from the start and then cut to the new length,
+// so it is never empty on the way; other files (devices, FIFOs) are just written.
+// O_NONBLOCK keeps the open from waiting for the reader of a FIFO; writes block
+// again afterwards.
 void WriteInPlace(const std::string &path, std::string_view bytes)
 {
-    Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_NONBLOCK | O_CLOEXEC,
-                 0666));
+    Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666));
     if (!fd.valid())
         ThrowCreateError(errno);
     const int flags = ::fcntl(fd.get(), F_GETFL);
     if (flags >= 0)
         ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
 
-    struct stat st
-    {
-    };
+    struct stat st = {};
     if (::fstat(fd.get(), &st) != 0)
         ThrowIoError(errno);
-    {
+    if (!S_ISREG(st.st_mode)) {
         SigpipeBlocker blocker;
         WriteAll(fd.get(), bytes);
+        fd.Close();
+        return;
     }
-    if (S_ISREG(st.st_mode))
-        Sync(fd.get());
+    ReserveSpace(fd.get(), bytes.size());
+    WriteAll(fd.get(), bytes);
+    if (::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) != 0)
+        ThrowIoError(errno);
+    Sync(fd.get());
     fd.Close();
 }
 
@@ -206,9 +224,7 @@ void SaveFile(const std::string &path, std::string_view bytes)
         return;
     }
 
-    struct stat st
-    {
-    };
+    struct stat st = {};
     int err = 0;
     const std::string target = ResolveLinks(path, st, err);
     if (err != 0) {
