@@ -18,14 +18,7 @@ if [[ ${#missing[@]} -gt 0 ]]; then
 fi
 
 build=${VTME_PACKAGE_BUILD_DIR:-build-packaging-deb}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVTME_BUILD_BENCH=OFF \
-    -DVTME_BUILD_TOOLS=OFF
-cmake --build "$build" --target vtme
-rm -f "$build"/vantrel-map-editor_*.deb
-(cd "$build" && cpack -G DEB)
-debs=("$build"/vantrel-map-editor_*.deb)
-[[ ${#debs[@]} -eq 1 && -f ${debs[0]} ]] || { echo "expected one package, got: ${debs[*]}"; exit 1; }
-deb=${debs[0]}
+deb=$(packaging/build-deb.sh "$build")
 
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
