@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <grp.h>
 #include <sched.h>
@@ -83,6 +84,7 @@ private slots:
     void writeFailures_data();
     void writeFailures();
     void fullDeviceInPlace();
+    void fullDiskKeepsTheOldFile_data();
     void fullDiskKeepsTheOldFile();
     void readOnlyFileSystem();
     void tooManyOpenFiles_data();
@@ -184,13 +186,26 @@ void TestFileFaults::fullDeviceInPlace()
     QCOMPARE(Q(ListFolder(dir.path())), QByteArray("full"));
 }
 
-// A tiny tmpfs in a private mount namespace fills up while the temporary file is
-// written; the old map must come through untouched and the temporary file go.
+void TestFileFaults::fullDiskKeepsTheOldFile_data()
+{
+    QTest::addColumn<bool>("hardLinked");
+    QTest::addColumn<QByteArray>("listing");
+    QTest::newRow("through a temporary file") << false << QByteArray("filler m.map");
+    QTest::newRow("in place, to keep a hard link") << true << QByteArray("filler link.map m.map");
+}
+
+// A tiny tmpfs in a private mount namespace fills up during the save of a map that
+// needs more room than the old one; the old map must come through untouched (the
+// temporary file removed, or the in-place write refused before it begins).
 void TestFileFaults::fullDiskKeepsTheOldFile()
 {
+    QFETCH(bool, hardLinked);
+    QFETCH(QByteArray, listing);
     ScratchDir dir;
     const std::string mountPoint = dir.file("small");
     QCOMPARE(::mkdir(mountPoint.c_str(), 0755), 0);
+    MapGrid wide;
+    wide.FillMap(INT_MIN); // two pages, where the old map takes one
     const std::string result = RunInChild([&]() -> std::string {
         if (::unshare(CLONE_NEWNS) != 0 ||
             ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
@@ -198,6 +213,8 @@ void TestFileFaults::fullDiskKeepsTheOldFile()
             return "skip";
         const std::string map = mountPoint + "/m.map";
         WriteAll(map, OldMap);
+        if (hardLinked)
+            ::link(map.c_str(), (mountPoint + "/link.map").c_str());
         // Fill every block that is left.
         const int filler = ::open((mountPoint + "/filler").c_str(), O_WRONLY | O_CREAT, 0644);
         const std::string block(4096, 'f');
@@ -206,14 +223,14 @@ void TestFileFaults::fullDiskKeepsTheOldFile()
         while (::write(filler, block.data(), 1) > 0) {
         }
         ::close(filler);
-        const std::string outcome = WriteOutcome(map);
+        const std::string outcome = Outcome([&] { WriteMapFile(map, wide); });
         return outcome + "|" + (ReadAll(map) == OldMap ? "same" : "changed") + "|" +
                ListFolder(mountPoint);
     });
     if (result == "skip")
         QSKIP("needs a private mount namespace with tmpfs (unshare -m), which this machine "
               "refuses");
-    QCOMPARE(Q(result), "I/O error " + QByteArray::number(ENOSPC) + "|same|filler m.map");
+    QCOMPARE(Q(result), "I/O error " + QByteArray::number(ENOSPC) + "|same|" + listing);
 }
 
 // A read-only bind mount in a private mount namespace: both kinds of save fail
