@@ -241,9 +241,10 @@ void TestInstalledTree::editorReadsSettingsBesideRealExecutable()
     watch.waitForOpen(ini, 30000, editor);
     editor.kill();
     editor.waitForFinished();
-    const QByteArray output = editor.readAll();
     QVERIFY2(!watch.opened(cwd.path()).contains(ini), "took vtme.ini from the working folder");
-    QVERIFY2(watch.opened(settingsDir).contains(ini), output.constData());
+    QVERIFY2(watch.opened(settingsDir).contains(ini),
+             qPrintable("did not open " + settingsDir +
+                        "/vtme.ini; output: " + QString::fromLocal8Bit(editor.readAll())));
 }
 
 QTEST_GUILESS_MAIN(TestInstalledTree)
