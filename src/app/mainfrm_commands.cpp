@@ -43,10 +43,30 @@ QFileDialog *makeFileDialog(QWidget *parent, QFileDialog::AcceptMode mode)
     return dialog;
 }
 
+// The full filter entry the user chose. With hidden filter details Qt answers
+// with the text the filter box shows ("All Files"), which selectNameFilter
+// cannot always find again, so the entry is looked up among the dialog's own.
+QString chosenNameFilter(const QFileDialog &dialog)
+{
+    const QString shown = dialog.selectedNameFilter();
+    const QStringList filters = dialog.nameFilters();
+    for (const QString &filter : filters) {
+        if (filter == shown || filter.section(QStringLiteral(" ("), 0, 0) == shown) {
+            return filter;
+        }
+    }
+    return filters.value(0);
+}
+
 } // namespace
 
 void TfrmMain::createDialogs()
 {
+    // Made once, after the window's first paint or at the first Open or Save:
+    // two file dialogs would cost more than the rest of the window's start-up.
+    if (cdlSave != nullptr) {
+        return;
+    }
     cdlSave = makeFileDialog(this, QFileDialog::AcceptSave);
     cdlSave->setObjectName(QStringLiteral("cdlSave"));
     cdlOpen = makeFileDialog(this, QFileDialog::AcceptOpen);
@@ -76,7 +96,7 @@ std::optional<std::string> TfrmMain::runFileDialog(QFileDialog *dialog, DialogMe
         return std::nullopt;
     }
     memory.fileName = chosen.first();
-    memory.nameFilter = dialog->selectedNameFilter();
+    memory.nameFilter = chosenNameFilter(*dialog);
     return QFile::encodeName(memory.fileName).toStdString();
 }
 
@@ -92,6 +112,7 @@ void TfrmMain::tbbNewClick()
 void TfrmMain::tbbOpenClick()
 {
     guarded([this] {
+        createDialogs();
         if (const auto path = runFileDialog(cdlOpen, mOpenMemory)) {
             // A failing read ends the command here: the cells read so far stay and
             // the surface keeps the earlier picture.
@@ -105,6 +126,7 @@ void TfrmMain::tbbOpenClick()
 void TfrmMain::tbbSaveClick()
 {
     guarded([this] {
+        createDialogs();
         if (const auto path = runFileDialog(cdlSave, mSaveMemory)) {
             WriteMapFile(*path, Map);
         }
