@@ -120,17 +120,16 @@ void TfrmMain::tbbN19Click()
 
 void TfrmMain::imgWorkMouseDown(Qt::MouseButton button, ShiftState shift, int32_t x, int32_t y)
 {
-    guarded([&] {
-        if (button == Qt::LeftButton) {
-            DrawState = TDrawState::Painting;
-        }
-        imgWorkMouseMove(shift, x, y);
-    });
+    if (button == Qt::LeftButton) {
+        DrawState = TDrawState::Painting;
+    }
+    // A press is handled as a move at its position (guarded there).
+    imgWorkMouseMove(shift, x, y);
 }
 
 void TfrmMain::imgWorkMouseMove(ShiftState /*shift*/, int32_t x, int32_t y)
 {
-    guarded([&] {
+    guarded([this, x, y] {
         const int32_t column = PixelToCell(x);
         const int32_t row = PixelToCell(y);
         stbMainPanel1->setText(statusText(column, row));
@@ -151,7 +150,7 @@ void TfrmMain::imgWorkMouseMove(ShiftState /*shift*/, int32_t x, int32_t y)
 void TfrmMain::imgWorkMouseUp(Qt::MouseButton /*button*/, ShiftState /*shift*/, int32_t /*x*/,
                               int32_t /*y*/)
 {
-    guarded([&] {
+    guarded([this] {
         DrawState = TDrawState::Idle;
         iwg();
     });

@@ -1,0 +1,207 @@
+// One painting move, sent as a prepared event straight to the widget, during a
+// left drag:
+//
+//   BM_PaintMove       the editor's imgWork: status text, SetCell, DrawCell and
+//                      marking the square, through the real window's handlers
+//   BM_BareWidgetMove  floor: a bare widget whose handler sets a status-bar
+//                      label's text, copies one 32 x 32 square into an image
+//                      and marks it                                  (<= 2x)
+//
+// Both walk the same cells in the same order. Every 32 moves the marked
+// squares are repainted, outside the timing, as the event loop would do
+// between moves. Runs offscreen unless QT_QPA_PLATFORM says otherwise; the
+// window reads the vtme.ini this program writes beside itself. Exit status 1
+// when the ratio is over its limit.
+
+#include "floorreporter.h"
+#include "mainfrm.h"
+#include "mapimage.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace vtme;
+
+namespace {
+
+constexpr int RepaintEvery = 32;
+
+// A bare widget that does the least a painting move must do.
+class BareSurface : public QWidget
+{
+public:
+    BareSurface(QLabel *status, QWidget *parent)
+        : QWidget(parent), mStatus(status), mImage(MapWidth, MapHeight, QImage::Format_RGB32),
+          mTile(TileSize, TileSize, QImage::Format_RGB32)
+    {
+        setFixedSize(MapWidth, MapHeight);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        mImage.fill(Qt::white);
+        mTile.fill(QColor(0x40, 0x80, 0x20));
+    }
+
+protected:
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        const QPoint p = event->position().toPoint();
+        const int c = PixelToCell(p.x());
+        const int r = PixelToCell(p.y());
+        mStatus->setText(QStringLiteral(" x, y = ") + QString::number(c) + QLatin1Char(',') +
+                         QString::number(r));
+        auto *dst = reinterpret_cast<uint32_t *>(mImage.bits()) +
+                    qsizetype(CellToPixel(r)) * (mImage.bytesPerLine() / 4) + CellToPixel(c);
+        for (int y = 0; y < TileSize; ++y) {
+            std::memcpy(dst, mTile.constScanLine(y), TileSize * sizeof(uint32_t));
+            dst += mImage.bytesPerLine() / 4;
+        }
+        update(QRect(CellToPixel(c), CellToPixel(r), TileSize, TileSize));
+    }
+    void paintEvent(QPaintEvent *) override {}
+
+private:
+    QLabel *mStatus;
+    QImage mImage;
+    QImage mTile;
+};
+
+struct Scene
+{
+    std::unique_ptr<TfrmMain> editor;
+    std::unique_ptr<QWidget> bareWindow;
+    BareSurface *bare = nullptr;
+    // Moves with the left button held, one per cell, in a scattered order.
+    std::vector<std::unique_ptr<QMouseEvent>> moves;
+};
+
+Scene *scene = nullptr;
+
+std::unique_ptr<QMouseEvent> leftEvent(QEvent::Type type, QPoint pos)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    return std::make_unique<QMouseEvent>(type, QPointF(pos), QPointF(pos), button, Qt::LeftButton,
+                                         Qt::NoModifier);
+}
+
+// Sends the prepared moves in turn; answers the position of the last one sent.
+QPoint runMoves(benchmark::State &state, QWidget *target)
+{
+    size_t k = 0;
+    QPoint last(-1, -1);
+    for (auto _ : state) {
+        QMouseEvent *move = scene->moves[k].get();
+        QApplication::sendEvent(target, move);
+        last = move->position().toPoint();
+        if (++k == scene->moves.size()) {
+            k = 0;
+        }
+        if (k % RepaintEvery == 0) {
+            state.PauseTiming();
+            QApplication::processEvents();
+            state.ResumeTiming();
+        }
+    }
+    return last;
+}
+
+void BM_PaintMove(benchmark::State &state)
+{
+    MapImage *image = scene->editor->imgWork;
+    if (!image->isCapturing()) {
+        auto press = leftEvent(QEvent::MouseButtonPress, QPoint(5, 5));
+        QApplication::sendEvent(image, press.get());
+    }
+    if (!image->isCapturing() || scene->editor->DrawState != TDrawState::Painting) {
+        state.SkipWithError("the left press did not start a stroke");
+        return;
+    }
+    const QPoint last = runMoves(state, image);
+    const TfrmMain &editor = *scene->editor;
+    if (editor.Map.GetCell(PixelToCell(last.x()), PixelToCell(last.y())) != editor.CurTile) {
+        state.SkipWithError("the moves did not paint");
+    }
+}
+BENCHMARK(BM_PaintMove)->Repetitions(10)->ReportAggregatesOnly(false);
+
+void BM_BareWidgetMove(benchmark::State &state)
+{
+    runMoves(state, scene->bare);
+}
+BENCHMARK(BM_BareWidgetMove)->Repetitions(10)->ReportAggregatesOnly(false);
+
+bool writeIni()
+{
+    QFile ini(QCoreApplication::applicationDirPath() + QStringLiteral("/vtme.ini"));
+    const QByteArray content = "gridcolor=0\r\ngrid=true\r\n";
+    return ini.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           ini.write(content) == content.size();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    if (!writeIni()) {
+        std::fprintf(stderr, "cannot write vtme.ini beside the program\n");
+        return 1;
+    }
+
+    Scene s;
+    s.bareWindow = std::make_unique<QWidget>();
+    auto *column = new QVBoxLayout(s.bareWindow.get());
+    auto *status = new QStatusBar(s.bareWindow.get());
+    auto *label = new QLabel(QStringLiteral("0;0"), status);
+    status->addWidget(label, 1);
+    s.bare = new BareSurface(label, s.bareWindow.get());
+    column->addWidget(s.bare);
+    column->addWidget(status);
+    s.bareWindow->show();
+
+    // Shown last and active: a window deactivating would end the stroke.
+    s.editor = std::make_unique<TfrmMain>();
+    s.editor->show();
+    s.editor->activateWindow();
+    QApplication::processEvents();
+    s.editor->tbbN5->click(); // paint a tile that differs from the new map's
+
+    for (int k = 0; k < CellCount; ++k) {
+        const int cell = (k * 37) % CellCount; // 37 and 494 share no factor
+        const QPoint p = {CellToPixel(cell % MapCols) + 5, CellToPixel(cell / MapCols) + 7};
+        s.moves.push_back(leftEvent(QEvent::MouseMove, p));
+    }
+    scene = &s;
+
+    // Repetitions of the measured and the floor benchmarks are shuffled
+    // together, so a busy neighbour slows both alike.
+    std::vector<char *> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave.data());
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) {
+        return 1;
+    }
+    bench::FloorReporter reporter({{"BM_PaintMove", "BM_BareWidgetMove", 2.0}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    auto release = leftEvent(QEvent::MouseButtonRelease, QPoint(5, 5));
+    QApplication::sendEvent(s.editor->imgWork, release.get());
+    scene = nullptr;
+    return reporter.allWithinLimits() ? 0 : 1;
+}
