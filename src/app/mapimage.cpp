@@ -8,6 +8,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vtme {
@@ -39,12 +40,20 @@ bool isReportedButton(Qt::MouseButton button)
     return button == Qt::LeftButton || button == Qt::RightButton || button == Qt::MiddleButton;
 }
 
+// Far beyond any screen, and well inside int: a bogus position cannot overflow.
+constexpr double PixelLimit = 1.0e6;
+
 // The surface pixel under the pointer. Floor, not rounding: on a scaled screen a
 // logical position of 10.7 is still inside pixel 10, and -0.5 is left of pixel 0.
+int pixelCoordinate(double logical)
+{
+    return static_cast<int>(std::clamp(std::floor(logical), -PixelLimit, PixelLimit));
+}
+
 QPoint pixelOf(const QMouseEvent *event)
 {
     const QPointF pos = event->position();
-    return {static_cast<int>(std::floor(pos.x())), static_cast<int>(std::floor(pos.y()))};
+    return {pixelCoordinate(pos.x()), pixelCoordinate(pos.y())};
 }
 
 ShiftState shiftOf(const QMouseEvent *event, bool doubleClick = false)
@@ -198,16 +207,22 @@ void MapImage::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     const QPoint pixel = pixelOf(event);
-    if (button == Qt::LeftButton && mCapturing) {
-        endCapture();
-        emit mouseUp(button, shiftOf(event), pixel.x(), pixel.y());
-        return;
+    if (button == Qt::LeftButton) {
+        if (mCapturing) {
+            endCapture();
+            emit mouseUp(button, shiftOf(event), pixel.x(), pixel.y());
+            return;
+        }
+        if (mForeignLeft) {
+            mForeignLeft = false;
+            return;
+        }
+    } else {
+        dropStaleCapture(event);
+        if (mForeignLeft) {
+            return;
+        }
     }
-    if (mForeignLeft) {
-        mForeignLeft = button != Qt::LeftButton;
-        return;
-    }
-    dropStaleCapture(event);
     if (mCapturing || overVisiblePart(pixel)) {
         emit mouseUp(button, shiftOf(event), pixel.x(), pixel.y());
     }

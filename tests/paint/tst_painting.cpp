@@ -26,6 +26,8 @@ struct Report
     Qt::MouseButton button;
     bool doubleClick;
     QPoint pos;
+    Qt::MouseButtons buttons; // held, as Shift carries them
+    Qt::KeyboardModifiers keys;
 };
 
 class Recorder
@@ -35,14 +37,15 @@ public:
     {
         QObject::connect(image, &MapImage::mouseDown, &mContext,
                          [this](Qt::MouseButton b, ShiftState s, int x, int y) {
-                             all.push_back({'d', b, s.doubleClick, {x, y}});
+                             all.push_back({'d', b, s.doubleClick, {x, y}, s.buttons, s.keys});
                          });
-        QObject::connect(image, &MapImage::mouseMove, &mContext, [this](ShiftState, int x, int y) {
-            all.push_back({'m', Qt::NoButton, false, {x, y}});
-        });
+        QObject::connect(image, &MapImage::mouseMove, &mContext,
+                         [this](ShiftState s, int x, int y) {
+                             all.push_back({'m', Qt::NoButton, false, {x, y}, s.buttons, s.keys});
+                         });
         QObject::connect(image, &MapImage::mouseUp, &mContext,
-                         [this](Qt::MouseButton b, ShiftState, int x, int y) {
-                             all.push_back({'u', b, false, {x, y}});
+                         [this](Qt::MouseButton b, ShiftState s, int x, int y) {
+                             all.push_back({'u', b, false, {x, y}, s.buttons, s.keys});
                          });
     }
     int count(char kind) const
@@ -250,8 +253,13 @@ void TestPainting::rightClickDuringStroke()
     w->press(Qt::LeftButton, cellPixel(1, 1, 5, 5));
     w->move(cellPixel(2, 1, 5, 5));
     // The right press paints, as every press while painting does.
-    w->press(Qt::RightButton, cellPixel(3, 1, 5, 5));
+    w->press(Qt::RightButton, cellPixel(3, 1, 5, 5), Qt::ShiftModifier);
     QVERIFY(mapIs(win()->Map, {{1, 1}, {2, 1}, {3, 1}}, 4));
+    const Report &rightPress = rec.all.back();
+    QCOMPARE(rightPress.kind, 'd');
+    QCOMPARE(rightPress.button, Qt::RightButton);
+    QCOMPARE(rightPress.buttons, Qt::LeftButton | Qt::RightButton);
+    QCOMPARE(rightPress.keys, Qt::KeyboardModifiers(Qt::ShiftModifier));
     QVERIFY(squareIs(w->surface(), 3, 1, tile(4), Lines::Off));
     // Its release ends painting and draws the lines, the left still held.
     w->release(Qt::RightButton, cellPixel(3, 1, 5, 5));
@@ -428,6 +436,8 @@ void TestPainting::lostCapture_data()
     QTest::newRow("other window active") << "window";
     QTest::newRow("popup") << "popup";
     QTest::newRow("surface hidden") << "hide";
+    // Nothing told the surface; the next event shows the left button up.
+    QTest::newRow("release never came") << "stale";
 }
 
 void TestPainting::lostCapture()
@@ -452,8 +462,13 @@ void TestPainting::lostCapture()
     } else if (how == "popup") {
         menu.popup(w->at(QPoint(50, 50)));
         QVERIFY(QTest::qWaitForWindowExposed(&menu));
-    } else {
+    } else if (how == "hide") {
         win()->scbMain->hide();
+    } else {
+        // As if the release went elsewhere: a move that shows no button held.
+        QMouseEvent move(QEvent::MouseMove, QPointF(70, 70), QPointF(70, 70), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(win()->imgWork, &move);
     }
     // The pointer moves on; a popup learns of it (and the surface loses it) here.
     w->move(cellPixel(3, 2, 5, 5));
