@@ -56,22 +56,8 @@ bool ParseDecimal(std::string_view digits, uint32_t limit, uint32_t &magnitude)
 
 bool TryParseInt(std::string_view text, int32_t &value) noexcept
 {
-    // Map files hold short plain numbers: up to nine digits cannot leave the range.
-    if (!text.empty() && text.size() <= 9) {
-        uint32_t plain = 0;
-        std::size_t digits = 0;
-        for (; digits < text.size(); ++digits) {
-            const auto digit =
-                static_cast<uint32_t>(static_cast<unsigned char>(text[digits]) - '0');
-            if (digit > 9)
-                break;
-            plain = plain * 10 + digit;
-        }
-        if (digits == text.size()) {
-            value = static_cast<int32_t>(plain);
-            return true;
-        }
-    }
+    if (TryParsePlainDigits(text, value))
+        return true;
 
     std::size_t pos = 0;
     while (pos < text.size() && text[pos] == ' ')

@@ -3,6 +3,7 @@
 #include "editorerror.h"
 #include "inputfile.h"
 #include "intparse.h"
+#include "linescan.h"
 #include "safesave.h"
 
 #include <charconv>
@@ -54,7 +55,9 @@ void ReadMap(TextReader &reader, MapGrid &grid)
         for (int32_t c = 0; c < MapCols; ++c) {
             // Lines that end inside the reader's buffer are used where they lie.
             std::string_view text;
-            const bool buffered = reader.TakeBufferedLine(text);
+            const bool buffered =
+                reader.mPos < reader.mLen &&
+                linescan::FindBufferedLine(reader.mBuffer.get(), reader.mPos, reader.mLen, text);
             if (!buffered) {
                 line = reader.ReadTextLine();
                 text = line;
@@ -66,7 +69,8 @@ void ReadMap(TextReader &reader, MapGrid &grid)
             while (last > first && IsTrimmed(text[last - 1]))
                 --last;
             int32_t value = 0;
-            if (!TryParseInt(text.substr(first, last - first), value)) {
+            const std::string_view trimmed = text.substr(first, last - first);
+            if (!TryParsePlainDigits(trimmed, value) && !TryParseInt(trimmed, value)) {
                 if (buffered)
                     line = text;
                 ThrowBadLine(line, first, last);

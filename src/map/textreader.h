@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <memory>
 #include <string>
-#include <string_view>
 
 namespace vtme {
 
@@ -39,10 +38,6 @@ private:
     // The map reader takes its 494 lines without copying them.
     friend void ReadMap(TextReader &reader, MapGrid &grid);
 
-    // The next line as a view into the buffer, valid until the next call, when
-    // the line ends inside the buffer with LF or CR LF and holds no CR or Ctrl-Z.
-    // Otherwise false, with nothing consumed: ReadTextLine does the rest.
-    bool TakeBufferedLine(std::string_view &line);
     // Makes bytes available at mPos; false once the source has nothing left.
     bool Fill();
     bool CheckAtEnd();
