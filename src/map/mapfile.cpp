@@ -6,7 +6,9 @@
 #include "linescan.h"
 #include "safesave.h"
 
+#include <cerrno>
 #include <charconv>
+#include <new>
 
 namespace vtme {
 
@@ -89,7 +91,12 @@ void ReadMapFile(const std::string &path, MapGrid &grid)
 {
     InputFile file(path);
     TextReader reader(file);
-    ReadMap(reader, grid);
+    try {
+        ReadMap(reader, grid);
+    } catch (const std::bad_alloc &) {
+        // A line too long for the memory left fails like any other read.
+        throw EditorError("I/O error " + std::to_string(ENOMEM));
+    }
     file.close();
 }
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace vtme;
 using namespace filetestkit;
@@ -37,6 +38,7 @@ class TestBigFile : public QObject
 
 private slots:
     void lineWithoutEndFailsAtTheFirstCell();
+    void lineBeyondTheMemoryLeftFails();
 };
 
 // The whole 200 MB is the first line, so it is read, trimmed and quoted in the
@@ -87,6 +89,42 @@ void TestBigFile::lineWithoutEndFailsAtTheFirstCell()
     QVERIFY(milliseconds < 10000);
     // The bound counts this test program's own memory, so it is met with room.
     QVERIFY(peakBytes <= qint64(3 * BigSize));
+}
+
+// With the address space capped a little above what the program already uses, a
+// 64 MB line cannot be held: the read fails with a message instead of ending the
+// editor, and the grid keeps its cells.
+void TestBigFile::lineBeyondTheMemoryLeftFails()
+{
+#ifdef __SANITIZE_ADDRESS__
+    QSKIP("AddressSanitizer reserves address space far beyond any cap set here");
+#endif
+    ScratchDir dir;
+    const std::string path = dir.file("long.map");
+    WriteDigits(path, 64'000'000, '5');
+    const std::string result = RunInChild([&]() -> std::string {
+        long pages = 0;
+        if (std::FILE *statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld", &pages) != 1)
+                pages = 0;
+            std::fclose(statm);
+        }
+        if (pages <= 0)
+            return "skip";
+        const rlim_t cap = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (32u << 20);
+        const rlimit limit{cap, cap};
+        if (setrlimit(RLIMIT_AS, &limit) != 0)
+            return "skip";
+        MapGrid grid;
+        grid.FillMap(4);
+        const MapGrid before = grid;
+        std::string outcome = Outcome([&] { ReadMapFile(path, grid); });
+        return outcome + (grid == before ? "|grid unchanged" : "|grid changed");
+    });
+    if (result == "skip")
+        QSKIP("cannot read or cap the address space of a child process here");
+    QCOMPARE(QByteArray::fromStdString(result),
+             "I/O error " + QByteArray::number(ENOMEM) + "|grid unchanged");
 }
 
 QTEST_GUILESS_MAIN(TestBigFile)
