@@ -1,0 +1,188 @@
+#!/usr/bin/env bash
+# End to end on a real X server: the editor binary driven with real input.
+#
+#   1. Select tile button tbbN5, paint a stroke over four cells, click Save,
+#      type a path without extension into the save dialog and press Return;
+#      the saved file must be the map byte for byte.
+#   2. A copy of the binary in a folder without vtme.ini shows the error box
+#      alone, and the main window only after the box is closed.
+#
+# Usage: e2e_editor.sh <path of the vtme binary>
+# Exits 77 (skipped) when Xvfb or xdotool is missing.
+set -u
+
+readonly SKIP=77
+vtme=${1:?usage: e2e_editor.sh <vtme binary>}
+
+for tool in Xvfb xdotool; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "SKIP: $tool is not installed (apt-get install xvfb xauth xdotool x11-utils)"
+        exit "$SKIP"
+    fi
+done
+vtme=$(realpath -- "$vtme") || exit 1
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/vtme-e2e.XXXXXX")
+pids=()
+
+cleanup() {
+    local pid
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2>/dev/null
+    done
+    for pid in "${pids[@]}"; do
+        wait "$pid" 2>/dev/null
+    done
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+# Waits up to $1 seconds for the command after it to succeed.
+wait_for() {
+    local seconds=$1
+    shift
+    local end=$((SECONDS + seconds))
+    until "$@"; do
+        ((SECONDS < end)) || return 1
+        sleep 0.1
+    done
+}
+
+# --- X server on a free display, chosen by the server itself ---------------
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
+pids+=($!)
+wait_for 10 test -s "$scratch/display" || fail "Xvfb did not start: $(cat "$scratch/xvfb.log")"
+export DISPLAY=":$(head -n1 "$scratch/display")"
+unset WAYLAND_DISPLAY
+export QT_QPA_PLATFORM=xcb
+
+# Prints the ids of the visible windows of process $1 whose title matches the
+# regex $2. The title is checked here: xdotool's own name search also answers
+# with windows whose other properties match.
+windows_of() {
+    local id found=1
+    for id in $(xdotool search --onlyvisible --pid "$1" --name '.' 2>/dev/null); do
+        if [[ $(xdotool getwindowname "$id" 2>/dev/null) =~ $2 ]]; then
+            echo "$id"
+            found=0
+        fi
+    done
+    return "$found"
+}
+
+# Prints "width height" of window $1.
+size_of() {
+    xdotool getwindowgeometry --shell "$1" | awk -F= '/^WIDTH/ {w=$2} /^HEIGHT/ {h=$2} END {print w, h}'
+}
+
+# Clicks window-relative position x y of window $1.
+click_at() {
+    xdotool mousemove --window "$1" "$2" "$3" sleep 0.1 click 1 sleep 0.1
+}
+
+# --- 1. paint, save through the dialog, compare the bytes -------------------
+mkdir -p "$scratch/maps"
+(cd "$scratch" && exec "$vtme") >"$scratch/vtme.log" 2>&1 &
+editor=$!
+pids+=("$editor")
+
+wait_for 20 windows_of "$editor" '^Vantrel Map Editor$' >/dev/null ||
+    fail "the editor window did not appear: $(cat "$scratch/vtme.log")"
+main=$(windows_of "$editor" '^Vantrel Map Editor$' | head -n1)
+read -r width height < <(size_of "$main")
+[[ "$width $height" == "792 566" ]] || fail "main window is $width x $height, not 792 x 566"
+
+# Positions in the window as designed: tbrIO at 9,1 with 38-pixel buttons,
+# tbrTiles1 at 9,37 with 39-pixel buttons, imgWork at 8,8 inside the scroll box
+# at 0,117. Each point is a button's or a cell's middle, far from any edge.
+readonly SAVE_X=$((9 + 76 + 19)) SAVE_Y=$((1 + 17))
+readonly N5_X=$((9 + 4 * 39 + 19)) N5_Y=$((37 + 20))
+cell_x() { echo $((8 + 32 * $1 + 16)); }
+cell_y() { echo $((117 + 8 + 32 * $1 + 16)); }
+
+click_at "$main" "$N5_X" "$N5_Y"
+# A left stroke over cells (2,3) to (5,3), one move per cell.
+xdotool mousemove --window "$main" "$(cell_x 2)" "$(cell_y 3)" sleep 0.1 mousedown 1 sleep 0.1
+for c in 3 4 5; do
+    xdotool mousemove --window "$main" "$(cell_x "$c")" "$(cell_y 3)" sleep 0.1
+done
+xdotool mouseup 1 sleep 0.2
+
+click_at "$main" "$SAVE_X" "$SAVE_Y"
+wait_for 15 windows_of "$editor" '^Save As' >/dev/null || fail "the save dialog did not appear"
+dialog=$(windows_of "$editor" '^Save As' | head -n1)
+# Keys go to the window with the input focus. The editor gives it to a dialog
+# it shows; without a window manager nothing else would.
+focused_on() {
+    [[ $(xdotool getwindowfocus 2>/dev/null) == "$1" ]]
+}
+wait_for 5 focused_on "$dialog" || xdotool windowfocus "$dialog"
+focused_on "$dialog" || fail "the save dialog has no keyboard focus"
+sleep 0.3
+xdotool type --delay 15 "$scratch/maps/stroke"
+xdotool sleep 0.3 key Return
+
+saved="$scratch/maps/stroke.map"
+wait_for 15 test -f "$saved" || fail "nothing saved as $saved (files: $(ls "$scratch/maps"))"
+dialog_gone() {
+    ! windows_of "$editor" '^Save As' >/dev/null
+}
+wait_for 10 dialog_gone || fail "the save dialog stayed open"
+
+expected="$scratch/expected.map"
+for ((r = 0; r < 19; ++r)); do
+    for ((c = 0; c < 26; ++c)); do
+        value=1
+        if ((r == 3 && c >= 2 && c <= 5)); then
+            value=4
+        fi
+        printf ' %d  \r\n' "$value"
+    done
+done >"$expected"
+cmp "$expected" "$saved" || fail "the saved map differs from the painted one"
+[[ $(stat -c %s "$saved") == 2964 ]] || fail "the saved map is not 2964 bytes"
+echo "PASS: stroke painted with tile 4 and saved through the dialog, 2964 bytes as expected"
+
+kill "$editor"
+wait "$editor" 2>/dev/null
+
+# --- 2. no settings file: the error box comes before the window -------------
+mkdir -p "$scratch/bare"
+cp "$vtme" "$scratch/bare/vtme"
+[[ ! -e "$scratch/bare/vtme.ini" ]] || fail "the bare folder has a vtme.ini"
+(cd "$scratch" && exec "$scratch/bare/vtme") >"$scratch/bare.log" 2>&1 &
+bare=$!
+pids+=("$bare")
+
+wait_for 20 windows_of "$bare" '.' >/dev/null || fail "the copy showed no window: $(cat "$scratch/bare.log")"
+sleep 0.5
+mapfile -t shown < <(windows_of "$bare" '.')
+((${#shown[@]} == 1)) || fail "expected the error box alone, found ${#shown[@]} visible windows"
+box=${shown[0]}
+read -r width height < <(size_of "$box")
+[[ "$width $height" != "792 566" ]] || fail "the main window came first ($width x $height)"
+[[ $(xdotool getwindowname "$box") == "Vantrel Map Editor" ]] || fail "the first window is not titled Vantrel Map Editor"
+echo "PASS: the error box ($width x $height) showed alone before the window"
+
+xdotool mousemove --window "$box" 10 10 sleep 0.1
+xdotool windowfocus --sync "$box" sleep 0.2 key Return
+found_main() {
+    local id
+    for id in $(windows_of "$bare" '^Vantrel Map Editor$'); do
+        [[ $(size_of "$id") == "792 566" ]] && return 0
+    done
+    return 1
+}
+box_gone() {
+    ! windows_of "$bare" '.' | grep -qx "$box"
+}
+wait_for 15 found_main || fail "the main window did not open after the error box"
+box_gone || fail "the error box is still shown beside the main window"
+echo "PASS: the main window opened once the box was closed"
+exit 0
