@@ -284,6 +284,9 @@ int main(int argc, char **argv)
         std::printf("%-20s %14.2f %24s %14.2f %7.2fx  %s: %s\n", pair.figure, figure->second,
                     pair.floor, floor->second, ratio, pair.target, met ? "met" : "MISSED");
     }
-    std::remove(gBigPath.c_str());
+    for (const std::string &path : {gBigPath, gMapPath, gWritePath, gFloorWritePath})
+        std::remove(path.c_str());
+    rmdir(gFolder.c_str());
+    // Exit status 2 tells a script that a target was missed.
     return allMet ? 0 : 2;
 }
