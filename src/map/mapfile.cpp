@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <utility>
 #include <new>
 
 namespace vtme {
@@ -29,7 +30,7 @@ bool IsTrimmed(char ch)
     line.erase(0, first);
     line.insert(line.begin(), '\'');
     line += "' is not a valid integer value";
-    throw EditorError(line);
+    throw EditorError(std::move(line));
 }
 
 } // namespace
