@@ -1,5 +1,6 @@
 // Start-up of the whole editor process beside an empty Qt widget, both run
-// offscreen until their first paint. Each iteration starts one of each, so
+// offscreen from the spawn until their first frame is painted (see
+// firstpaint.h). Each iteration starts one of each, so
 // that drifts of the machine touch both alike.
 #include <benchmark/benchmark.h>
 
@@ -46,12 +47,13 @@ std::vector<char *> offscreenEnvironment(std::vector<std::string> &storage)
     return env;
 }
 
-Run runOnce(const char *program)
+Run runOnce(const char *program, const char *argument = nullptr)
 {
     std::vector<std::string> storage;
     std::vector<char *> env = offscreenEnvironment(storage);
     std::string path = program;
-    char *argv[] = {path.data(), nullptr};
+    std::string arg = argument != nullptr ? argument : "";
+    char *argv[] = {path.data(), argument != nullptr ? arg.data() : nullptr, nullptr};
 
     const auto begin = std::chrono::steady_clock::now();
     pid_t pid = 0;
@@ -107,7 +109,27 @@ void BM_StartUpToFirstPaint(benchmark::State &state)
     }
 }
 
+// For information, without a floor: until the file dialogs, made after the
+// first paint, are ready too.
+void BM_StartUpSettled(benchmark::State &state)
+{
+    std::vector<double> editorTime, emptyTime, editorRss;
+    for (auto _ : state) {
+        const Run empty = runOnce(VTME_PROBE_EMPTY);
+        const Run editor = runOnce(VTME_PROBE_EDITOR, "settled");
+        state.SetIterationTime(editor.seconds);
+        emptyTime.push_back(empty.seconds);
+        editorTime.push_back(editor.seconds);
+        editorRss.push_back(editor.maxRssMb);
+    }
+    state.counters["editor_ms"] = median(editorTime) * 1e3;
+    state.counters["empty_ms"] = median(emptyTime) * 1e3;
+    state.counters["time_ratio"] = median(editorTime) / median(emptyTime);
+    state.counters["editor_MB"] = median(editorRss);
+}
+
 BENCHMARK(BM_StartUpToFirstPaint)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUpSettled)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

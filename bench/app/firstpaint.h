@@ -3,29 +3,59 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
-#include <QTimer>
+#include <QWidget>
+#include <QWindow>
 
-// Ends the program once the watched window has painted for the first time:
-// the window's own paint event comes first, its children follow in the same
-// pass, so the quit waits for the event loop to come back.
-class QuitAtFirstPaint : public QObject
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+// Ends the process as soon as the shown widget's first frame has been painted
+// and handed to the platform: the expose event of its window runs the whole
+// paint of the widget tree and the flush. Work the program defers until after
+// its first paint is not counted, as a user does not wait for it either.
+// Both start-up probes end this same way, without tearing anything down.
+class ExitAfterFirstFrame : public QObject
 {
 public:
-    explicit QuitAtFirstPaint(QObject *window) : QObject(window)
+    // Call after show(); then() runs after the frame instead of exiting.
+    explicit ExitAfterFirstFrame(QWidget *widget, std::function<void()> then = {})
+        : QObject(widget), mWidget(widget), mThen(std::move(then))
     {
-        window->installEventFilter(this);
+        widget->installEventFilter(this);
+        widget->windowHandle()->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint && !mDone) {
-            mDone = true;
-            QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+        if (watched == mWidget && event->type() == QEvent::Paint) {
+            mPainted = true;
         }
-        return QObject::eventFilter(watched, event);
+        const bool frameEvent =
+            event->type() == QEvent::Expose || event->type() == QEvent::UpdateRequest;
+        if (watched != mWidget->windowHandle() || !frameEvent || mInside || mDone) {
+            return QObject::eventFilter(watched, event);
+        }
+        mInside = true;
+        QCoreApplication::sendEvent(watched, event); // paints and flushes
+        mInside = false;
+        if (mPainted) {
+            mDone = true;
+            if (mThen) {
+                mThen();
+            } else {
+                std::fflush(nullptr);
+                std::_Exit(0);
+            }
+        }
+        return true;
     }
 
 private:
+    QWidget *mWidget;
+    std::function<void()> mThen;
+    bool mPainted = false;
+    bool mInside = false;
     bool mDone = false;
 };

@@ -1,4 +1,4 @@
-// The floor: an empty widget shown until its first paint.
+// The floor: an empty widget of the editor's size, until its first frame.
 #include "firstpaint.h"
 
 #include <QApplication>
@@ -9,7 +9,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QWidget window;
     window.resize(792, 566);
-    new QuitAtFirstPaint(&window);
     window.show();
+    new ExitAfterFirstFrame(&window);
     return QApplication::exec();
 }

@@ -1,8 +1,14 @@
 #include "coolband.h"
 
 #include <QEvent>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImageReader>
 #include <QLayout>
 #include <QPainter>
+#include <QPixmap>
+#include <QStringList>
+#include <QStyleOption>
 
 namespace vtme {
 
@@ -40,6 +46,37 @@ void CoolBandStyle::drawControl(ControlElement element, const QStyleOption *opti
         return;
     }
     QProxyStyle::drawControl(element, option, painter, widget);
+}
+
+QIcon CoolBandStyle::standardIcon(StandardPixmap icon, const QStyleOption *option,
+                                  const QWidget *widget) const
+{
+    QStringList names;
+    if (icon == SP_ToolBarHorizontalExtensionButton) {
+        const bool rtl =
+            (option != nullptr ? option->direction : QGuiApplication::layoutDirection()) ==
+            Qt::RightToLeft;
+        for (const char *size : {"8", "16", "32"}) {
+            names << QStringLiteral("toolbar-ext-h-%1%2.png")
+                         .arg(rtl ? QStringLiteral("rtl-") : QString(), QLatin1String(size));
+        }
+    } else if (icon == SP_ToolBarVerticalExtensionButton) {
+        for (const char *size : {"5", "10", "20"}) {
+            names << QStringLiteral("toolbar-ext-v-%1.png").arg(QLatin1String(size));
+        }
+    }
+    QIcon arrows;
+    for (const QString &name : names) {
+        QImageReader reader(QStringLiteral(":/qt-project.org/styles/commonstyle/images/") + name,
+                            "png");
+        reader.setAutoDetectImageFormat(false);
+        const QImage image = reader.read();
+        if (image.isNull()) {
+            return QProxyStyle::standardIcon(icon, option, widget); // not where Qt 6.4 has it
+        }
+        arrows.addPixmap(QPixmap::fromImage(image));
+    }
+    return names.isEmpty() ? QProxyStyle::standardIcon(icon, option, widget) : arrows;
 }
 
 CoolBand::CoolBand(const QString &name, QStyle *bandStyle, QWidget *parent) : QToolBar(parent)

@@ -16,6 +16,12 @@ public:
                     const QWidget *widget = nullptr) const override;
     void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
                      const QWidget *widget = nullptr) const override;
+    // Qt's own extension arrows, read as PNG without format detection: every
+    // tool bar asks for one when it is made, and detection would load all of
+    // Qt's image plugins at start-up. Installed as the application's style
+    // (main), since the arrow button takes the application's style.
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption *option = nullptr,
+                       const QWidget *widget = nullptr) const override;
 };
 
 // One band of the cool bar: a tool bar in the window's top area that the user

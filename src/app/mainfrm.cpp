@@ -11,11 +11,14 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QIcon>
+#include <QImageReader>
 #include <QLabel>
+#include <QPixmap>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -65,9 +68,19 @@ QToolButton *makeButton(QToolBar *bar, const char *name, const QIcon &icon, QSiz
     return button;
 }
 
+// The art is PNG. Naming the format, without detection, spares the start-up
+// loading every image plugin Qt has (SVG with its library among them) just to
+// ask each whether it reads PNG first.
+QPixmap artPixmap(const char *path)
+{
+    QImageReader reader(QString::fromLatin1(path), "png");
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
+}
+
 QIcon artIcon(const char *path)
 {
-    return QIcon(QString::fromLatin1(path));
+    return QIcon(artPixmap(path));
 }
 
 QLabel *makePanel(QWidget *parent, const QString &text)
@@ -108,7 +121,7 @@ void TfrmMain::createControls()
     createCoolBar();
     createScrollBox();
     createStatusBar();
-    // cdlOpen and cdlSave follow at the first Open or Save (createDialogs).
+    // cdlOpen and cdlSave follow after the first paint (see event).
 }
 
 void TfrmMain::applyWindowDesign()
@@ -117,8 +130,8 @@ void TfrmMain::applyWindowDesign()
     setWindowTitle(QStringLiteral("Vantrel Map Editor"));
 
     QIcon icon;
-    icon.addFile(QStringLiteral(":/appicon-32.png"), QSize(32, 32));
-    icon.addFile(QStringLiteral(":/appicon-48.png"), QSize(48, 48));
+    icon.addPixmap(artPixmap(":/appicon-32.png"));
+    icon.addPixmap(artPixmap(":/appicon-48.png"));
     setWindowIcon(icon);
 
     // The button face behind every control, without touching the palette:
@@ -144,9 +157,13 @@ void TfrmMain::applyWindowDesign()
 
 void TfrmMain::createCoolBar()
 {
-    // One style for all bands; the window owns it.
-    auto *bandStyle = new CoolBandStyle(QApplication::style()->name());
-    bandStyle->setParent(this);
+    // One style for all bands: the application's when main installed it, else
+    // one the window owns.
+    QStyle *bandStyle = dynamic_cast<CoolBandStyle *>(QApplication::style());
+    if (bandStyle == nullptr) {
+        bandStyle = new CoolBandStyle(QApplication::style()->name());
+        bandStyle->setParent(this);
+    }
 
     auto *io = new CoolBand(QStringLiteral("tbrIO"), bandStyle, this);
     io->setDesignedWidth(IoBandWidth);
@@ -348,6 +365,14 @@ bool TfrmMain::event(QEvent *event)
     case QEvent::Move:
     case QEvent::Resize:
         followFrame();
+        break;
+    case QEvent::Paint:
+        // The file dialogs cost as much as the rest of the start-up: they are
+        // made once the window is on the screen, unless a click needs them first.
+        if (!mDialogsScheduled) {
+            mDialogsScheduled = true;
+            QTimer::singleShot(0, this, [this] { guarded([this] { createDialogs(); }); });
+        }
         break;
     default:
         break;

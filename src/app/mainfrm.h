@@ -78,7 +78,8 @@ public:
     QLabel *stbMainPanel0 = nullptr; // credit line, x 0 to 500
     QLabel *stbMainPanel1 = nullptr; // status text, the rest of the bar
 
-    // Made by createDialogs at the first Open or Save, then kept for the run.
+    // Made by createDialogs once the window has first painted (or at the first
+    // Open or Save, if that comes sooner), then kept for the run.
     QFileDialog *cdlSave = nullptr;
     QFileDialog *cdlOpen = nullptr;
 
@@ -158,6 +159,7 @@ private:
     void followFrame();
     void centreOnDesktop(QSize frame);
     QSize mFrameSeen{-1, -1}; // frame size the minimum size was last set for
+    bool mDialogsScheduled = false;
     // --- mainfrm_paint.cpp ---
     void selectTile(int32_t tile);
     // --- mainfrm_commands.cpp ---

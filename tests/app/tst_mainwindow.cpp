@@ -37,8 +37,9 @@ private slots:
     void buttons();
     void separators();
     void downAtCreation();
-    void dialogsMadeAtFirstUse_data();
-    void dialogsMadeAtFirstUse();
+    void dialogsAfterFirstPaint();
+    void dialogsAtFirstUseBeforeAnyPaint_data();
+    void dialogsAtFirstUseBeforeAnyPaint();
     void coolBar();
     void bandsStayInTopArea();
     void noToolBarMenu();
@@ -229,18 +230,18 @@ void TestMainWindow::downAtCreation()
     }
 }
 
-void TestMainWindow::dialogsMadeAtFirstUse_data()
+void TestMainWindow::dialogsAfterFirstPaint()
 {
-    QTest::addColumn<QString>("button");
-    QTest::newRow("Open") << "tbbOpen";
-    QTest::newRow("Save") << "tbbSave";
-}
-
-void TestMainWindow::dialogsMadeAtFirstUse()
-{
-    // Two file dialogs would double the start-up time: they wait for their use.
-    QFETCH(QString, button);
-    QVERIFY(w->cdlOpen == nullptr && w->cdlSave == nullptr);
+    // Two file dialogs cost as much as the rest of the start-up: they are made
+    // once the window has painted.
+    QTRY_VERIFY(w->cdlOpen && w->cdlSave);
+    QCOMPARE(w->findChild<QFileDialog *>("cdlOpen"), w->cdlOpen);
+    QCOMPARE(w->findChild<QFileDialog *>("cdlSave"), w->cdlSave);
+    QCOMPARE(w->cdlOpen->parentWidget(), w.get());
+    QCOMPARE(w->cdlSave->parentWidget(), w.get());
+    // Made once: a use keeps the same dialogs.
+    QFileDialog *const open = w->cdlOpen;
+    QFileDialog *const save = w->cdlSave;
     QString shownName;
     QTimer::singleShot(0, [&] {
         if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
@@ -248,21 +249,38 @@ void TestMainWindow::dialogsMadeAtFirstUse()
             dialog->reject();
         }
     });
-    QTest::mouseClick(w->findChild<QToolButton *>(button), Qt::LeftButton);
-    QCOMPARE(shownName, button == "tbbOpen" ? QString("cdlOpen") : QString("cdlSave"));
-    QVERIFY(w->cdlOpen && w->cdlSave);
-    QCOMPARE(w->findChild<QFileDialog *>("cdlOpen"), w->cdlOpen);
-    QCOMPARE(w->findChild<QFileDialog *>("cdlSave"), w->cdlSave);
-    QCOMPARE(w->cdlOpen->parentWidget(), w.get());
-    // Made once: the next use finds the same dialogs.
-    QFileDialog *const open = w->cdlOpen;
-    QTimer::singleShot(0, [] {
+    QTest::mouseClick(w->tbbSave, Qt::LeftButton);
+    QCOMPARE(shownName, QString("cdlSave"));
+    QCOMPARE(w->cdlOpen, open);
+    QCOMPARE(w->cdlSave, save);
+}
+
+void TestMainWindow::dialogsAtFirstUseBeforeAnyPaint_data()
+{
+    QTest::addColumn<bool>("open");
+    QTest::newRow("Open") << true;
+    QTest::newRow("Save") << false;
+}
+
+void TestMainWindow::dialogsAtFirstUseBeforeAnyPaint()
+{
+    QFETCH(bool, open);
+    TfrmMain hidden; // never shown, never painted
+    QVERIFY(hidden.cdlOpen == nullptr && hidden.cdlSave == nullptr);
+    QString shownName;
+    QTimer::singleShot(0, [&] {
         if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            shownName = dialog->objectName();
             dialog->reject();
         }
     });
-    QTest::mouseClick(w->tbbOpen, Qt::LeftButton);
-    QCOMPARE(w->cdlOpen, open);
+    if (open) {
+        hidden.tbbOpenClick();
+    } else {
+        hidden.tbbSaveClick();
+    }
+    QCOMPARE(shownName, open ? QString("cdlOpen") : QString("cdlSave"));
+    QVERIFY(hidden.cdlOpen && hidden.cdlSave);
 }
 
 void TestMainWindow::coolBar()
