@@ -4,6 +4,7 @@
 
 #include "mapfile.h"
 
+#include <QAbstractItemView>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
@@ -45,7 +46,7 @@ QFileDialog *makeFileDialog(QWidget *parent, QFileDialog::AcceptMode mode)
 
 // The full filter entry the user chose. With hidden filter details Qt answers
 // with the text the filter box shows ("All Files"), which selectNameFilter
-// cannot always find again, so the entry is looked up among the dialog's own.
+// does not find again, so the entry is looked up among the dialog's own.
 QString chosenNameFilter(const QFileDialog &dialog)
 {
     const QString shown = dialog.selectedNameFilter();
@@ -81,7 +82,13 @@ std::optional<std::string> TfrmMain::runFileDialog(QFileDialog *dialog, DialogMe
     // in it, so every use starts again from what was last confirmed.
     dialog->selectNameFilter(memory.nameFilter);
     if (memory.fileName.isEmpty()) {
+        // selectFile ignores an empty name: clear what a cancelled use typed or
+        // picked in the lists by hand.
         dialog->setDirectory(memory.startFolder);
+        const auto views = dialog->findChildren<QAbstractItemView *>();
+        for (QAbstractItemView *view : views) {
+            view->clearSelection();
+        }
         if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))) {
             edit->clear();
         }

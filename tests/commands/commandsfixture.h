@@ -112,6 +112,7 @@ public:
     QStringList boxTexts;
     int unexpected = 0; // dialogs that opened after the steps ran out
     int stuck = 0;      // dialogs that stayed open after their answer
+    bool clean() const { return unexpected == 0 && stuck == 0; }
 
 private:
     void poll()

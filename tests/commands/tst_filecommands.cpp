@@ -61,7 +61,8 @@ private slots:
     void saveReplacesLongerFile();
     void defaultSuffix_data();
     void defaultSuffix();
-    void missingFile();
+    void failedFile_data();
+    void failedFile();
     void rejectedLine_data();
     void rejectedLine();
     void allTilesRoundTrip();
@@ -115,6 +116,7 @@ void TestFileCommands::firstUse()
     w->click(target);
     w->click(target);
     QCOMPARE(driver.visits.size(), 2);
+    QVERIFY(driver.clean());
     for (const DialogVisit &visit : std::as_const(driver.visits)) {
         QCOMPARE(visit.dialog, target == (*w)->tbbOpen ? "cdlOpen" : "cdlSave");
         QCOMPARE(visit.offeredName, QString());
@@ -135,6 +137,7 @@ void TestFileCommands::cancelOpenRedraws()
     ModalDriver driver({typeAndCancel(path("typed.map"))});
     w->click((*w)->tbbOpen);
     QCOMPARE(driver.visits.size(), 1);
+    QVERIFY(driver.clean());
     QVERIFY(driver.boxTexts.isEmpty());
     QCOMPARE((*w)->Map, patternMap());
     QVERIFY(w->picture() == w->pictureOf(patternMap()));
@@ -148,6 +151,7 @@ void TestFileCommands::cancelSaveDoesNothing()
     ModalDriver driver({typeAndCancel(path("typed.map"))});
     w->click((*w)->tbbSave);
     QCOMPARE(driver.visits.size(), 1);
+    QVERIFY(driver.clean());
     QVERIFY(driver.boxTexts.isEmpty());
     QVERIFY(files().isEmpty());
     QCOMPARE((*w)->Map, patternMap());
@@ -167,9 +171,9 @@ void TestFileCommands::saveReplacesLongerFile()
     ModalDriver driver({typeAndAccept(path("old.map"))});
     w->click((*w)->tbbSave);
     QCOMPARE(driver.visits.size(), 1);
+    QVERIFY(driver.clean());
     // No question before replacing, and no error.
     QVERIFY(driver.boxTexts.isEmpty());
-    QCOMPARE(driver.unexpected, 0);
     const QByteArray saved = readFile(path("old.map"));
     QCOMPARE(saved.count('\n'), CellCount);
     QCOMPARE(saved, mapBytes(patternMap()));
@@ -222,6 +226,7 @@ void TestFileCommands::defaultSuffix()
     ModalDriver driver({typeAndAccept(path(typed))});
     w->click((*w)->findChild<QToolButton *>(button));
     QCOMPARE(driver.visits.size(), 1);
+    QVERIFY(driver.clean());
     QVERIFY2(driver.boxTexts.isEmpty(), qPrintable(driver.boxTexts.join('|')));
     QCOMPARE((*w)->Map, patternMap());
     QCOMPARE(readFile(path(used)), mapBytes(patternMap()));
@@ -230,18 +235,36 @@ void TestFileCommands::defaultSuffix()
     }
 }
 
-void TestFileCommands::missingFile()
+void TestFileCommands::failedFile_data()
 {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("Open, no such file") << "tbbOpen"
+                                        << "absent.map"
+                                        << "File not found.";
+    QTest::newRow("Save, no such folder") << "tbbSave"
+                                          << "nofolder/new.map"
+                                          << "Invalid filename.";
+}
+
+void TestFileCommands::failedFile()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    // The map differs from the picture, so that any redraw would show.
     (*w)->Map = patternMap();
     const QImage before = w->picture();
 
-    ModalDriver driver({typeAndAccept(path("absent.map"))});
-    w->click((*w)->tbbOpen);
+    ModalDriver driver({typeAndAccept(path(typed))});
+    w->click((*w)->findChild<QToolButton *>(button));
     QCOMPARE(driver.visits.size(), 1);
-    QCOMPARE(driver.boxTexts, QStringList{"File not found."});
+    QVERIFY(driver.clean());
+    QCOMPARE(driver.boxTexts, QStringList{message});
     QCOMPARE((*w)->Map, patternMap());
     QVERIFY(w->picture() == before);
-    QVERIFY(files().isEmpty());
+    QVERIFY(QDir(mDir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
 
 void TestFileCommands::rejectedLine_data()
@@ -311,6 +334,7 @@ void TestFileCommands::allTilesRoundTrip()
         ModalDriver saving({typeAndAccept(path("tiles"))});
         w->click((*w)->tbbSave);
         QCOMPARE(saving.visits.size(), 1);
+        QVERIFY(saving.clean());
         QVERIFY(saving.boxTexts.isEmpty());
     }
     const QByteArray saved = readFile(path("tiles.map"));
@@ -326,6 +350,7 @@ void TestFileCommands::allTilesRoundTrip()
         ModalDriver opening({typeAndAccept(path("tiles.map"))});
         w->click((*w)->tbbOpen);
         QCOMPARE(opening.visits.size(), 1);
+        QVERIFY(opening.clean());
         QVERIFY(opening.boxTexts.isEmpty());
     }
     QCOMPARE((*w)->Map, painted);
@@ -341,6 +366,7 @@ void TestFileCommands::dialogsRememberSeparately()
         ModalDriver driver({typeAndAccept(path("saved.map"), 1)});
         w->click((*w)->tbbSave);
         QCOMPARE(driver.visits.size(), 1);
+        QVERIFY(driver.clean());
         QCOMPARE(driver.visits[0].offeredName, QString());
         QCOMPARE(driver.visits[0].offeredFilter, MapFilter);
     }
@@ -350,6 +376,7 @@ void TestFileCommands::dialogsRememberSeparately()
         ModalDriver driver({typeAndAccept(path("opened.map"))});
         w->click((*w)->tbbOpen);
         QCOMPARE(driver.visits.size(), 1);
+        QVERIFY(driver.clean());
         QCOMPARE(driver.visits[0].offeredName, QString());
         QCOMPARE(driver.visits[0].offeredFilter, MapFilter);
         QCOMPARE((*w)->Map, patternMap());
@@ -359,6 +386,7 @@ void TestFileCommands::dialogsRememberSeparately()
         ModalDriver driver({typeAndCancel(path("dropped.map"), 0)});
         w->click((*w)->tbbSave);
         QCOMPARE(driver.visits.size(), 1);
+        QVERIFY(driver.clean());
         QCOMPARE(driver.visits[0].offeredFolder, QDir(mDir->path()).absolutePath());
         QCOMPARE(driver.visits[0].offeredName, QStringLiteral("saved.map"));
         QCOMPARE(driver.visits[0].offeredFilter, AllFilter);
@@ -370,6 +398,7 @@ void TestFileCommands::dialogsRememberSeparately()
         w->click((*w)->tbbOpen);
         w->click((*w)->tbbOpen);
         QCOMPARE(driver.visits.size(), 3);
+        QVERIFY(driver.clean());
         QCOMPARE(driver.visits[0].offeredName, QStringLiteral("saved.map"));
         QCOMPARE(driver.visits[0].offeredFilter, AllFilter);
         QCOMPARE(driver.visits[1].dialog, QStringLiteral("cdlOpen"));
