@@ -15,6 +15,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <QtTest>
 
 #include <memory>
@@ -48,6 +49,9 @@ private slots:
     void statusBar_data();
     void statusBar();
     void minimumSize();
+    void hintShown_data();
+    void hintShown();
+    void closesWithoutQuestion();
 
 private:
     std::unique_ptr<TfrmMain> w;
@@ -415,6 +419,57 @@ void TestMainWindow::minimumSize()
     QCOMPARE(w->minimumSize() + frame, QSize(640, 480));
     w->resize(300, 200);
     QTRY_COMPARE(w->size(), QSize(640, 480) - frame);
+}
+
+void TestMainWindow::hintShown_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("hint"); // empty: no hint shows
+    QTest::newRow("tbbNew") << "tbbNew"
+                            << "New map";
+    QTest::newRow("tbbGrid") << "tbbGrid"
+                             << "Grid on/off";
+    QTest::newRow("tbbWexal") << "tbbWexal"
+                              << "Visit " VTME_SITE_NAME;
+    QTest::newRow("tbbN1") << "tbbN1"
+                           << "";
+    QTest::newRow("tbbN19") << "tbbN19"
+                            << "";
+}
+
+void TestMainWindow::hintShown()
+{
+    // What resting the pointer on the button shows.
+    QFETCH(QString, name);
+    QFETCH(QString, hint);
+    auto *button = w->findChild<QToolButton *>(name);
+    QToolTip::hideText();
+    QTRY_VERIFY(!QToolTip::isVisible());
+    const QPoint at(button->width() / 2, button->height() / 2);
+    QHelpEvent event(QEvent::ToolTip, at, button->mapToGlobal(at));
+    QApplication::sendEvent(button, &event);
+    if (hint.isEmpty()) {
+        QVERIFY(!QToolTip::isVisible());
+    } else {
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), hint);
+    }
+    QToolTip::hideText();
+}
+
+void TestMainWindow::closesWithoutQuestion()
+{
+    bool asked = false;
+    QTimer::singleShot(0, [&] {
+        if (auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            asked = true;
+            modal->reject();
+        }
+    });
+    QVERIFY(w->close());
+    QVERIFY(!w->isVisible());
+    QCoreApplication::processEvents();
+    QVERIFY(!asked);
 }
 
 QTEST_MAIN(TestMainWindow)
