@@ -5,6 +5,7 @@
 #include "windowfixture.h"
 
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QMenu>
 #include <QRegularExpression>
@@ -86,6 +87,13 @@ void TestMainWindow::window()
     QCOMPARE(outer.x(), desktop.x() + std::max(0, (desktop.width() - outer.width()) / 2));
     QCOMPARE(outer.y(), desktop.y() + std::max(0, (desktop.height() - outer.height()) / 2));
     QCOMPARE(w->windowState(), Qt::WindowNoState);
+    // The designed font where the desktop has it, else its own sans-serif.
+    const QString designed = QStringLiteral("MS Sans Serif");
+    QCOMPARE(w->font().family(),
+             QFontDatabase::hasFamily(designed)
+                 ? designed
+                 : QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+    QCOMPARE(w->stbMainPanel0->font().family(), w->font().family()); // children follow
     QCOMPARE(w->font().pixelSize(), 11);
     QCOMPARE(w->font().weight(), QFont::Normal);
     QVERIFY(!w->font().italic());
