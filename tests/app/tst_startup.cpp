@@ -7,7 +7,9 @@
 #include "windowfixture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
@@ -78,6 +80,7 @@ private slots:
     void worksAfterFailedStart();
     void settingGridFromCodeRunsNothing();
     void redrawShowsEveryValue();
+    void workingFolderIgnored();
 };
 
 void TestStartup::cleanupTestCase()
@@ -339,6 +342,27 @@ void TestStartup::redrawShowsEveryValue()
         QCOMPARE(square == unknown, !hasTile);
     }
     QCOMPARE(picture.copy(64, 0, 32, 32), w->imlTiles.prepared(1)); // the rest stays grass
+}
+
+void TestStartup::workingFolderIgnored()
+{
+    // Only the file beside the executable counts, never one in the working folder.
+    QVERIFY(vtme::test::writeIni(vtme::test::DefaultIni));
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    QFile other(elsewhere.filePath("vtme.ini"));
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.write("gridcolor=255\r\ngrid=false\r\nbanner=" VTME_BANNER_CODE "\r\n");
+    other.close();
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(elsewhere.path()));
+    ErrorBoxCatcher catcher;
+    auto w = start();
+    QDir::setCurrent(previous);
+    QVERIFY(catcher.texts.isEmpty());
+    QCOMPARE(w->GridColor, 0);
+    QVERIFY(w->tbbGrid->isChecked());
+    QVERIFY(!w->tbrSite->isHidden());
 }
 
 QTEST_MAIN(TestStartup)
