@@ -36,7 +36,7 @@ QRgb at(const TfrmMain &w, int x, int y)
     return w.Surface->image().pixel(x, y);
 }
 
-// The picture of a map of one tile without any lines.
+// True when every pixel off the grid lines shows that tile's own pixel.
 bool showsTileEverywhere(const TfrmMain &w, int32_t tile)
 {
     const QImage &picture = w.Surface->image();
