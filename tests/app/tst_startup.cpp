@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 using vtme::TfrmMain;
@@ -125,14 +126,22 @@ void TestStartup::firstPicture()
     QCOMPARE(w->DrawState, vtme::TDrawState::Idle);
     QCOMPARE(w->stbMainPanel1->text(), QString("0;0"));
 
-    // imgWork shows the surface one to one.
+    // imgWork shows the surface one to one in logical pixels, unsmoothed on a
+    // scaled screen (run with QT_SCALE_FACTOR=1.5 to see).
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     const QImage shown = w->imgWork->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    QCOMPARE(shown.size(), QSize(832, 608));
-    QCOMPARE(shown.pixel(0, 0), grass.pixel(0, 0));
-    QCOMPARE(shown.pixel(32, 0), Black);
-    QCOMPARE(shown.pixel(831, 607), grass.pixel(31, 31));
+    const qreal scale = shown.devicePixelRatio();
+    QCOMPARE(shown.deviceIndependentSize().toSize(), QSize(832, 608));
+    const auto onScreen = [&](int x, int y) {
+        // The screen pixel at the middle of the surface pixel, clear of edges.
+        return shown.pixel(int(std::floor((x + 0.5) * scale)), int(std::floor((y + 0.5) * scale)));
+    };
+    QCOMPARE(onScreen(0, 0), grass.pixel(0, 0));
+    QCOMPARE(onScreen(32, 0), Black);
+    QCOMPARE(onScreen(0, 32), Black);
+    QCOMPARE(onScreen(831, 607), grass.pixel(31, 31));
+    QCOMPARE(onScreen(17, 23), grass.pixel(17, 23));
 }
 
 void TestStartup::gridColour_data()
