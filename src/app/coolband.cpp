@@ -51,19 +51,20 @@ void CoolBandStyle::drawControl(ControlElement element, const QStyleOption *opti
 QIcon CoolBandStyle::standardIcon(StandardPixmap icon, const QStyleOption *option,
                                   const QWidget *widget) const
 {
-    QStringList names;
+    QStringList names; // Qt's own arrows, in its three sizes
     if (icon == SP_ToolBarHorizontalExtensionButton) {
-        const bool rtl =
-            (option != nullptr ? option->direction : QGuiApplication::layoutDirection()) ==
-            Qt::RightToLeft;
+        const Qt::LayoutDirection direction =
+            option != nullptr ? option->direction : QGuiApplication::layoutDirection();
+        const QString rtl = direction == Qt::RightToLeft ? QStringLiteral("rtl-") : QString();
         for (const char *size : {"8", "16", "32"}) {
-            names << QStringLiteral("toolbar-ext-h-%1%2.png")
-                         .arg(rtl ? QStringLiteral("rtl-") : QString(), QLatin1String(size));
+            names << QStringLiteral("toolbar-ext-h-%1%2.png").arg(rtl, QLatin1String(size));
         }
     } else if (icon == SP_ToolBarVerticalExtensionButton) {
         for (const char *size : {"5", "10", "20"}) {
             names << QStringLiteral("toolbar-ext-v-%1.png").arg(QLatin1String(size));
         }
+    } else {
+        return QProxyStyle::standardIcon(icon, option, widget);
     }
     QIcon arrows;
     for (const QString &name : names) {
@@ -76,7 +77,7 @@ QIcon CoolBandStyle::standardIcon(StandardPixmap icon, const QStyleOption *optio
         }
         arrows.addPixmap(QPixmap::fromImage(image));
     }
-    return names.isEmpty() ? QProxyStyle::standardIcon(icon, option, widget) : arrows;
+    return arrows;
 }
 
 CoolBand::CoolBand(const QString &name, QStyle *bandStyle, QWidget *parent) : QToolBar(parent)
