@@ -2,6 +2,7 @@
 
 #include "unknowntile.h"
 
+#include <QImageReader>
 #include <QString>
 
 namespace vtme {
@@ -46,8 +47,14 @@ QImage prepare(const QImage &art, const QImage &unknown)
 
 TileSet::TileSet()
 {
-    for (int32_t i = 0; i < TileCount; ++i)
-        mOriginal[i] = QImage(QStringLiteral(":/tiles/tile%1.png").arg(i, 2, 10, QLatin1Char('0')));
+    for (int32_t i = 0; i < TileCount; ++i) {
+        // The art is PNG: naming the format, without detection, keeps Qt from
+        // loading every image plugin (SVG with its library) at start-up.
+        QImageReader reader(QStringLiteral(":/tiles/tile%1.png").arg(i, 2, 10, QLatin1Char('0')),
+                            "png");
+        reader.setAutoDetectImageFormat(false);
+        mOriginal[i] = reader.read();
+    }
     prepareAll();
 }
 
