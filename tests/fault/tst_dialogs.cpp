@@ -21,6 +21,7 @@
 
 using namespace vtme;
 using namespace faultkit;
+using namespace vtme::test;
 
 namespace {
 
@@ -156,7 +157,7 @@ void TestDialogFaults::fileChangesWhileTheDialogIsOpen()
     QFETCH(QString, box);
     QFETCH(QString, after);
 
-    Scratch scratch;
+    ScratchDir scratch(ScratchDir::SystemTemp);
     const std::string folder = scratch.file("maps");
     const std::string path = folder + "/m.map";
     QCOMPARE(::mkdir(folder.c_str(), 0755), 0);
@@ -223,7 +224,7 @@ void TestDialogFaults::fileChangesWhileTheDialogIsOpen()
 // error box must still show the whole rejected text and the rest of the message.
 void TestDialogFaults::messageKeepsBytesAfterANul()
 {
-    Scratch scratch;
+    ScratchDir scratch(ScratchDir::SystemTemp);
     const std::string path = scratch.file("utf16.map");
     WriteAll(path, std::string("\x31\x00\x32\x00\x0d\x00\x0a\x00", 8));
 

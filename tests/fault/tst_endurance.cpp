@@ -13,6 +13,7 @@
 
 using namespace vtme;
 using namespace faultkit;
+using namespace vtme::test;
 
 class TestEndurance : public QObject
 {
@@ -24,7 +25,7 @@ private slots:
 
 void TestEndurance::descriptorsComeBack()
 {
-    Scratch scratch;
+    ScratchDir scratch(ScratchDir::SystemTemp);
     QVERIFY(scratch.isValid());
     const std::string map = scratch.file("m.map");
     const std::string bad = scratch.file("bad.map");

@@ -18,6 +18,7 @@
 
 using namespace vtme;
 using namespace faultkit;
+using namespace vtme::test;
 
 namespace {
 
@@ -85,7 +86,7 @@ void TestFullDisk::saveWhileTheDiskFills()
     QFETCH(bool, newContent);
     QFETCH(QByteArray, listing);
 
-    Scratch scratch;
+    ScratchDir scratch(ScratchDir::SystemTemp);
     QVERIFY(scratch.isValid());
     const std::string disk = scratch.file("small");
     QCOMPARE(::mkdir(disk.c_str(), 0755), 0);
@@ -93,7 +94,7 @@ void TestFullDisk::saveWhileTheDiskFills()
     const MapGrid bigger = Filled(INT32_MIN);
     QCOMPARE(FormatMap(bigger).size(), std::size_t(494 * 16));
 
-    const std::string result = InChild([&]() -> std::string {
+    const std::string result = RunInChild([&]() -> std::string {
         if (::unshare(CLONE_NEWNS) != 0 ||
             ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             ::mount("vtme-fault", disk.c_str(), "tmpfs", 0, "size=16k,mode=0755") != 0)

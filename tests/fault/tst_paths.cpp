@@ -16,6 +16,7 @@
 
 using namespace vtme;
 using namespace faultkit;
+using namespace vtme::test;
 
 namespace {
 
@@ -106,7 +107,7 @@ void TestPaths::folderIsAFile_data()
 void TestPaths::folderIsAFile()
 {
     QFETCH(QString, path);
-    Scratch scratch;
+    ScratchDir scratch(ScratchDir::SystemTemp);
     const std::string plain = scratch.file("plain.map");
     WriteAll(plain, FormatMap(Other));
     QCOMPARE(::symlink("plain.map", scratch.file("filelink").c_str()), 0);
@@ -140,7 +141,7 @@ void TestPaths::lengthLimits()
     QFETCH(int, length);
     QFETCH(QString, name);
     QFETCH(bool, fits);
-    Scratch scratch;
+    ScratchDir scratch(ScratchDir::SystemTemp);
     const std::string last = name.toStdString();
     std::string path;
     if (length == 0) {
@@ -196,7 +197,7 @@ void TestPaths::oddNamesRoundTrip()
 {
     QFETCH(QByteArray, folder);
     QFETCH(QByteArray, name);
-    Scratch scratch;
+    ScratchDir scratch(ScratchDir::SystemTemp);
     std::string where = scratch.path();
     if (!folder.isEmpty()) {
         where += "/" + folder.toStdString();
@@ -251,7 +252,7 @@ void TestPaths::changedAfterTheDialog()
     const Watchdog watchdog(20); // a FIFO must never be waited on
 
     for (const bool saving : {false, true}) {
-        Scratch scratch;
+        ScratchDir scratch(ScratchDir::SystemTemp);
         const std::string folder = scratch.file("maps");
         const std::string path = folder + "/m.map";
         const std::string elsewhere = scratch.file("other.map");

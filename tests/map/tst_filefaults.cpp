@@ -1,6 +1,8 @@
+#include "childrun.h"
 #include "editorerror.h"
-#include "filetestkit.h"
+#include "filekit.h"
 #include "mapfile.h"
+#include "scratchdir.h"
 
 #include <QtTest>
 
@@ -17,7 +19,7 @@
 #include <unistd.h>
 
 using namespace vtme;
-using namespace filetestkit;
+using namespace vtme::test;
 
 namespace {
 

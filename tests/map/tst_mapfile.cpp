@@ -1,14 +1,16 @@
 #include "bytesource.h"
+#include "childrun.h"
 #include "editorerror.h"
-#include "filetestkit.h"
+#include "filekit.h"
 #include "mapfile.h"
+#include "scratchdir.h"
 
 #include <QtTest>
 
 #include <climits>
 
 using namespace vtme;
-using namespace filetestkit;
+using namespace vtme::test;
 
 namespace {
 

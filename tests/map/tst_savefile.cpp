@@ -1,7 +1,9 @@
+#include "childrun.h"
 #include "editorerror.h"
-#include "filetestkit.h"
+#include "filekit.h"
 #include "mapfile.h"
 #include "safesave.h"
+#include "scratchdir.h"
 
 #include <QtTest>
 
@@ -12,7 +14,7 @@
 #include <unistd.h>
 
 using namespace vtme;
-using namespace filetestkit;
+using namespace vtme::test;
 
 namespace {
 

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <sys/stat.h>
+
+// Whole-file reads and writes and folder listings, with paths as the byte strings
+// the map layer takes.
+namespace vtme::test {
+
+// The file's bytes; empty when it cannot be read.
+std::string ReadAll(const std::string &path);
+// Throws std::runtime_error when the bytes cannot be written.
+void WriteAll(const std::string &path, const std::string &bytes, mode_t mode = 0644);
+// lstat of path; st_ino is 0 when there is nothing there.
+struct stat StatOf(const std::string &path);
+// Names in folder, "." and ".." left out, sorted, separated by blanks.
+std::string ListFolder(const std::string &folder);
+
+} // namespace vtme::test
