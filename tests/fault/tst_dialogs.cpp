@@ -3,15 +3,16 @@
 // replaces the file, then the user confirms. The command must read what is there
 // now or report its error, and a save must leave a complete map.
 
+#include "boxcatcher.h"
 #include "faultkit.h"
 #include "mainfrm.h"
 #include "mapfile.h"
+#include "watchdog.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
-#include <QMessageBox>
 #include <QTimer>
 #include <QtTest>
 
@@ -25,43 +26,8 @@ using namespace vtme::test;
 
 namespace {
 
-QByteArray Q(const std::string &text)
-{
-    return QByteArray::fromStdString(text);
-}
-
 const MapGrid OnDisk = Numbered(5000); // the map under the name when it was picked
 const MapGrid Other = Filled(7);       // the map that replaces it
-
-class Watchdog
-{
-public:
-    explicit Watchdog(unsigned seconds) { ::alarm(seconds); }
-    ~Watchdog() { ::alarm(0); }
-    Watchdog(const Watchdog &) = delete;
-    Watchdog &operator=(const Watchdog &) = delete;
-};
-
-// Records and closes every message box that opens while it lives.
-class BoxCatcher
-{
-public:
-    BoxCatcher()
-    {
-        mTimer.setInterval(5);
-        QObject::connect(&mTimer, &QTimer::timeout, [this] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                texts << box->text();
-                box->accept();
-            }
-        });
-        mTimer.start();
-    }
-    QStringList texts;
-
-private:
-    QTimer mTimer;
-};
 
 // Changes what stands at path the way another program could.
 void Change(const std::string &how, const std::string &path)

@@ -4,6 +4,7 @@
 
 #include "faultkit.h"
 #include "mapfile.h"
+#include "watchdog.h"
 
 #include <QtTest>
 
@@ -19,11 +20,6 @@ using namespace faultkit;
 using namespace vtme::test;
 
 namespace {
-
-QByteArray Q(const std::string &text)
-{
-    return QByteArray::fromStdString(text);
-}
 
 const MapGrid Before = Numbered(100);
 const MapGrid Saved = Numbered(-300);
@@ -48,16 +44,6 @@ std::string SaveOutcome(const std::string &path)
 {
     return Outcome([&] { WriteMapFile(path, Saved); });
 }
-
-// Kills the test if a step hangs, instead of waiting for the test runner.
-class Watchdog
-{
-public:
-    explicit Watchdog(unsigned seconds) { ::alarm(seconds); }
-    ~Watchdog() { ::alarm(0); }
-    Watchdog(const Watchdog &) = delete;
-    Watchdog &operator=(const Watchdog &) = delete;
-};
 
 // Makes folder/name with folders of at most 200 bytes in between, so that the
 // whole path is exactly length bytes long; returns the path.

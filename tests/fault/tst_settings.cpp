@@ -2,13 +2,13 @@
 // with "File access denied." in the error box, never wait on a FIFO or read a
 // device without end, and keep its designed state.
 
+#include "boxcatcher.h"
 #include "mainfrm.h"
+#include "watchdog.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QMessageBox>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
@@ -35,37 +35,6 @@ void RemoveIni()
     if (::unlink(path.c_str()) != 0)
         QDir(QString::fromStdString(path)).removeRecursively();
 }
-
-// Ends the test process if start-up hangs, instead of waiting for the runner.
-class Watchdog
-{
-public:
-    explicit Watchdog(unsigned seconds) { ::alarm(seconds); }
-    ~Watchdog() { ::alarm(0); }
-    Watchdog(const Watchdog &) = delete;
-    Watchdog &operator=(const Watchdog &) = delete;
-};
-
-// Records and closes every message box that opens while it lives.
-class BoxCatcher
-{
-public:
-    BoxCatcher()
-    {
-        mTimer.setInterval(5);
-        QObject::connect(&mTimer, &QTimer::timeout, [this] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                texts << box->text();
-                box->accept();
-            }
-        });
-        mTimer.start();
-    }
-    QStringList texts;
-
-private:
-    QTimer mTimer;
-};
 
 } // namespace
 

@@ -23,11 +23,6 @@ using namespace vtme::test;
 
 namespace {
 
-QByteArray Q(const std::string &text)
-{
-    return QByteArray::fromStdString(text);
-}
-
 MapGrid Marked()
 {
     MapGrid grid;

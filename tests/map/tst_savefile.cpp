@@ -21,11 +21,6 @@ namespace {
 const std::string OldBytes = "old content that is longer than the new one\n";
 const std::string NewBytes = "new\r\n";
 
-QByteArray Q(const std::string &text)
-{
-    return QByteArray::fromStdString(text);
-}
-
 } // namespace
 
 class TestSaveFile : public QObject

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+
 #include <string>
 #include <sys/stat.h>
 
@@ -15,5 +17,11 @@ void WriteAll(const std::string &path, const std::string &bytes, mode_t mode = 0
 struct stat StatOf(const std::string &path);
 // Names in folder, "." and ".." left out, sorted, separated by blanks.
 std::string ListFolder(const std::string &folder);
+
+// Bytes as QByteArray, so that a failed comparison prints them.
+inline QByteArray Q(const std::string &bytes)
+{
+    return QByteArray::fromStdString(bytes);
+}
 
 } // namespace vtme::test
