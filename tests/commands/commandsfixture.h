@@ -9,6 +9,7 @@
 
 #include "mainfrm.h"
 #include "mapimage.h"
+#include "windowini.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -41,15 +42,6 @@ inline QByteArray readFile(const QString &path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
-
-inline bool writeIni(const QByteArray &content)
-{
-    return writeFile(QCoreApplication::applicationDirPath() + QStringLiteral("/vtme.ini"), content);
-}
-
-// Magenta lines (0x00BBGGRR), a colour the tile art does not use.
-inline const QByteArray GridOnIni = "gridcolor=$FF00FF\r\ngrid=true\r\n";
-inline const QByteArray GridOffIni = "gridcolor=$FF00FF\r\ngrid=false\r\n";
 
 // The file a map should give, built here cell by cell in row order.
 inline QByteArray mapBytes(const MapGrid &map)

@@ -8,6 +8,7 @@
 #include "mainfrm.h"
 #include "mapfile.h"
 #include "watchdog.h"
+#include "windowini.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -68,7 +69,7 @@ private:
 
 void TestDialogFaults::initTestCase()
 {
-    mIni = QCoreApplication::applicationDirPath() + "/vtme.ini";
+    mIni = iniPath();
     QFile ini(mIni);
     QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ini.write("gridcolor=0\r\ngrid=true\r\n");

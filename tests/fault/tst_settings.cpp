@@ -5,6 +5,7 @@
 #include "boxcatcher.h"
 #include "mainfrm.h"
 #include "watchdog.h"
+#include "windowini.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,7 +26,7 @@ namespace {
 
 std::string IniPath()
 {
-    return QFile::encodeName(QCoreApplication::applicationDirPath() + "/vtme.ini").toStdString();
+    return QFile::encodeName(vtme::test::iniPath()).toStdString();
 }
 
 // Whatever stands at the settings path goes: file, link, FIFO, socket or folder.

@@ -9,9 +9,9 @@
 
 #include "mainfrm.h"
 #include "mapimage.h"
+#include "windowini.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -20,17 +20,8 @@
 
 namespace vtme::test {
 
-// Grid lines in magenta (0x00BBGGRR), a colour the tile art does not use, so a
-// line pixel can be told from a tile pixel.
-inline const QByteArray PaintIni = "gridcolor=$FF00FF\r\ngrid=true\r\n";
+// The grid colour of GridOnIni as the surface holds it.
 constexpr QRgb LineColour = 0xFFFF00FF;
-
-inline bool writeIni(const QByteArray &content)
-{
-    QFile file(QCoreApplication::applicationDirPath() + QStringLiteral("/vtme.ini"));
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(content) == content.size();
-}
 
 // Makes and shows the window; mouse helpers take surface pixel positions.
 class PaintWindow

@@ -109,7 +109,7 @@ private:
 
 void TestPainting::initTestCase()
 {
-    QVERIFY(writeIni(PaintIni));
+    QVERIFY(writeIni(GridOnIni));
 }
 
 void TestPainting::init()

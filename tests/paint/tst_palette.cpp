@@ -33,7 +33,7 @@ private:
 
 void TestPalette::initTestCase()
 {
-    QVERIFY(writeIni(PaintIni));
+    QVERIFY(writeIni(GridOnIni));
 }
 
 void TestPalette::init()
