@@ -339,7 +339,7 @@ void TfrmMain::guarded(const std::function<void()> &body)
     try {
         body();
     } catch (const EditorError &error) {
-        showError(error.what());
+        showError(error.message());
     } catch (const std::exception &error) {
         showError(error.what());
     }

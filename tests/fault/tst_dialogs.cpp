@@ -208,7 +208,6 @@ void TestDialogFaults::messageKeepsBytesAfterANul()
     QTRY_COMPARE_WITH_TIMEOUT(catcher.texts.size(), 1, 5000);
     QVERIFY(window.Map == before);
     QVERIFY(catcher.texts.first().startsWith("'1"));
-    QEXPECT_FAIL("", "EditorError carries its message as a C string, which ends at the NUL", Abort);
     QVERIFY2(catcher.texts.first().endsWith("2' is not a valid integer value."),
              qPrintable(catcher.texts.first()));
 }
