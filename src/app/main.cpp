@@ -8,6 +8,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv); // Qt's own options (-platform ...) stay the toolkit's
     QApplication::setApplicationName(QStringLiteral("Vantrel Map Editor"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vantrel Map Editor"));
+    // Lets Wayland desktops match the window to its menu entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.wexal.VantrelMapEditor"));
     // The desktop's style with the bands' look (see CoolBandStyle).
     QApplication::setStyle(new vtme::CoolBandStyle(QApplication::style()->name()));
     vtme::TfrmMain frmMain; // builds the controls and runs the start-up sequence

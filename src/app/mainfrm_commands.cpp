@@ -5,6 +5,7 @@
 #include "mapfile.h"
 
 #include <QAbstractItemView>
+#include <QCompleter>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
@@ -95,7 +96,15 @@ std::optional<std::string> TfrmMain::runFileDialog(QFileDialog *dialog, DialogMe
     } else {
         dialog->selectFile(memory.fileName);
     }
-    if (dialog->exec() != QDialog::Accepted) {
+    const int result = dialog->exec();
+    // Return typed while the name box's completion list is up can close the
+    // dialog and leave the list open, which would swallow the next click.
+    if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))) {
+        if (QCompleter *completer = edit->completer(); completer && completer->popup()) {
+            completer->popup()->hide();
+        }
+    }
+    if (result != QDialog::Accepted) {
         return std::nullopt;
     }
     const QStringList chosen = dialog->selectedFiles();
