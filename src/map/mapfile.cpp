@@ -3,13 +3,12 @@
 #include "editorerror.h"
 #include "inputfile.h"
 #include "intparse.h"
-#include "linescan.h"
 #include "safesave.h"
 
 #include <cerrno>
 #include <charconv>
-#include <utility>
 #include <new>
+#include <utility>
 
 namespace vtme {
 
@@ -56,15 +55,7 @@ void ReadMap(TextReader &reader, MapGrid &grid)
     std::string line;
     for (int32_t r = 0; r < MapRows; ++r) {
         for (int32_t c = 0; c < MapCols; ++c) {
-            // Lines that end inside the reader's buffer are used where they lie.
-            std::string_view text;
-            const bool buffered =
-                reader.mPos < reader.mLen &&
-                linescan::FindBufferedLine(reader.mBuffer.get(), reader.mPos, reader.mLen, text);
-            if (!buffered) {
-                line = reader.ReadTextLine();
-                text = line;
-            }
+            const std::string_view text = reader.ReadTextLineView(line);
             std::size_t first = 0;
             std::size_t last = text.size();
             while (first < last && IsTrimmed(text[first]))
@@ -74,7 +65,7 @@ void ReadMap(TextReader &reader, MapGrid &grid)
             int32_t value = 0;
             const std::string_view trimmed = text.substr(first, last - first);
             if (!TryParsePlainDigits(trimmed, value) && !TryParseInt(trimmed, value)) {
-                if (buffered)
+                if (text.data() != line.data())
                     line = text;
                 ThrowBadLine(line, first, last);
             }

@@ -69,4 +69,13 @@ bool TextReader::CheckAtEnd()
     return mEnded;
 }
 
+std::string_view TextReader::ReadTextLineView(std::string &storage)
+{
+    std::string_view line;
+    if (mPos < mLen && linescan::FindBufferedLine(mBuffer.get(), mPos, mLen, line))
+        return line;
+    storage = ReadTextLine();
+    return storage;
+}
+
 } // namespace vtme

@@ -5,10 +5,9 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace vtme {
-
-class MapGrid;
 
 // Line reading shared by the map reader and the settings reader.
 // - LF ends a line; a CR directly before it belongs to the line end.
@@ -25,6 +24,10 @@ public:
     explicit TextReader(ByteSource &source) : mSource(source) {}
 
     std::string ReadTextLine();
+    // The next line, as ReadTextLine gives it, without a copy where it lies whole
+    // in the read buffer; otherwise it is read into storage. The view lasts until
+    // the next read.
+    std::string_view ReadTextLineView(std::string &storage);
     // True when no byte is left or the next byte is Ctrl-Z.
     // Asked before every line, so the common answer is found here.
     bool TextAtEnd()
@@ -35,9 +38,6 @@ public:
     }
 
 private:
-    // The map reader takes its 494 lines without copying them.
-    friend void ReadMap(TextReader &reader, MapGrid &grid);
-
     // Makes bytes available at mPos; false once the source has nothing left.
     bool Fill();
     bool CheckAtEnd();
