@@ -13,7 +13,7 @@ cd "$(dirname "$0")/../.."
 
 sudo=()
 [[ $(id -u) -ne 0 ]] && sudo=(sudo)
-apt() { "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "$@"; }
+apt_get() { "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "$@"; }
 
 tools=(dpkg-dev debhelper lintian desktop-file-utils appstream man-db git)
 missing=()
@@ -21,12 +21,12 @@ for p in "${tools[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [[ ${#missing[@]} -gt 0 ]]; then
-    apt update
-    apt install -y --no-install-recommends "${missing[@]}"
+    apt_get update
+    apt_get install -y --no-install-recommends "${missing[@]}"
 fi
 if ! dpkg-checkbuilddeps >/dev/null 2>&1; then
-    apt update
-    apt build-dep -y --no-install-recommends ./
+    apt_get update
+    apt_get build-dep -y --no-install-recommends ./
 fi
 
 work=$(mktemp -d)
