@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
-# Configures and builds into ./build (or $VTME_BUILD_DIR).
+# Configures and builds into ./build (or $VTME_BUILD_DIR): every target, or only those
+# named in $VTME_BUILD_TARGETS. Arguments go to the configure step.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${VTME_BUILD_DIR:-build}
+targets=()
+for t in ${VTME_BUILD_TARGETS:-}; do
+    targets+=(--target "$t")
+done
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-cmake --build "$build" --parallel
+cmake --build "$build" --parallel "${targets[@]}"

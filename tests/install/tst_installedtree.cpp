@@ -57,6 +57,8 @@ private slots:
     void iconsHaveTheirFolderSize_data();
     void iconsHaveTheirFolderSize();
     void desktopEntryNamesInstalledFiles();
+    void licenceIsTheProjects();
+    void stripLeavesNoSymbols();
     void validators_data();
     void validators();
     void editorReadsSettingsBesideRealExecutable_data();
@@ -98,6 +100,7 @@ void TestInstalledTree::layout_data()
     QTest::newRow("desktop entry") << desktopPath << QString() << false;
     QTest::newRow("metainfo") << metainfoPath << QString() << false;
     QTest::newRow("manual page") << "share/man/man1/vtme.1.gz" << QString() << false;
+    QTest::newRow("licence") << "share/doc/vantrel-map-editor/LICENSE" << QString() << false;
 }
 
 void TestInstalledTree::layout()
@@ -141,6 +144,8 @@ void TestInstalledTree::desktopEntryNamesInstalledFiles()
     const QString exec = desktopValue(entry, QStringLiteral("Exec"));
     QVERIFY(!exec.isEmpty());
     QVERIFY2(QFileInfo(at(QStringLiteral("bin/") + exec)).isExecutable(), qPrintable(exec));
+    // A menu hides an entry whose TryExec it cannot find on the PATH.
+    QCOMPARE(desktopValue(entry, QStringLiteral("TryExec")), exec);
 
     const QString icon = desktopValue(entry, QStringLiteral("Icon"));
     QVERIFY(QFileInfo::exists(at("share/icons/hicolor/48x48/apps/" + icon + ".png")));
@@ -154,6 +159,45 @@ void TestInstalledTree::desktopEntryNamesInstalledFiles()
     QVERIFY(metainfo.contains(QStringLiteral("<id>%1</id>").arg(appId)));
 }
 
+void TestInstalledTree::licenceIsTheProjects()
+{
+    const QByteArray installed =
+        readAll(at(QStringLiteral("share/doc/vantrel-map-editor/LICENSE")));
+    QVERIFY(installed.contains("MIT License"));
+    QCOMPARE(installed, readAll(QStringLiteral(VTME_SOURCE_DIR "/LICENSE")));
+}
+
+// `cmake --install --strip` drops the symbol table that a plain install keeps.
+void TestInstalledTree::stripLeavesNoSymbols()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("readelf")).isEmpty())
+        QSKIP("needs readelf (package binutils)");
+    const QString stripped = mScratch.filePath(QStringLiteral("stripped"));
+    QProcess install;
+    install.setProcessChannelMode(QProcess::MergedChannels);
+    install.start(QStringLiteral(VTME_CMAKE_COMMAND),
+                  {QStringLiteral("--install"), QStringLiteral(VTME_BUILD_DIR),
+                   QStringLiteral("--strip"), QStringLiteral("--prefix"), stripped});
+    QVERIFY(install.waitForFinished(120000));
+    QVERIFY2(install.exitStatus() == QProcess::NormalExit && install.exitCode() == 0,
+             install.readAll().constData());
+
+    const auto sections = [](const QString &program) {
+        QProcess readelf;
+        readelf.start(QStringLiteral("readelf"),
+                      {QStringLiteral("-S"), QStringLiteral("-W"), program});
+        return readelf.waitForFinished(60000) && readelf.exitCode() == 0 ? readelf.readAll()
+                                                                         : QByteArray();
+    };
+    const QByteArray plain = sections(at(appDir + "/vtme"));
+    const QByteArray small = sections(stripped + "/" + appDir + "/vtme");
+    QVERIFY(plain.contains(".text") && small.contains(".text"));
+    QVERIFY2(plain.contains(".symtab"),
+             "a plain install is stripped already: the check shows nothing");
+    QVERIFY2(!small.contains(".symtab"), "--strip left the symbol table in the editor");
+    QVERIFY(!small.contains(".debug_info"));
+}
+
 void TestInstalledTree::validators_data()
 {
     QTest::addColumn<QString>("tool");
@@ -163,6 +207,8 @@ void TestInstalledTree::validators_data()
     QTest::newRow("metainfo") << "appstreamcli"
                               << QStringList{"validate-tree", "--no-net",
                                              mScratch.filePath("root")};
+    QTest::newRow("metainfo, pedantic")
+        << "appstreamcli" << QStringList{"validate", "--no-net", "--pedantic", at(metainfoPath)};
 }
 
 void TestInstalledTree::validators()

@@ -210,8 +210,8 @@ void TestFileFaults::fullDiskKeepsTheOldFile()
             return "skip";
         const std::string map = mountPoint + "/m.map";
         WriteAll(map, OldMap);
-        if (hardLinked)
-            ::link(map.c_str(), (mountPoint + "/link.map").c_str());
+        if (hardLinked && ::link(map.c_str(), (mountPoint + "/link.map").c_str()) != 0)
+            return "cannot make the second link";
         // Fill every block that is left.
         const int filler = ::open((mountPoint + "/filler").c_str(), O_WRONLY | O_CREAT, 0644);
         const std::string block(4096, 'f');

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# scripts/run.sh builds only the editor (the vtme target, which puts vtme.ini beside it)
+# and starts what it built; scripts/test.sh builds every target and runs CTest. Both run
+# from a copy of scripts/ with stand-ins for cmake, ctest and dpkg-query on the PATH: the
+# stand-ins record their arguments, and dpkg-query reports every package installed, so
+# setup.sh asks apt for nothing.
+#
+# Usage: setup_scripts.sh <scripts folder of the source tree>
+set -u
+scripts=${1:?usage: setup_scripts.sh <scripts folder>}
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/vtme-scripts.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+tree=$scratch/tree
+stubs=$scratch/stubs
+log=$scratch/calls
+mkdir -p "$tree/scripts" "$stubs"
+cp "$scripts"/*.sh "$tree/scripts/"
+
+cat >"$stubs/cmake" <<'STUB'
+#!/usr/bin/env bash
+echo "cmake $*" >>"$VTME_TEST_LOG"
+# A build leaves an editor that says it ran.
+if [[ $1 == --build ]]; then
+    mkdir -p "$2/bin"
+    printf '#!/bin/sh\necho "editor started in $PWD"\n' >"$2/bin/vtme"
+    chmod +x "$2/bin/vtme"
+fi
+STUB
+cat >"$stubs/ctest" <<'STUB'
+#!/usr/bin/env bash
+echo "ctest in $PWD" >>"$VTME_TEST_LOG"
+STUB
+cat >"$stubs/dpkg-query" <<'STUB'
+#!/usr/bin/env bash
+printf 'install ok installed'
+STUB
+for tool in apt-get sudo; do
+    printf '#!/bin/sh\necho "%s $*" >>"$VTME_TEST_LOG"; exit 1\n' "$tool" >"$stubs/$tool"
+done
+chmod +x "$stubs"/*
+
+problems=0
+fail() {
+    echo "FAIL: $*"
+    problems=$((problems + 1))
+}
+run() {
+    : >"$log"
+    (cd "$scratch" && env -u VTME_BUILD_DIR -u VTME_BUILD_TARGETS PATH="$stubs:$PATH" \
+        VTME_TEST_LOG="$log" bash "$tree/scripts/$1" >"$scratch/out" 2>&1)
+    echo "$1 exit $?; calls:"
+    sed 's/^/  /' "$log"
+}
+
+run run.sh
+grep -q -x -F "cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo" "$log" ||
+    fail "run.sh does not configure ./build"
+[[ $(grep -c '^cmake --build' "$log") -eq 1 ]] || fail "run.sh does not build exactly once"
+grep -q -x -F "cmake --build build --parallel --target vtme" "$log" ||
+    fail "run.sh builds more than the vtme target"
+grep -q -x -F "editor started in $tree" "$scratch/out" || fail "run.sh does not start build/bin/vtme: $(cat "$scratch/out")"
+grep -q -E '^(apt-get|sudo|ctest)' "$log" && fail "run.sh installs or tests"
+
+run test.sh
+grep -q -x -F "cmake --build build --parallel" "$log" || fail "test.sh does not build every target"
+grep -q -x -F "ctest in $tree/build" "$log" || fail "test.sh does not run ctest in ./build"
+grep -q -F 'editor started' "$scratch/out" && fail "test.sh starts the editor"
+grep -q -E '^(apt-get|sudo)' "$log" && fail "test.sh installs although every package is there"
+
+[[ $problems -eq 0 ]] || exit 1
+echo "PASS: run.sh builds and starts the editor alone; test.sh builds and tests everything"
