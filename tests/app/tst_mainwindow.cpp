@@ -2,7 +2,7 @@
 // the scroll box and the status bar, with the default settings.
 #include "mainfrm.h"
 #include "mapimage.h"
-#include "windowfixture.h"
+#include "windowharness.h"
 
 #include <QFileDialog>
 #include <QFontDatabase>
@@ -254,15 +254,11 @@ void TestMainWindow::dialogsAfterFirstPaint()
     // Made once: a use keeps the same dialogs.
     QFileDialog *const open = w->cdlOpen;
     QFileDialog *const save = w->cdlSave;
-    QString shownName;
-    QTimer::singleShot(0, [&] {
-        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-            shownName = dialog->objectName();
-            dialog->reject();
-        }
-    });
+    vtme::test::ModalDriver driver({vtme::test::DialogStep{{}, -1, false}});
     QTest::mouseClick(w->tbbSave, Qt::LeftButton);
-    QCOMPARE(shownName, QString("cdlSave"));
+    QCOMPARE(driver.visits.size(), 1);
+    QCOMPARE(driver.visits[0].dialog, QString("cdlSave"));
+    QVERIFY(driver.clean());
     QCOMPARE(w->cdlOpen, open);
     QCOMPARE(w->cdlSave, save);
 }
@@ -279,19 +275,15 @@ void TestMainWindow::dialogsAtFirstUseBeforeAnyPaint()
     QFETCH(bool, open);
     TfrmMain hidden; // never shown, never painted
     QVERIFY(hidden.cdlOpen == nullptr && hidden.cdlSave == nullptr);
-    QString shownName;
-    QTimer::singleShot(0, [&] {
-        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-            shownName = dialog->objectName();
-            dialog->reject();
-        }
-    });
+    vtme::test::ModalDriver driver({vtme::test::DialogStep{{}, -1, false}});
     if (open) {
         hidden.tbbOpenClick();
     } else {
         hidden.tbbSaveClick();
     }
-    QCOMPARE(shownName, open ? QString("cdlOpen") : QString("cdlSave"));
+    QCOMPARE(driver.visits.size(), 1);
+    QCOMPARE(driver.visits[0].dialog, open ? QString("cdlOpen") : QString("cdlSave"));
+    QVERIFY(driver.clean());
     QVERIFY(hidden.cdlOpen && hidden.cdlSave);
 }
 
@@ -467,17 +459,12 @@ void TestMainWindow::hintShown()
 
 void TestMainWindow::closesWithoutQuestion()
 {
-    bool asked = false;
-    QTimer::singleShot(0, [&] {
-        if (auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-            asked = true;
-            modal->reject();
-        }
-    });
+    vtme::test::ErrorBoxCatcher catcher; // a question would be a box or a dialog
     QVERIFY(w->close());
     QVERIFY(!w->isVisible());
     QCoreApplication::processEvents();
-    QVERIFY(!asked);
+    QVERIFY(catcher.texts.isEmpty());
+    QCOMPARE(catcher.unexpected, 0);
 }
 
 QTEST_MAIN(TestMainWindow)
