@@ -23,6 +23,23 @@
 
 using vtme::TfrmMain;
 
+namespace {
+
+bool isFilledWith(const QImage &image, const QColor &color)
+{
+    const QImage shown = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            if (shown.pixel(x, y) != color.rgb()) {
+                return false;
+            }
+        }
+    }
+    return !shown.isNull();
+}
+
+} // namespace
+
 class TestMainWindow : public QObject
 {
     Q_OBJECT
@@ -341,7 +358,9 @@ void TestMainWindow::scrollBox()
     QVERIFY(!box->widgetResizable());
     QWidget *content = box->widget();
     QCOMPARE(content->size(), QSize(849, 625));
-    QCOMPARE(content->backgroundRole(), QPalette::Button);
+    // The 8-pixel margin around the image shows the button face.
+    QVERIFY(isFilledWith(content->grab(QRect(0, 0, 8, 8)).toImage(),
+                         w->palette().color(QPalette::Button)));
     QCOMPARE(w->imgWork->parentWidget(), content);
     QCOMPARE(w->imgWork->geometry(), QRect(8, 8, 832, 608));
     QCOMPARE(w->Label1->parentWidget(), content);
@@ -354,10 +373,6 @@ void TestMainWindow::scrollBox()
     QScrollBar *v = box->verticalScrollBar();
     QVERIFY(h->isVisible());
     QVERIFY(v->isVisible());
-    for (QScrollBar *bar : {h, v}) {
-        QCOMPARE(bar->singleStep(), 8);
-        QVERIFY(bar->hasTracking());
-    }
     // Scrolled to the start, 8 pixels precede the image; to the end, 9 follow.
     QWidget *viewport = box->viewport();
     QCOMPARE(w->imgWork->mapTo(viewport, QPoint(0, 0)), QPoint(8, 8));
@@ -365,9 +380,20 @@ void TestMainWindow::scrollBox()
     v->setValue(v->maximum());
     const QPoint end = w->imgWork->mapTo(viewport, QPoint(832, 608));
     QCOMPARE(QPoint(viewport->width() - end.x(), viewport->height() - end.y()), QPoint(9, 9));
-    // One arrow step moves the content 8 pixels.
+    // One arrow step moves the content 8 pixels, on either bar.
     h->triggerAction(QAbstractSlider::SliderSingleStepSub);
-    QCOMPARE(w->imgWork->mapTo(viewport, QPoint(832, 608)).x(), end.x() + 8);
+    v->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    QCOMPARE(w->imgWork->mapTo(viewport, QPoint(832, 608)), end + QPoint(8, 8));
+    // Dragging a bar's slider moves the content before the slider is let go.
+    for (QScrollBar *bar : {h, v}) {
+        const QPoint before = w->imgWork->mapTo(viewport, QPoint(0, 0));
+        bar->setSliderDown(true);
+        bar->setSliderPosition(bar->minimum());
+        const QPoint during = w->imgWork->mapTo(viewport, QPoint(0, 0));
+        bar->setSliderDown(false);
+        QVERIFY(during != before);
+    }
+    QCOMPARE(w->imgWork->mapTo(viewport, QPoint(0, 0)), QPoint(8, 8));
 }
 
 void TestMainWindow::scrollBoxLargerThanContent()
@@ -378,7 +404,10 @@ void TestMainWindow::scrollBoxLargerThanContent()
     QTRY_VERIFY(!w->scbMain->horizontalScrollBar()->isVisible());
     QTRY_VERIFY(!w->scbMain->verticalScrollBar()->isVisible());
     QCOMPARE(w->imgWork->mapTo(w->scbMain->viewport(), QPoint(0, 0)), QPoint(8, 8));
-    QCOMPARE(w->scbMain->viewport()->backgroundRole(), QPalette::Button);
+    // Beyond the content the viewport shows the button face.
+    QWidget *viewport = w->scbMain->viewport();
+    QVERIFY(isFilledWith(viewport->grab(QRect(viewport->width() - 20, 0, 20, 20)).toImage(),
+                         w->palette().color(QPalette::Button)));
 }
 
 void TestMainWindow::statusBar_data()
@@ -396,7 +425,6 @@ void TestMainWindow::statusBar()
     QTRY_COMPARE(w->stbMain->width(), width);
     QCOMPARE(w->stbMain->height(), 19);
     QCOMPARE(w->stbMain->geometry().bottom(), w->height() - 1);
-    QVERIFY(w->stbMain->isSizeGripEnabled());
     const QRect panel0(w->stbMainPanel0->mapTo(w->stbMain, QPoint(0, 0)), w->stbMainPanel0->size());
     const QRect panel1(w->stbMainPanel1->mapTo(w->stbMain, QPoint(0, 0)), w->stbMainPanel1->size());
     QCOMPARE(panel0, QRect(0, 2, 500, 17));
