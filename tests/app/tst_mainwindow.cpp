@@ -263,7 +263,7 @@ void TestMainWindow::dialogsAfterFirstPaint()
 {
     // Two file dialogs cost as much as the rest of the start-up: they are made
     // once the window has painted.
-    QTRY_VERIFY(w->cdlOpen && w->cdlSave);
+    QVERIFY(vtme::test::waitUntil([&] { return w->cdlOpen && w->cdlSave; }));
     QCOMPARE(w->findChild<QFileDialog *>("cdlOpen"), w->cdlOpen);
     QCOMPARE(w->findChild<QFileDialog *>("cdlSave"), w->cdlSave);
     QCOMPARE(w->cdlOpen->parentWidget(), w.get());
@@ -400,9 +400,13 @@ void TestMainWindow::scrollBoxLargerThanContent()
 {
     // As when maximized on a large screen: no bars, the image stays at 8,8.
     w->resize(1400, 1000);
-    QTRY_COMPARE(w->scbMain->size().width(), 1400);
-    QTRY_VERIFY(!w->scbMain->horizontalScrollBar()->isVisible());
-    QTRY_VERIFY(!w->scbMain->verticalScrollBar()->isVisible());
+    vtme::test::waitUntil([&] {
+        return w->scbMain->width() == 1400 && !w->scbMain->horizontalScrollBar()->isVisible() &&
+               !w->scbMain->verticalScrollBar()->isVisible();
+    });
+    QCOMPARE(w->scbMain->width(), 1400);
+    QVERIFY(!w->scbMain->horizontalScrollBar()->isVisible());
+    QVERIFY(!w->scbMain->verticalScrollBar()->isVisible());
     QCOMPARE(w->imgWork->mapTo(w->scbMain->viewport(), QPoint(0, 0)), QPoint(8, 8));
     // Beyond the content the viewport shows the button face.
     QWidget *viewport = w->scbMain->viewport();
@@ -422,7 +426,8 @@ void TestMainWindow::statusBar()
 {
     QFETCH(int, width);
     w->resize(width, 566);
-    QTRY_COMPARE(w->stbMain->width(), width);
+    vtme::test::waitUntil([&] { return w->stbMain->width() == width; });
+    QCOMPARE(w->stbMain->width(), width);
     QCOMPARE(w->stbMain->height(), 19);
     QCOMPARE(w->stbMain->geometry().bottom(), w->height() - 1);
     const QRect panel0(w->stbMainPanel0->mapTo(w->stbMain, QPoint(0, 0)), w->stbMainPanel0->size());
@@ -446,7 +451,8 @@ void TestMainWindow::minimumSize()
     const QSize frame = w->frameGeometry().size() - w->size();
     QCOMPARE(w->minimumSize() + frame, QSize(640, 480));
     w->resize(300, 200);
-    QTRY_COMPARE(w->size(), QSize(640, 480) - frame);
+    vtme::test::waitUntil([&] { return w->size() == QSize(640, 480) - frame; });
+    QCOMPARE(w->size(), QSize(640, 480) - frame);
 }
 
 void TestMainWindow::hintShown_data()
@@ -472,14 +478,14 @@ void TestMainWindow::hintShown()
     QFETCH(QString, hint);
     auto *button = w->findChild<QToolButton *>(name);
     QToolTip::hideText();
-    QTRY_VERIFY(!QToolTip::isVisible());
+    QVERIFY(vtme::test::waitUntil([] { return !QToolTip::isVisible(); }));
     const QPoint at(button->width() / 2, button->height() / 2);
     QHelpEvent event(QEvent::ToolTip, at, button->mapToGlobal(at));
     QApplication::sendEvent(button, &event);
     if (hint.isEmpty()) {
         QVERIFY(!QToolTip::isVisible());
     } else {
-        QTRY_VERIFY(QToolTip::isVisible());
+        QVERIFY(vtme::test::waitUntil([] { return QToolTip::isVisible(); }));
         QCOMPARE(QToolTip::text(), hint);
     }
     QToolTip::hideText();

@@ -27,8 +27,12 @@
 //   include to send widget clicks through the platform too): press, release,
 //   click, move; scrollToEnd(), visible(pixel), status(), surface(), picture(),
 //   pictureOf(map). Held buttons are released when it ends.
-// Paints: waitForPaint(widget) repaints the widget and returns after its paint
-//   event, so nothing painted before is still pending.
+// Waiting: waitForPaint(widget) repaints the widget and returns after its paint
+//   event, so nothing painted before is still pending. waitUntil(done) runs the
+//   event loop and checks done() each time the loop runs out of events (never
+//   on a clock), for what arrives later than the call that asked for it: a
+//   resize through the platform, a tool tip's hiding, work queued after a paint.
+//   Both give up after 5 s and return false.
 // Oracles: mapBytes(map) (the file a map gives), pictureOf(w, map, gridOn),
 //   cellPixel(c, r), squareIs(surface, c, r, tile, Lines::On/Off).
 //
@@ -44,6 +48,7 @@
 #include "mapimage.h"
 #include "scratchdir.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -333,6 +338,25 @@ inline bool waitForPaint(QWidget *widget)
     waiter.loop.exec();
     widget->removeEventFilter(&waiter);
     return waiter.painted;
+}
+
+// Runs the event loop until done() holds, checking it whenever the loop has
+// handled everything pending; false when it still fails after 5 s.
+inline bool waitUntil(const std::function<bool()> &done)
+{
+    if (done()) {
+        return true;
+    }
+    QEventLoop loop;
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                     &loop, [&] {
+                         if (done()) {
+                             loop.quit();
+                         }
+                     });
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
 }
 
 // ---- Oracles ----
