@@ -108,6 +108,7 @@ private slots:
     void nanPositionPaintsNothing();
 
 private:
+    void afterTheWindow();
     TfrmMain *win() const { return w->get(); }
     const QImage &tile(int t) const { return win()->imlTiles.prepared(t); }
     std::optional<EditorWindow> w;
@@ -546,15 +547,33 @@ void TestPainting::strokeRepaintsOnlyTouchedSquares()
     w->release(Qt::LeftButton, path.back());
 }
 
+// Input to another window once the editor's is gone: the application keeps no
+// filter or grab of the dead surface (the sanitizer run sees any use of it).
+void TestPainting::afterTheWindow()
+{
+    QWidget other;
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    QTest::mouseMove(other.windowHandle(), QPoint(20, 20));
+    QTest::mousePress(other.windowHandle(), Qt::RightButton, {}, QPoint(20, 20));
+    QTest::mouseRelease(other.windowHandle(), Qt::RightButton, {}, QPoint(30, 30));
+    QTest::mouseRelease(other.windowHandle(), Qt::LeftButton, {}, QPoint(30, 30));
+    QCoreApplication::processEvents();
+    QVERIFY(QApplication::activePopupWidget() == nullptr);
+}
+
 void TestPainting::closeDuringStroke_data()
 {
-    QTest::addColumn<bool>("destroy"); // the window object goes too, not only hidden
-    QTest::newRow("closed") << false;
-    QTest::newRow("closed and destroyed") << true;
+    QTest::addColumn<bool>("close");   // as the user closes it
+    QTest::addColumn<bool>("destroy"); // the window object goes too, as at the end
+    QTest::newRow("closed") << true << false;
+    QTest::newRow("closed and destroyed") << true << true;
+    QTest::newRow("destroyed while painting") << false << true;
 }
 
 void TestPainting::closeDuringStroke()
 {
+    QFETCH(bool, close);
     QFETCH(bool, destroy);
     Recorder rec(win()->imgWork);
     w->press(Qt::LeftButton, cellPixel(2, 2, 5, 5));
@@ -562,6 +581,12 @@ void TestPainting::closeDuringStroke()
     QVERIFY(win()->imgWork->isCapturing());
 
     ErrorBoxCatcher catcher; // no question, no error on closing
+    if (!close) {
+        w->destroy();
+        afterTheWindow();
+        QVERIFY(catcher.texts.isEmpty());
+        return;
+    }
     QVERIFY(win()->close());
     QVERIFY(!win()->isVisible());
     // The stroke ended with the window: a left release at -1, -1, lines back.
@@ -572,15 +597,8 @@ void TestPainting::closeDuringStroke()
     QVERIFY(mapIs(win()->Map, {{2, 2}, {3, 2}}, 4));
     QVERIFY(squareIs(w->surface(), 3, 2, tile(4), Lines::On));
     if (destroy) {
-        // The application keeps no filter or grab of the dead surface: later
-        // input goes nowhere rather than to freed memory (the sanitizer run).
         w->destroy();
-        QWidget other;
-        other.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&other));
-        QTest::mouseMove(other.windowHandle(), QPoint(20, 20));
-        QTest::mouseRelease(other.windowHandle(), Qt::LeftButton, {}, QPoint(20, 20));
-        QCoreApplication::processEvents();
+        afterTheWindow();
     } else {
         // The release after closing reaches no stroke.
         w->release(Qt::LeftButton, cellPixel(4, 2, 5, 5));
