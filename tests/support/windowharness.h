@@ -1,45 +1,53 @@
 #pragma once
 
-// The harness of every test that builds the real window.
+// The harness of every test that builds the real window. Link
+// vtme_windowharness; give the test OWN_DIR in CMake, since the window reads
+// vtme.ini beside the test executable.
 //
-// Settings (the window reads vtme.ini beside the test executable; give such a
-// test OWN_DIR in CMake):
-//   iniPath(), writeIni(bytes) (replaces whatever stands there: file, link,
-//   FIFO or folder), removeIni(); DefaultIni (black lines, grid on), GridOnIni
-//   and GridOffIni (magenta lines, LineColor on the surface).
-// Files: filekit.h, included here: readFile/writeFile (QString paths, QByteArray
-//   bytes), ReadAll/WriteAll (std::string), ScratchDir.
-// Modal windows: arm before the action that may open one; nothing polls, the
-//   harness answers each one from its own event loop once it is shown.
-//   ErrorBoxCatcher: records every message box (texts, boxes: title, icon,
-//     buttons, text format, modality, whether a main window was visible), runs
-//     `onBox` if set, and accepts it; any other dialog is rejected and counted in
+// Settings: iniPath(); writeIni(bytes) replaces whatever stands there (file,
+//   link, FIFO or folder); removeIni(). DefaultIni: black lines, grid on.
+//   GridOnIni and GridOffIni: magenta lines, LineColor on the surface.
+// Files (filekit.h, included here): readFile/writeFile with QString paths and
+//   QByteArray bytes; ReadAll/WriteAll with std::string; ScratchDir.
+// Modal windows: arm before the action that may open one. Nothing polls: the
+//   harness sees each dialog's show event and answers it from the dialog's own
+//   event loop.
+//   ErrorBoxCatcher records every message box (`texts`; `boxes` with title,
+//     icon, buttons, text format, modality; `windowVisibleAtBox`), runs `onBox`
+//     if set, and accepts it. Any other dialog is rejected and counted in
 //     `unexpected`.
-//   ModalDriver(steps): the catcher, and each file dialog takes the next
-//     DialogStep (pick a filter, type a name, run beforeAnswer, accept or
-//     cancel); `visits` holds
-//     what each offered; clean() is false when a dialog came after the steps
-//     ran out or stayed open after its answer.
+//   ModalDriver(steps) is the catcher, and gives each file dialog the next
+//     DialogStep {typeName, filterIndex, accept, beforeAnswer}: pick the
+//     filter, type the name, run beforeAnswer, accept or cancel. `visits` holds
+//     what each dialog offered, `boxTexts` the boxes; clean() is false when a
+//     dialog came after the steps ran out or stayed open after its answer.
 // The window: EditorWindow(ini = GridOnIni) writes the settings, builds and
-//   shows TfrmMain and waits until it is exposed (`ok`). Toolbar: click(button);
-//   cells: paintCell(c, r); mouse at surface pixels through the window (Qt's
-//   grab included; define QTEST_QPA_MOUSE_HANDLING before the first QtTest
-//   include to send widget clicks through the platform too): press, release,
-//   click, move; scrollToEnd(), visible(pixel), status(), surface(), picture(),
-//   pictureOf(map). Held buttons are released when it ends.
+//   shows TfrmMain and waits until it is exposed (`ok`); `->`, `*`, get(),
+//   handle() (its QWindow), destroy(). click(button) on a tool button;
+//   paintCell(c, r) scrolls the cell into view and clicks it. Mouse at surface
+//   pixels through the window, Qt's grab included: press, release, click,
+//   move, at(pixel). Define QTEST_QPA_MOUSE_HANDLING before including this to
+//   send widget clicks through the platform too. scrollToEnd(),
+//   visible(pixel), status(), surface(), picture(), pictureOf(map). Buttons
+//   still held are released when it ends.
 // Waiting: waitForPaint(widget) repaints the widget and returns after its paint
-//   event, so nothing painted before is still pending. waitUntil(done) runs the
-//   event loop and checks done() each time the loop runs out of events (never
-//   on a clock), for what arrives later than the call that asked for it: a
-//   resize through the platform, a tool tip's hiding, work queued after a paint.
-//   Both give up after 5 s and return false.
+//   event: nothing asked for before is still pending. waitUntil(done) runs the
+//   event loop and checks done() each time the loop has run out of events,
+//   for what comes later than the call that asked for it (a resize through the
+//   platform, a tool tip hiding, work queued after a paint). Both return false
+//   after 5 s.
 // Oracles: mapBytes(map) (the file a map gives), pictureOf(w, map, gridOn),
-//   cellPixel(c, r), squareIs(surface, c, r, tile, Lines::On/Off).
+//   cellPixel(c, r, dx, dy), squareIs(surface, c, r, tile, Lines::On/Off).
 //
-// From the old fixtures: windowini.h and windowfixture.h -> the settings part;
-// BoxCatcher -> ErrorBoxCatcher (same `texts`); CommandWindow and PaintWindow ->
-// EditorWindow (PaintWindow wrote no settings: pass the ini it expected;
-// `iniWritten && exposed` -> `ok`; LineColour -> LineColor).
+// Porting a test from the old fixtures: include this instead of windowini.h,
+// windowfixture.h, commandsfixture.h, paintfixture.h or boxcatcher.h. BoxCatcher
+// becomes ErrorBoxCatcher (same `texts`); ModalDriver, DialogStep, DialogVisit,
+// writeFile, readFile, mapBytes, cellPixel and squareIs keep their names.
+// CommandWindow becomes EditorWindow as it is. PaintWindow becomes EditorWindow
+// too, but it wrote no settings: pass the ini the test wrote before. LineColour
+// becomes LineColor. A QTimer::singleShot(0) answering activeModalWidget()
+// becomes a ModalDriver step or an onBox; QTRY_ and qWait become waitUntil or
+// waitForPaint.
 
 #include <QtTest>
 
