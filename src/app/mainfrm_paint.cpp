@@ -136,9 +136,10 @@ void TfrmMain::imgWorkMouseMove(ShiftState /*shift*/, int32_t x, int32_t y)
         if (DrawState != TDrawState::Painting) {
             return;
         }
-        // Only a left drag beyond the surface's edges gives a cell off the map.
-        // Such a position paints nothing: the nearest edge cell would be painted
-        // by a pointer that is not over it. The status text still shows it.
+        // Only a left drag beyond the surface's edges gives a cell off the map,
+        // and such a cell paints nothing (its status text still shows). The cell
+        // division truncates, so the 31 pixels just left of or above the surface
+        // still fall in column or row 0 and do paint that edge cell.
         if (!IsOnMap(column, row) || !Surface) {
             return;
         }

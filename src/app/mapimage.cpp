@@ -45,8 +45,13 @@ constexpr double PixelLimit = 1.0e6;
 
 // The surface pixel under the pointer. Floor, not rounding: on a scaled screen a
 // logical position of 10.7 is still inside pixel 10, and -0.5 is left of pixel 0.
+// A NaN passes through clamp unchanged and its cast to int is undefined: it
+// becomes a pixel far off the surface, which paints nothing.
 int pixelCoordinate(double logical)
 {
+    if (std::isnan(logical)) {
+        return static_cast<int>(-PixelLimit);
+    }
     return static_cast<int>(std::clamp(std::floor(logical), -PixelLimit, PixelLimit));
 }
 

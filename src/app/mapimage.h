@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mainfrm.h"
+#include "shiftstate.h"
 
 #include <QWidget>
 

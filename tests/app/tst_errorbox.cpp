@@ -1,6 +1,7 @@
 // The error box: its text rule (period, shortening, bytes to characters) and
 // the box itself.
 #include "errorbox.h"
+#include "windowharness.h"
 
 #include <QMessageBox>
 #include <QtTest>
@@ -105,29 +106,16 @@ void TestErrorBox::hugeMessage()
 void TestErrorBox::box()
 {
     QWidget owner;
-    QString title, text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QMessageBox::StandardButtons buttons;
-    Qt::TextFormat format = Qt::AutoText;
-    bool modal = false;
-    QTimer::singleShot(0, [&] {
-        auto *shown = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        QVERIFY(shown);
-        title = shown->windowTitle();
-        text = shown->text();
-        icon = shown->icon();
-        buttons = shown->standardButtons();
-        format = shown->textFormat();
-        modal = shown->windowModality() == Qt::ApplicationModal;
-        shown->accept();
-    });
+    vtme::test::ErrorBoxCatcher catcher;
     vtme::ShowErrorBox(&owner, "'<b>1</b>' is not a valid integer value");
-    QCOMPARE(title, QString("Vantrel Map Editor"));
-    QCOMPARE(text, QString("'<b>1</b>' is not a valid integer value."));
-    QCOMPARE(format, Qt::PlainText); // file bytes never become markup
-    QCOMPARE(icon, QMessageBox::Critical);
-    QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    QVERIFY(modal);
+    QCOMPARE(catcher.boxes.size(), 1);
+    const vtme::test::BoxSeen &shown = catcher.boxes.front();
+    QCOMPARE(shown.title, QString("Vantrel Map Editor"));
+    QCOMPARE(shown.text, QString("'<b>1</b>' is not a valid integer value."));
+    QCOMPARE(shown.format, Qt::PlainText); // file bytes never become markup
+    QCOMPARE(shown.icon, QMessageBox::Critical);
+    QCOMPARE(shown.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QVERIFY(shown.applicationModal);
 }
 
 QTEST_MAIN(TestErrorBox)

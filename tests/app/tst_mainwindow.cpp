@@ -2,7 +2,7 @@
 // the scroll box and the status bar, with the default settings.
 #include "mainfrm.h"
 #include "mapimage.h"
-#include "windowfixture.h"
+#include "windowharness.h"
 
 #include <QFileDialog>
 #include <QFontDatabase>
@@ -22,6 +22,23 @@
 #include <memory>
 
 using vtme::TfrmMain;
+
+namespace {
+
+bool isFilledWith(const QImage &image, const QColor &color)
+{
+    const QImage shown = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            if (shown.pixel(x, y) != color.rgb()) {
+                return false;
+            }
+        }
+    }
+    return !shown.isNull();
+}
+
+} // namespace
 
 class TestMainWindow : public QObject
 {
@@ -246,7 +263,7 @@ void TestMainWindow::dialogsAfterFirstPaint()
 {
     // Two file dialogs cost as much as the rest of the start-up: they are made
     // once the window has painted.
-    QTRY_VERIFY(w->cdlOpen && w->cdlSave);
+    QVERIFY(vtme::test::waitUntil([&] { return w->cdlOpen && w->cdlSave; }));
     QCOMPARE(w->findChild<QFileDialog *>("cdlOpen"), w->cdlOpen);
     QCOMPARE(w->findChild<QFileDialog *>("cdlSave"), w->cdlSave);
     QCOMPARE(w->cdlOpen->parentWidget(), w.get());
@@ -254,15 +271,11 @@ void TestMainWindow::dialogsAfterFirstPaint()
     // Made once: a use keeps the same dialogs.
     QFileDialog *const open = w->cdlOpen;
     QFileDialog *const save = w->cdlSave;
-    QString shownName;
-    QTimer::singleShot(0, [&] {
-        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-            shownName = dialog->objectName();
-            dialog->reject();
-        }
-    });
+    vtme::test::ModalDriver driver({vtme::test::DialogStep{{}, -1, false}});
     QTest::mouseClick(w->tbbSave, Qt::LeftButton);
-    QCOMPARE(shownName, QString("cdlSave"));
+    QCOMPARE(driver.visits.size(), 1);
+    QCOMPARE(driver.visits[0].dialog, QString("cdlSave"));
+    QVERIFY(driver.clean());
     QCOMPARE(w->cdlOpen, open);
     QCOMPARE(w->cdlSave, save);
 }
@@ -279,19 +292,15 @@ void TestMainWindow::dialogsAtFirstUseBeforeAnyPaint()
     QFETCH(bool, open);
     TfrmMain hidden; // never shown, never painted
     QVERIFY(hidden.cdlOpen == nullptr && hidden.cdlSave == nullptr);
-    QString shownName;
-    QTimer::singleShot(0, [&] {
-        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-            shownName = dialog->objectName();
-            dialog->reject();
-        }
-    });
+    vtme::test::ModalDriver driver({vtme::test::DialogStep{{}, -1, false}});
     if (open) {
         hidden.tbbOpenClick();
     } else {
         hidden.tbbSaveClick();
     }
-    QCOMPARE(shownName, open ? QString("cdlOpen") : QString("cdlSave"));
+    QCOMPARE(driver.visits.size(), 1);
+    QCOMPARE(driver.visits[0].dialog, open ? QString("cdlOpen") : QString("cdlSave"));
+    QVERIFY(driver.clean());
     QVERIFY(hidden.cdlOpen && hidden.cdlSave);
 }
 
@@ -349,7 +358,9 @@ void TestMainWindow::scrollBox()
     QVERIFY(!box->widgetResizable());
     QWidget *content = box->widget();
     QCOMPARE(content->size(), QSize(849, 625));
-    QCOMPARE(content->backgroundRole(), QPalette::Button);
+    // The 8-pixel margin around the image shows the button face.
+    QVERIFY(isFilledWith(content->grab(QRect(0, 0, 8, 8)).toImage(),
+                         w->palette().color(QPalette::Button)));
     QCOMPARE(w->imgWork->parentWidget(), content);
     QCOMPARE(w->imgWork->geometry(), QRect(8, 8, 832, 608));
     QCOMPARE(w->Label1->parentWidget(), content);
@@ -362,10 +373,6 @@ void TestMainWindow::scrollBox()
     QScrollBar *v = box->verticalScrollBar();
     QVERIFY(h->isVisible());
     QVERIFY(v->isVisible());
-    for (QScrollBar *bar : {h, v}) {
-        QCOMPARE(bar->singleStep(), 8);
-        QVERIFY(bar->hasTracking());
-    }
     // Scrolled to the start, 8 pixels precede the image; to the end, 9 follow.
     QWidget *viewport = box->viewport();
     QCOMPARE(w->imgWork->mapTo(viewport, QPoint(0, 0)), QPoint(8, 8));
@@ -373,20 +380,38 @@ void TestMainWindow::scrollBox()
     v->setValue(v->maximum());
     const QPoint end = w->imgWork->mapTo(viewport, QPoint(832, 608));
     QCOMPARE(QPoint(viewport->width() - end.x(), viewport->height() - end.y()), QPoint(9, 9));
-    // One arrow step moves the content 8 pixels.
+    // One arrow step moves the content 8 pixels, on either bar.
     h->triggerAction(QAbstractSlider::SliderSingleStepSub);
-    QCOMPARE(w->imgWork->mapTo(viewport, QPoint(832, 608)).x(), end.x() + 8);
+    v->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    QCOMPARE(w->imgWork->mapTo(viewport, QPoint(832, 608)), end + QPoint(8, 8));
+    // Dragging a bar's slider moves the content before the slider is let go.
+    for (QScrollBar *bar : {h, v}) {
+        const QPoint before = w->imgWork->mapTo(viewport, QPoint(0, 0));
+        bar->setSliderDown(true);
+        bar->setSliderPosition(bar->minimum());
+        const QPoint during = w->imgWork->mapTo(viewport, QPoint(0, 0));
+        bar->setSliderDown(false);
+        QVERIFY(during != before);
+    }
+    QCOMPARE(w->imgWork->mapTo(viewport, QPoint(0, 0)), QPoint(8, 8));
 }
 
 void TestMainWindow::scrollBoxLargerThanContent()
 {
     // As when maximized on a large screen: no bars, the image stays at 8,8.
     w->resize(1400, 1000);
-    QTRY_COMPARE(w->scbMain->size().width(), 1400);
-    QTRY_VERIFY(!w->scbMain->horizontalScrollBar()->isVisible());
-    QTRY_VERIFY(!w->scbMain->verticalScrollBar()->isVisible());
+    vtme::test::waitUntil([&] {
+        return w->scbMain->width() == 1400 && !w->scbMain->horizontalScrollBar()->isVisible() &&
+               !w->scbMain->verticalScrollBar()->isVisible();
+    });
+    QCOMPARE(w->scbMain->width(), 1400);
+    QVERIFY(!w->scbMain->horizontalScrollBar()->isVisible());
+    QVERIFY(!w->scbMain->verticalScrollBar()->isVisible());
     QCOMPARE(w->imgWork->mapTo(w->scbMain->viewport(), QPoint(0, 0)), QPoint(8, 8));
-    QCOMPARE(w->scbMain->viewport()->backgroundRole(), QPalette::Button);
+    // Beyond the content the viewport shows the button face.
+    QWidget *viewport = w->scbMain->viewport();
+    QVERIFY(isFilledWith(viewport->grab(QRect(viewport->width() - 20, 0, 20, 20)).toImage(),
+                         w->palette().color(QPalette::Button)));
 }
 
 void TestMainWindow::statusBar_data()
@@ -401,10 +426,10 @@ void TestMainWindow::statusBar()
 {
     QFETCH(int, width);
     w->resize(width, 566);
-    QTRY_COMPARE(w->stbMain->width(), width);
+    vtme::test::waitUntil([&] { return w->stbMain->width() == width; });
+    QCOMPARE(w->stbMain->width(), width);
     QCOMPARE(w->stbMain->height(), 19);
     QCOMPARE(w->stbMain->geometry().bottom(), w->height() - 1);
-    QVERIFY(w->stbMain->isSizeGripEnabled());
     const QRect panel0(w->stbMainPanel0->mapTo(w->stbMain, QPoint(0, 0)), w->stbMainPanel0->size());
     const QRect panel1(w->stbMainPanel1->mapTo(w->stbMain, QPoint(0, 0)), w->stbMainPanel1->size());
     QCOMPARE(panel0, QRect(0, 2, 500, 17));
@@ -426,7 +451,8 @@ void TestMainWindow::minimumSize()
     const QSize frame = w->frameGeometry().size() - w->size();
     QCOMPARE(w->minimumSize() + frame, QSize(640, 480));
     w->resize(300, 200);
-    QTRY_COMPARE(w->size(), QSize(640, 480) - frame);
+    vtme::test::waitUntil([&] { return w->size() == QSize(640, 480) - frame; });
+    QCOMPARE(w->size(), QSize(640, 480) - frame);
 }
 
 void TestMainWindow::hintShown_data()
@@ -452,14 +478,14 @@ void TestMainWindow::hintShown()
     QFETCH(QString, hint);
     auto *button = w->findChild<QToolButton *>(name);
     QToolTip::hideText();
-    QTRY_VERIFY(!QToolTip::isVisible());
+    QVERIFY(vtme::test::waitUntil([] { return !QToolTip::isVisible(); }));
     const QPoint at(button->width() / 2, button->height() / 2);
     QHelpEvent event(QEvent::ToolTip, at, button->mapToGlobal(at));
     QApplication::sendEvent(button, &event);
     if (hint.isEmpty()) {
         QVERIFY(!QToolTip::isVisible());
     } else {
-        QTRY_VERIFY(QToolTip::isVisible());
+        QVERIFY(vtme::test::waitUntil([] { return QToolTip::isVisible(); }));
         QCOMPARE(QToolTip::text(), hint);
     }
     QToolTip::hideText();
@@ -467,17 +493,12 @@ void TestMainWindow::hintShown()
 
 void TestMainWindow::closesWithoutQuestion()
 {
-    bool asked = false;
-    QTimer::singleShot(0, [&] {
-        if (auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-            asked = true;
-            modal->reject();
-        }
-    });
+    vtme::test::ErrorBoxCatcher catcher; // a question would be a box or a dialog
     QVERIFY(w->close());
     QVERIFY(!w->isVisible());
     QCoreApplication::processEvents();
-    QVERIFY(!asked);
+    QVERIFY(catcher.texts.isEmpty());
+    QCOMPARE(catcher.unexpected, 0);
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -4,7 +4,7 @@
 #include "colorvalue.h"
 #include "mainfrm.h"
 #include "mapimage.h"
-#include "windowfixture.h"
+#include "windowharness.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,11 +24,10 @@ namespace {
 
 const QRgb Black = qRgb(0, 0, 0);
 
-// Builds the window as main() does; arm an ErrorBoxCatcher first.
+// Builds the window as main() does; arm an ErrorBoxCatcher first to see its boxes.
 std::unique_ptr<TfrmMain> start()
 {
     auto w = std::make_unique<TfrmMain>();
-    QCoreApplication::processEvents(); // lets an armed catcher that saw no box expire
     return w;
 }
 

@@ -3,7 +3,7 @@
 // PNG by name) and makes no file dialog before the first paint.
 #include "coolband.h"
 #include "mainfrm.h"
-#include "windowfixture.h"
+#include "windowharness.h"
 
 #include <QFile>
 #include <QFileDialog>

@@ -1,7 +1,7 @@
 // Open and Save on the real window through the real file dialogs: what each
 // dialog offers, cancelling, the default suffix, replacing files, read errors
 // and what they leave on the map and the surface, and a full round trip.
-#include "commandsfixture.h"
+#include "windowharness.h"
 
 #include <QTemporaryDir>
 
@@ -75,7 +75,7 @@ private:
     void show(const MapGrid &map);
 
     std::optional<QTemporaryDir> mDir;
-    std::optional<CommandWindow> w;
+    std::optional<EditorWindow> w;
 };
 
 void TestFileCommands::init()

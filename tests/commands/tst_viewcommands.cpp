@@ -1,6 +1,6 @@
 // New, Refresh, Grid and the site button on the real window, and what no
 // command may touch: the palette selection and the painting state.
-#include "commandsfixture.h"
+#include "windowharness.h"
 
 #include <QDesktopServices>
 #include <QUrl>
@@ -69,7 +69,7 @@ private slots:
     void siteButtonOpensAddress();
 
 private:
-    std::optional<CommandWindow> w;
+    std::optional<EditorWindow> w;
 };
 
 void TestViewCommands::cleanup()
@@ -220,7 +220,7 @@ void TestViewCommands::siteButtonOpensAddress()
     const QImage start = w->picture();
     const MapGrid map = (*w)->Map;
 
-    ModalDriver driver({});
+    ModalDriver driver;
     w->click((*w)->tbbWexal);
     QDesktopServices::unsetUrlHandler(site.scheme());
     QCOMPARE(catcher.urls, QList<QUrl>{site});

@@ -7,12 +7,17 @@
 #   2. A copy of the binary in a folder without vtme.ini shows the error box
 #      alone, and the main window only after the box is closed.
 #
-# Usage: e2e_editor.sh <path of the vtme binary>
+# Every step waits for what it checks (a window mapped or gone, the keyboard
+# focus, the picture under the pointer changed, a file written), never for a
+# fixed time; each wait has a deadline.
+#
+# Usage: e2e_editor.sh <path of the vtme binary> <path of e2e_probe>
 # Exits 77 (skipped) when Xvfb or xdotool is missing.
 set -u
 
 readonly SKIP=77
-vtme=${1:?usage: e2e_editor.sh <vtme binary>}
+vtme=${1:?usage: e2e_editor.sh <vtme binary> <e2e_probe binary>}
+probe=${2:?usage: e2e_editor.sh <vtme binary> <e2e_probe binary>}
 
 for tool in Xvfb xdotool; do
     if ! command -v "$tool" >/dev/null 2>&1; then
@@ -21,6 +26,7 @@ for tool in Xvfb xdotool; do
     fi
 done
 vtme=$(realpath -- "$vtme") || exit 1
+probe=$(realpath -- "$probe") || exit 1
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/vtme-e2e.XXXXXX")
 pids=()
@@ -43,14 +49,15 @@ fail() {
     exit 1
 }
 
-# Waits up to $1 seconds for the command after it to succeed.
+# Waits up to $1 seconds for the command after it to succeed, checking it again
+# every twentieth of a second.
 wait_for() {
     local seconds=$1
     shift
     local end=$((SECONDS + seconds))
     until "$@"; do
         ((SECONDS < end)) || return 1
-        sleep 0.1
+        sleep 0.05
     done
 }
 
@@ -81,9 +88,32 @@ size_of() {
     xdotool getwindowgeometry --shell "$1" | awk -F= '/^WIDTH/ {w=$2} /^HEIGHT/ {h=$2} END {print w, h}'
 }
 
-# Clicks window-relative position x y of window $1.
-click_at() {
-    xdotool mousemove --window "$1" "$2" "$3" sleep 0.1 click 1 sleep 0.1
+# Digest of what the w x h rectangle at x y of window $1 shows.
+picture() {
+    "$probe" "$1" "$2" "$3" "$4" "$5" 2>>"$scratch/probe.log"
+}
+# True once that rectangle shows something else than digest $1.
+picture_changed() {
+    local before=$1
+    shift
+    local now
+    now=$(picture "$@") && [[ -n $now && $now != "$before" ]]
+}
+# Runs the xdotool command after the rectangle "window x y w h" and waits until
+# the picture there changes.
+changing() {
+    local area=("$1" "$2" "$3" "$4" "$5")
+    shift 5
+    local before
+    before=$(picture "${area[@]}") || fail "cannot read the picture of window ${area[0]}"
+    xdotool "$@"
+    wait_for 10 picture_changed "$before" "${area[@]}" ||
+        fail "the picture at ${area[*]} did not change after: xdotool $*"
+}
+
+# The pointer on window-relative position x y of window $1.
+point_at() {
+    xdotool mousemove --sync --window "$1" "$2" "$3"
 }
 
 # --- 1. paint, save through the dialog, compare the bytes -------------------
@@ -106,15 +136,24 @@ readonly N5_X=$((9 + 4 * 39 + 19)) N5_Y=$((37 + 20))
 cell_x() { echo $((8 + 32 * $1 + 16)); }
 cell_y() { echo $((117 + 8 + 32 * $1 + 16)); }
 
-click_at "$main" "$N5_X" "$N5_Y"
-# A left stroke over cells (2,3) to (5,3), one move per cell.
-xdotool mousemove --window "$main" "$(cell_x 2)" "$(cell_y 3)" sleep 0.1 mousedown 1 sleep 0.1
-for c in 3 4 5; do
-    xdotool mousemove --window "$main" "$(cell_x "$c")" "$(cell_y 3)" sleep 0.1
-done
-xdotool mouseup 1 sleep 0.2
+# The square of cell (c, r) in the window: "x y 32 32".
+square() { echo $((8 + 32 * $1)) $((117 + 8 + 32 * $2)) 32 32; }
 
-click_at "$main" "$SAVE_X" "$SAVE_Y"
+# The tile button goes down.
+point_at "$main" "$N5_X" "$N5_Y"
+changing "$main" $((N5_X - 19)) $((N5_Y - 19)) 39 38 click 1
+# A left stroke over cells (2,3) to (5,3), one move per cell, each seen painted
+# before the next: the X server would merge moves sent at once.
+point_at "$main" "$(cell_x 2)" "$(cell_y 3)"
+changing "$main" $(square 2 3) mousedown 1
+for c in 3 4 5; do
+    changing "$main" $(square "$c" 3) mousemove --window "$main" "$(cell_x "$c")" "$(cell_y 3)"
+done
+# The release draws the grid lines back, the left line of (3, 3) among them.
+changing "$main" $(square 3 3) mouseup 1
+
+point_at "$main" "$SAVE_X" "$SAVE_Y"
+xdotool click 1
 wait_for 15 windows_of "$editor" '^Save As' >/dev/null || fail "the save dialog did not appear"
 dialog=$(windows_of "$editor" '^Save As' | head -n1)
 # Keys go to the window with the input focus. The editor gives it to a dialog
@@ -124,9 +163,9 @@ focused_on() {
 }
 wait_for 5 focused_on "$dialog" || xdotool windowfocus "$dialog"
 focused_on "$dialog" || fail "the save dialog has no keyboard focus"
-sleep 0.3
+# The X server hands the keys over in order: Return comes after the last letter.
 xdotool type --delay 15 "$scratch/maps/stroke"
-xdotool sleep 0.3 key Return
+xdotool key Return
 
 saved="$scratch/maps/stroke.map"
 wait_for 15 test -f "$saved" || fail "nothing saved as $saved (files: $(ls "$scratch/maps"))"
@@ -161,7 +200,8 @@ bare=$!
 pids+=("$bare")
 
 wait_for 20 windows_of "$bare" '.' >/dev/null || fail "the copy showed no window: $(cat "$scratch/bare.log")"
-sleep 0.5
+# The box runs its own event loop inside the window's start-up: while it is
+# shown the window cannot be, so what shows now is all there is.
 mapfile -t shown < <(windows_of "$bare" '.')
 ((${#shown[@]} == 1)) || fail "expected the error box alone, found ${#shown[@]} visible windows"
 box=${shown[0]}
@@ -170,8 +210,10 @@ read -r width height < <(size_of "$box")
 [[ $(xdotool getwindowname "$box") == "Vantrel Map Editor" ]] || fail "the first window is not titled Vantrel Map Editor"
 echo "PASS: the error box ($width x $height) showed alone before the window"
 
-xdotool mousemove --window "$box" 10 10 sleep 0.1
-xdotool windowfocus --sync "$box" sleep 0.2 key Return
+point_at "$box" 10 10
+xdotool windowfocus --sync "$box"
+wait_for 5 focused_on "$box" || fail "the error box has no keyboard focus"
+xdotool key Return
 found_main() {
     local id
     for id in $(windows_of "$bare" '^Vantrel Map Editor$'); do

@@ -3,18 +3,13 @@
 // replaces the file, then the user confirms. The command must read what is there
 // now or report its error, and a save must leave a complete map.
 
-#include "boxcatcher.h"
 #include "faultkit.h"
 #include "mainfrm.h"
 #include "mapfile.h"
 #include "watchdog.h"
-#include "windowini.h"
+#include "windowharness.h"
 
-#include <QApplication>
-#include <QDialog>
 #include <QFile>
-#include <QFileDialog>
-#include <QTimer>
 #include <QtTest>
 
 #include <cerrno>
@@ -62,22 +57,16 @@ private slots:
     void fileChangesWhileTheDialogIsOpen_data();
     void fileChangesWhileTheDialogIsOpen();
     void messageKeepsBytesAfterANul();
-
-private:
-    QString mIni;
 };
 
 void TestDialogFaults::initTestCase()
 {
-    mIni = iniPath();
-    QFile ini(mIni);
-    QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ini.write("gridcolor=0\r\ngrid=true\r\n");
+    QVERIFY(writeIni(DefaultIni));
 }
 
 void TestDialogFaults::cleanupTestCase()
 {
-    QFile::remove(mIni);
+    removeIni();
 }
 
 void TestDialogFaults::fileChangesWhileTheDialogIsOpen_data()
@@ -135,27 +124,16 @@ void TestDialogFaults::fileChangesWhileTheDialogIsOpen()
     window.Map = Numbered(-40); // what the user has painted
     const MapGrid painted = window.Map;
 
-    QString dialogState = "never opened";
-    QTimer::singleShot(0, this, [&] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (dialog == nullptr)
-            return;
-        dialog->selectFile(QFile::decodeName(QByteArray::fromStdString(path)));
-        Change(change.toStdString(), path);
-        static_cast<QDialog *>(dialog)->accept();
-        dialogState = dialog->isVisible() ? "stayed open" : "accepted";
-        if (dialog->isVisible())
-            dialog->reject();
-    });
-    BoxCatcher catcher;
+    const QString typed = QFile::decodeName(QByteArray::fromStdString(path));
+    ModalDriver driver({{typed, -1, true, [&] { Change(change.toStdString(), path); }}});
     if (saving)
         window.tbbSaveClick();
     else
         window.tbbOpenClick();
-    QTRY_COMPARE_WITH_TIMEOUT(catcher.texts.size(), box.isEmpty() ? 0 : 1, 5000);
 
-    QCOMPARE(dialogState, QString("accepted"));
-    QCOMPARE(catcher.texts.join('|'), box);
+    QCOMPARE(driver.visits.size(), 1);
+    QVERIFY(driver.clean()); // accepted, and closed by it
+    QCOMPARE(driver.texts.join('|'), box);
 
     const std::string a = after.toStdString();
     if (!saving) {
@@ -197,19 +175,13 @@ void TestDialogFaults::messageKeepsBytesAfterANul()
 
     TfrmMain window;
     const MapGrid before = window.Map;
-    QTimer::singleShot(0, this, [&] {
-        if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
-            dialog->selectFile(QFile::decodeName(QByteArray::fromStdString(path)));
-            static_cast<QDialog *>(dialog)->accept();
-        }
-    });
-    BoxCatcher catcher;
+    ModalDriver driver({{QFile::decodeName(QByteArray::fromStdString(path))}});
     window.tbbOpenClick();
-    QTRY_COMPARE_WITH_TIMEOUT(catcher.texts.size(), 1, 5000);
+    QCOMPARE(driver.texts.size(), 1);
     QVERIFY(window.Map == before);
-    QVERIFY(catcher.texts.first().startsWith("'1"));
-    QVERIFY2(catcher.texts.first().endsWith("2' is not a valid integer value."),
-             qPrintable(catcher.texts.first()));
+    QVERIFY(driver.texts.first().startsWith("'1"));
+    QVERIFY2(driver.texts.first().endsWith("2' is not a valid integer value."),
+             qPrintable(driver.texts.first()));
 }
 
 QTEST_MAIN(TestDialogFaults)

@@ -2,10 +2,9 @@
 // with "File access denied." in the error box, never wait on a FIFO or read a
 // device without end, and keep its designed state.
 
-#include "boxcatcher.h"
 #include "mainfrm.h"
 #include "watchdog.h"
-#include "windowini.h"
+#include "windowharness.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,13 +28,7 @@ std::string IniPath()
     return QFile::encodeName(vtme::test::iniPath()).toStdString();
 }
 
-// Whatever stands at the settings path goes: file, link, FIFO, socket or folder.
-void RemoveIni()
-{
-    const std::string path = IniPath();
-    if (::unlink(path.c_str()) != 0)
-        QDir(QString::fromStdString(path)).removeRecursively();
-}
+using vtme::test::removeIni;
 
 } // namespace
 
@@ -44,7 +37,7 @@ class TestSettingsFaults : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup() { RemoveIni(); }
+    void cleanup() { removeIni(); }
     void notARegularFile_data();
     void notARegularFile();
 };
@@ -67,7 +60,7 @@ void TestSettingsFaults::notARegularFile()
     QFETCH(QString, kind);
     const std::string path = IniPath();
     const std::string other = path + ".target";
-    RemoveIni();
+    removeIni();
     ::unlink(other.c_str());
     const std::string k = kind.toStdString();
     int writer = -1;
@@ -110,7 +103,7 @@ void TestSettingsFaults::notARegularFile()
     map.FillMap(9);
     {
         const Watchdog watchdog(20);
-        BoxCatcher catcher;
+        vtme::test::ErrorBoxCatcher catcher;
         TfrmMain window;
         texts = catcher.texts;
         gridDown = window.tbbGrid->isChecked();

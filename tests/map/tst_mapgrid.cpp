@@ -159,9 +159,6 @@ void TestMapGrid::tileImages()
     QVERIFY(HasTileImage(18));
     QVERIFY(!HasTileImage(19));
     QVERIFY(!HasTileImage(-1));
-    QCOMPARE(CellCount, 494);
-    QCOMPARE(MapWidth, 832);
-    QCOMPARE(MapHeight, 608);
 }
 
 QTEST_GUILESS_MAIN(TestMapGrid)

@@ -1,15 +1,17 @@
 // Mouse painting on the real window: strokes, what each button does, which
 // events reach the surface (capture, visible part, scroll box margin), how a
 // lost capture ends the stroke, and what a stroke repaints.
-#include "paintfixture.h"
+#define QTEST_QPA_MOUSE_HANDLING
+#include "windowharness.h"
 
 #include <QDialog>
 #include <QMenu>
 #include <QMessageBox>
-#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <optional>
 #include <set>
 #include <utility>
@@ -100,11 +102,16 @@ private slots:
     void lostCapture_data();
     void lostCapture();
     void strokeRepaintsOnlyTouchedSquares();
+    void closeDuringStroke_data();
+    void closeDuringStroke();
+    void nanPositionPaintsNothing_data();
+    void nanPositionPaintsNothing();
 
 private:
+    void afterTheWindow();
     TfrmMain *win() const { return w->get(); }
     const QImage &tile(int t) const { return win()->imlTiles.prepared(t); }
-    std::optional<PaintWindow> w;
+    std::optional<EditorWindow> w;
 };
 
 void TestPainting::initTestCase()
@@ -402,17 +409,13 @@ void TestPainting::errorBoxEndsStroke()
     w->move(cellPixel(3, 2, 5, 5));
     QVERIFY(squareIs(w->surface(), 3, 2, tile(4), Lines::Off));
 
-    QString boxText;
     bool paintingAtBox = true;
-    QTimer::singleShot(0, win(), [&] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            boxText = box->text();
-            paintingAtBox = win()->DrawState == TDrawState::Painting;
-            box->accept();
-        }
-    });
+    ErrorBoxCatcher catcher;
+    catcher.onBox = [&](QMessageBox *) {
+        paintingAtBox = win()->DrawState == TDrawState::Painting;
+    };
     win()->showError("Something failed");
-    QCOMPARE(boxText, QStringLiteral("Something failed."));
+    QCOMPARE(catcher.texts, QStringList{QStringLiteral("Something failed.")});
     // The stroke ended before the box opened, as a left release at -1, -1.
     QVERIFY(!paintingAtBox);
     QCOMPARE(rec.all.back().kind, 'u');
@@ -505,8 +508,8 @@ void TestPainting::strokeRepaintsOnlyTouchedSquares()
             return false;
         }
     } watch;
-    QTest::qWait(20);
-    QApplication::processEvents();
+    // Whatever the window's first showing asked for is painted before watching.
+    QVERIFY(waitForPaint(win()->imgWork));
     win()->imgWork->installEventFilter(&watch);
 
     auto touch = [&](QPoint p) {
@@ -523,21 +526,120 @@ void TestPainting::strokeRepaintsOnlyTouchedSquares()
     for (int i = 360; i >= 0; i -= 11) {
         path << QPoint(10 + i, 30 + i / 2);
     }
+    QRegion allTouched = watch.touched;
     for (const QPoint &p : path) {
         touch(p);
+        allTouched += watch.touched;
         w->move(p);
         QApplication::processEvents();
     }
-    win()->imgWork->removeEventFilter(&watch);
-    w->release(Qt::LeftButton, path.back());
-
-    QVERIFY(watch.paints.size() > path.size() / 2);
+    // Each square the stroke changed is shown; then the lines come back.
+    QRegion allPainted;
+    QVERIFY(!watch.paints.isEmpty());
     for (const auto &[painted, touched] : watch.paints) {
         QVERIFY2((painted - touched).isEmpty(),
                  qPrintable(QString("painted %1 squares beyond the touched ones")
                                 .arg((painted - touched).rectCount())));
-        QVERIFY(painted.boundingRect().width() <= 64 && painted.boundingRect().height() <= 64);
+        allPainted += painted;
     }
+    win()->imgWork->removeEventFilter(&watch);
+    QVERIFY2((allTouched - allPainted).isEmpty(), "a painted square was never shown");
+    w->release(Qt::LeftButton, path.back());
+}
+
+// Input to another window once the editor's is gone: the application keeps no
+// filter or grab of the dead surface (the sanitizer run sees any use of it).
+void TestPainting::afterTheWindow()
+{
+    QWidget other;
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    QTest::mouseMove(other.windowHandle(), QPoint(20, 20));
+    QTest::mousePress(other.windowHandle(), Qt::RightButton, {}, QPoint(20, 20));
+    QTest::mouseRelease(other.windowHandle(), Qt::RightButton, {}, QPoint(30, 30));
+    QTest::mouseRelease(other.windowHandle(), Qt::LeftButton, {}, QPoint(30, 30));
+    QCoreApplication::processEvents();
+    QVERIFY(QApplication::activePopupWidget() == nullptr);
+}
+
+void TestPainting::closeDuringStroke_data()
+{
+    QTest::addColumn<bool>("close");   // as the user closes it
+    QTest::addColumn<bool>("destroy"); // the window object goes too, as at the end
+    QTest::newRow("closed") << true << false;
+    QTest::newRow("closed and destroyed") << true << true;
+    QTest::newRow("destroyed while painting") << false << true;
+}
+
+void TestPainting::closeDuringStroke()
+{
+    QFETCH(bool, close);
+    QFETCH(bool, destroy);
+    Recorder rec(win()->imgWork);
+    w->press(Qt::LeftButton, cellPixel(2, 2, 5, 5));
+    w->move(cellPixel(3, 2, 5, 5));
+    QVERIFY(win()->imgWork->isCapturing());
+
+    ErrorBoxCatcher catcher; // no question, no error on closing
+    if (!close) {
+        w->destroy();
+        afterTheWindow();
+        QVERIFY(catcher.texts.isEmpty());
+        return;
+    }
+    QVERIFY(win()->close());
+    QVERIFY(!win()->isVisible());
+    // The stroke ended with the window: a left release at -1, -1, lines back.
+    QCOMPARE(rec.count('u'), 1);
+    QCOMPARE(rec.all.back().pos, QPoint(-1, -1));
+    QCOMPARE(win()->DrawState, TDrawState::Idle);
+    QVERIFY(!win()->imgWork->isCapturing());
+    QVERIFY(mapIs(win()->Map, {{2, 2}, {3, 2}}, 4));
+    QVERIFY(squareIs(w->surface(), 3, 2, tile(4), Lines::On));
+    if (destroy) {
+        w->destroy();
+        afterTheWindow();
+    } else {
+        // The release after closing reaches no stroke.
+        w->release(Qt::LeftButton, cellPixel(4, 2, 5, 5));
+        QCOMPARE(rec.count('u'), 1);
+        QVERIFY(mapIs(win()->Map, {{2, 2}, {3, 2}}, 4));
+    }
+    QVERIFY(catcher.texts.isEmpty());
+    QCOMPARE(catcher.unexpected, 0);
+}
+
+void TestPainting::nanPositionPaintsNothing_data()
+{
+    QTest::addColumn<QPointF>("pos");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("x NaN") << QPointF(nan, 40);
+    QTest::newRow("y NaN") << QPointF(40, nan);
+    QTest::newRow("both NaN") << QPointF(nan, nan);
+    QTest::newRow("x infinite") << QPointF(inf, 40);
+    QTest::newRow("y minus infinite") << QPointF(40, -inf);
+}
+
+void TestPainting::nanPositionPaintsNothing()
+{
+    // A broken input device or platform can hand Qt any double. During a stroke
+    // such a move is reported off the map and paints nothing.
+    QFETCH(QPointF, pos);
+    Recorder rec(win()->imgWork);
+    w->press(Qt::LeftButton, cellPixel(2, 2, 5, 5));
+    QMouseEvent move(QEvent::MouseMove, pos, win()->imgWork->mapToGlobal(QPointF(0, 0)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(win()->imgWork, &move);
+    QCOMPARE(rec.all.back().kind, 'm');
+    const QPoint reported = rec.all.back().pos;
+    QVERIFY2(!IsOnMap(PixelToCell(reported.x()), PixelToCell(reported.y())),
+             qPrintable(QString("%1,%2").arg(reported.x()).arg(reported.y())));
+    for (const int coordinate : {reported.x(), reported.y()}) {
+        QVERIFY(coordinate >= -1000000 && coordinate <= 1000000);
+    }
+    QVERIFY(mapIs(win()->Map, {{2, 2}}, 4));
+    w->release(Qt::LeftButton, cellPixel(2, 2, 5, 5));
 }
 
 QTEST_MAIN(TestPainting)

@@ -1,6 +1,7 @@
 // The tile palette and the status text: which tile button is down, CurTile, and
 // the column and row shown while the pointer moves over the surface.
-#include "paintfixture.h"
+#define QTEST_QPA_MOUSE_HANDLING
+#include "windowharness.h"
 
 #include <QSignalSpy>
 #include <QToolButton>
@@ -27,7 +28,7 @@ private slots:
     void statusWithoutButton();
 
 private:
-    std::optional<PaintWindow> w;
+    std::optional<EditorWindow> w;
     QList<int> downButtons() const; // numbers 1 to 19 of the checked tile buttons
 };
 

@@ -1,5 +1,7 @@
 #include "filekit.h"
 
+#include <QFile>
+
 #include <dirent.h>
 #include <fstream>
 #include <iterator>
@@ -50,6 +52,19 @@ std::string ListFolder(const std::string &folder)
     for (const auto &name : names)
         list += (list.empty() ? "" : " ") + name;
     return list;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
 }
 
 } // namespace vtme::test

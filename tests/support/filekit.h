@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <string>
 #include <sys/stat.h>
@@ -17,6 +18,11 @@ void WriteAll(const std::string &path, const std::string &bytes, mode_t mode = 0
 struct stat StatOf(const std::string &path);
 // Names in folder, "." and ".." left out, sorted, separated by blanks.
 std::string ListFolder(const std::string &folder);
+
+// The same with Qt's types, for paths the window and its dialogs hand out.
+// readFile is empty when the file cannot be read; writeFile replaces the file.
+QByteArray readFile(const QString &path);
+bool writeFile(const QString &path, const QByteArray &bytes);
 
 // Bytes as QByteArray, so that a failed comparison prints them.
 inline QByteArray Q(const std::string &bytes)

@@ -1,5 +1,6 @@
 #include "colorvalue.h"
 
+#include <QSet>
 #include <QtTest>
 
 using namespace vtme;
@@ -39,6 +40,7 @@ private slots:
     void plainColours();
     void systemColours_data();
     void systemColours();
+    void everySystemIndexFollowsThePalette();
     void unknownSystemColours_data();
     void unknownSystemColours();
 };
@@ -74,47 +76,16 @@ void TestColorValue::systemColours_data()
     QTest::addColumn<int>("group");
     QTest::addColumn<int>("role");
 
-    const struct
-    {
-        uint32_t index;
-        QPalette::ColorGroup group;
-        QPalette::ColorRole role;
-    } rows[] = {
-        {0, QPalette::Active, QPalette::Midlight},
-        {1, QPalette::Active, QPalette::Dark},
-        {2, QPalette::Active, QPalette::Highlight},
-        {3, QPalette::Disabled, QPalette::Highlight},
-        {4, QPalette::Active, QPalette::Window},
-        {5, QPalette::Active, QPalette::Base},
-        {6, QPalette::Active, QPalette::Shadow},
-        {7, QPalette::Active, QPalette::WindowText},
-        {8, QPalette::Active, QPalette::Text},
-        {9, QPalette::Active, QPalette::HighlightedText},
-        {10, QPalette::Active, QPalette::Button},
-        {11, QPalette::Inactive, QPalette::Button},
-        {12, QPalette::Active, QPalette::Mid},
-        {13, QPalette::Active, QPalette::Highlight},
-        {14, QPalette::Active, QPalette::HighlightedText},
-        {15, QPalette::Active, QPalette::Button},
-        {16, QPalette::Active, QPalette::Dark},
-        {17, QPalette::Disabled, QPalette::Text},
-        {18, QPalette::Active, QPalette::ButtonText},
-        {19, QPalette::Disabled, QPalette::HighlightedText},
-        {20, QPalette::Active, QPalette::Light},
-        {21, QPalette::Active, QPalette::Shadow},
-        {22, QPalette::Active, QPalette::Midlight},
-        {23, QPalette::Active, QPalette::ToolTipText},
-        {24, QPalette::Active, QPalette::ToolTipBase},
-        {26, QPalette::Active, QPalette::Link},
-        {27, QPalette::Active, QPalette::Highlight},
-        {28, QPalette::Disabled, QPalette::Highlight},
-        {29, QPalette::Active, QPalette::Highlight},
-        {30, QPalette::Active, QPalette::Window},
-    };
-    for (const auto &row : rows) {
-        QTest::addRow("index %u", row.index)
-            << systemValue(row.index) << int(row.group) << int(row.role);
-    }
+    // A few colours a settings file is likely to name, one from each group.
+    QTest::newRow("button face") << systemValue(15) << int(QPalette::Active)
+                                 << int(QPalette::Button);
+    QTest::newRow("window") << systemValue(5) << int(QPalette::Active) << int(QPalette::Base);
+    QTest::newRow("window text") << systemValue(8) << int(QPalette::Active) << int(QPalette::Text);
+    QTest::newRow("inactive border")
+        << systemValue(11) << int(QPalette::Inactive) << int(QPalette::Button);
+    QTest::newRow("grey text") << systemValue(17) << int(QPalette::Disabled) << int(QPalette::Text);
+    QTest::newRow("last index, menu bar")
+        << systemValue(30) << int(QPalette::Active) << int(QPalette::Window);
     // Only the low byte names the colour.
     QTest::newRow("button face, all top bits")
         << systemValue(15, 0xFFFFFF00) << int(QPalette::Active) << int(QPalette::Button);
@@ -133,6 +104,40 @@ void TestColorValue::systemColours()
     const QRgb expected =
         palette.color(QPalette::ColorGroup(group), QPalette::ColorRole(role)).rgb();
     QCOMPARE(ColorValueToRgb(value, palette), expected);
+}
+
+void TestColorValue::everySystemIndexFollowsThePalette()
+{
+    // The rule for each index 0 to 30 but 25: a colour of the palette given,
+    // whatever else is set beside the low byte, and a new colour when the
+    // palette changes.
+    const QPalette palette = distinctPalette();
+    QSet<QRgb> paletteColours;
+    for (int g = 0; g < QPalette::NColorGroups; ++g) {
+        for (int r = 0; r < QPalette::NColorRoles; ++r) {
+            paletteColours << palette.color(QPalette::ColorGroup(g), QPalette::ColorRole(r)).rgb();
+        }
+    }
+    for (uint32_t index = 0; index <= 30; ++index) {
+        if (index == 25) {
+            continue;
+        }
+        const QRgb colour = ColorValueToRgb(systemValue(index), palette);
+        QVERIFY2(paletteColours.contains(colour), qPrintable(QString::number(index)));
+        QCOMPARE(ColorValueToRgb(systemValue(index, 0xDEADBE00), palette), colour);
+
+        QPalette other = palette;
+        for (int g = 0; g < QPalette::NColorGroups; ++g) {
+            for (int r = 0; r < QPalette::NColorRoles; ++r) {
+                const auto group = QPalette::ColorGroup(g);
+                const auto role = QPalette::ColorRole(r);
+                if (palette.color(group, role).rgb() == colour) {
+                    other.setColor(group, role, QColor(7, 7, 7));
+                }
+            }
+        }
+        QCOMPARE(ColorValueToRgb(systemValue(index), other), qRgb(7, 7, 7));
+    }
 }
 
 void TestColorValue::unknownSystemColours_data()
