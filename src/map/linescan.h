@@ -1,7 +1,5 @@
 #pragma once
 
-#include "textreader.h"
-
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -12,7 +10,7 @@
 // map reader, which takes its lines where they lie.
 namespace vtme::linescan {
 
-constexpr char CtrlZ = TextReader::CtrlZ;
+constexpr char CtrlZ = 26; // the byte that ends the text
 
 constexpr uint64_t Ones = 0x0101010101010101u;
 
