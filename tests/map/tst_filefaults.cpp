@@ -263,11 +263,15 @@ void TestFileFaults::tooManyOpenFiles_data()
     QTest::addColumn<int>("spare");
     QTest::addColumn<QByteArray>("expected");
     // Saving over a file, saving a new file, reading. With no descriptor left
-    // nothing opens and nothing changes; a save holds one descriptor at a time,
-    // so one is enough for all three.
+    // nothing opens and nothing changes. A save holds the file, its folder and
+    // the new file at once: with one descriptor left it fails before anything
+    // changes, and three are enough (four numbers: the child's pipe to this
+    // test holds one of them).
     QTest::newRow("no descriptor left")
         << 0 << QByteArray("Too many open files|Too many open files|Too many open files");
-    QTest::newRow("one descriptor left") << 1 << QByteArray("ok|ok|ok");
+    QTest::newRow("one descriptor left")
+        << 1 << QByteArray("Too many open files|Too many open files|ok");
+    QTest::newRow("three descriptors left") << 4 << QByteArray("ok|ok|ok");
 }
 
 void TestFileFaults::tooManyOpenFiles()
@@ -291,7 +295,7 @@ void TestFileFaults::tooManyOpenFiles()
         return save + "|" + create + "|" + read;
     });
     QCOMPARE(Q(result), expected);
-    if (spare == 0) {
+    if (spare < 4) {
         QCOMPARE(Q(ReadAll(map)), Q(OldMap));
         QCOMPARE(Q(ListFolder(dir.path())), QByteArray("m.map"));
     } else {
