@@ -7,6 +7,7 @@
 #include "longtext.h"
 #include "safesave.h"
 
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <new>
@@ -29,6 +30,22 @@ bool IsTrimmed(char ch)
 // carry can only come from a byte that has its top bit already.
 const char *SkipTrimmed(const char *p, const char *end)
 {
+#if defined(__SSE2__)
+    // A byte is above 32 exactly when subtracting 32 with saturation leaves some.
+    const __m128i blank = _mm_set1_epi8(32);
+    const __m128i zero = _mm_setzero_si128();
+    for (; end - p >= 32; p += 32) {
+        const __m128i low =
+            _mm_subs_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), blank);
+        const __m128i high =
+            _mm_subs_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16)), blank);
+        const auto trimmed = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, zero))) |
+                             static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, zero)))
+                                 << 16;
+        if (trimmed != 0xFFFFFFFFu)
+            return p + std::countr_one(trimmed);
+    }
+#endif
     constexpr uint64_t Ones = linescan::Ones;
     for (; end - p >= 8; p += 8) {
         const uint64_t word = linescan::LoadWord(p);
