@@ -11,7 +11,8 @@ packages=(
 )
 # Extra packages for the full test run (CI, fuzzing, the X11 end-to-end test).
 if [[ "${1:-}" == "--tests" ]]; then
-    packages+=(xvfb xauth xdotool x11-utils clang libclang-rt-14-dev desktop-file-utils appstream)
+    # acl, attr: setfacl/getfacl and setfattr/getfattr for the tests of rights kept on save.
+    packages+=(xvfb xauth xdotool x11-utils clang libclang-rt-14-dev desktop-file-utils appstream acl attr)
 fi
 
 missing=()

@@ -121,7 +121,8 @@ void TestCrash::killedWhileSaving()
         const struct stat copySt = StatOf(copy);
         if (copySt.st_ino != 0) {
             ++tally.copies;
-            if (!whole(ReadAll(copy)))
+            // Whole, and for the saver's eyes only.
+            if (!whole(ReadAll(copy)) || (copySt.st_mode & 077) != 0)
                 ++tally.bad;
         }
         const bool absentNew = kind == "new name" && st.st_ino == 0;
@@ -139,6 +140,10 @@ void TestCrash::killedWhileSaving()
         tally.strays += int(left.size());
         for (const QString &name : left)
             ::unlink((folder + "/" + name.toStdString()).c_str());
+        // As a user would: a map the kill left incomplete is restored from its
+        // copy (in place, so the second name stays), then the copy goes.
+        if (!absentNew && !whole(now) && copySt.st_ino != 0)
+            WriteAll(map, ReadAll(copy));
         ::unlink(copy.c_str());
     }
 

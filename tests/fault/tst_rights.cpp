@@ -86,23 +86,25 @@ void TestRights::rightsKept_data()
     QTest::addColumn<bool>("tmpfs");
     QTest::addColumn<bool>("asNobody"); // saved by a user who cannot give the file away
     QTest::addColumn<int>("mode");
-    QTest::addColumn<QString>("acl");   // setfacl -m argument, or empty
-    QTest::addColumn<bool>("userNote"); // a user.note attribute
+    QTest::addColumn<QString>("acl");  // setfacl -m argument, or empty
+    QTest::addColumn<QString>("note"); // an extended attribute note=keep, or empty
 
     for (const bool tmpfs : {false, true}) {
         const QByteArray fs = tmpfs ? "tmpfs: " : "ext4: ";
         // The ACL mask (rw) is wider than the group's own entry (r).
         QTest::newRow(fs + "named user in the ACL, user.note")
-            << tmpfs << false << 0640 << QString("u:%1:rw").arg(Nobody) << true;
+            << tmpfs << false << 0640 << QString("u:%1:rw").arg(Nobody) << QString("user.note");
         QTest::newRow(fs + "named group in the ACL only")
-            << tmpfs << false << 0600 << QString("g:%1:r").arg(Nobody) << false;
+            << tmpfs << false << 0600 << QString("g:%1:r").arg(Nobody) << QString();
         QTest::newRow(fs + "plain mode 0604 and user.note")
-            << tmpfs << false << 0604 << QString() << true;
+            << tmpfs << false << 0604 << QString() << QString("user.note");
+        QTest::newRow(fs + "trusted.note, which root may set")
+            << tmpfs << false << 0644 << QString() << QString("trusted.note");
         QTest::newRow(fs + "set-group-id bit kept")
-            << tmpfs << false << 02640 << QString() << false;
+            << tmpfs << false << 02640 << QString() << QString();
         // Nobody may write root's map through the ACL but cannot make a file of root's.
         QTest::newRow(fs + "saver cannot keep the owner: in place")
-            << tmpfs << true << 0640 << QString("u:%1:rw").arg(Nobody) << true;
+            << tmpfs << true << 0640 << QString("u:%1:rw").arg(Nobody) << QString("user.note");
     }
 }
 
@@ -112,12 +114,12 @@ void TestRights::rightsKept()
     QFETCH(bool, asNobody);
     QFETCH(int, mode);
     QFETCH(QString, acl);
-    QFETCH(bool, userNote);
+    QFETCH(QString, note);
     if (!mTools)
         QSKIP("needs getfacl/setfacl and getfattr/setfattr (the acl and attr packages)");
     if (::geteuid() != 0)
         QSKIP("needs root to make a file of another user and to act as uid 65534");
-    if (tmpfs && userNote && !KernelAtLeast(6, 6))
+    if (tmpfs && note.startsWith("user.") && !KernelAtLeast(6, 6))
         QSKIP("needs kernel 6.6 for user.* xattrs on tmpfs");
 
     // tmpfs: the system's shared memory folder; ext4 (or whatever the build
@@ -141,8 +143,8 @@ void TestRights::rightsKept()
     const QString qmap = QString::fromStdString(map);
     if (!acl.isEmpty() && QProcess::execute("setfacl", {"-m", acl, qmap}) != 0)
         QSKIP("this file system takes no ACL");
-    if (userNote && QProcess::execute("setfattr", {"-n", "user.note", "-v", "keep", qmap}) != 0)
-        QFAIL("setfattr refused user.note");
+    if (!note.isEmpty() && QProcess::execute("setfattr", {"-n", note, "-v", "keep", qmap}) != 0)
+        QFAIL("setfattr refused the attribute");
     const QByteArray aclBefore = Acl(map);
     const QByteArray xattrsBefore = Xattrs(map);
     const struct stat before = StatOf(map);
@@ -168,8 +170,8 @@ void TestRights::rightsKept()
         QVERIFY2(aclBefore.contains(acl.section(':', 0, 0) == "u" ? "user:65534:rw-"
                                                                   : "group:65534:r--"),
                  aclBefore.constData());
-    if (userNote)
-        QVERIFY2(xattrsBefore.contains("user.note=\"keep\""), xattrsBefore.constData());
+    if (!note.isEmpty())
+        QVERIFY2(xattrsBefore.contains(note.toUtf8() + "=\"keep\""), xattrsBefore.constData());
     // Written in place where the owner could not be kept: the same file.
     if (asNobody)
         QCOMPARE(after.st_ino, before.st_ino);
