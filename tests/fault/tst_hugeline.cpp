@@ -3,15 +3,20 @@
 // make one, else RLIMIT_AS) and fails with its message at a peak of at most
 // 64 MB; a long line that trims to a number still gives that number.
 
+#include "bytesource.h"
 #include "editorerror.h"
 #include "faultkit.h"
+#include "inisettings.h"
 #include "mapfile.h"
 
 #include <QtTest>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -198,6 +203,38 @@ bool MakeSparse(const std::string &path, off_t size,
     return ::close(fd) == 0 && ok;
 }
 
+// Bytes made on the way: the head, then count blanks, then the tail.
+class BlankRun final : public ByteSource
+{
+public:
+    BlankRun(std::string head, uint64_t count, std::string tail)
+        : mHead(std::move(head)), mCount(count), mTail(std::move(tail))
+    {}
+    std::size_t read(char *buffer, std::size_t size) override
+    {
+        std::size_t done = 0;
+        while (done < size && mPos < mHead.size())
+            buffer[done++] = mHead[mPos++];
+        const uint64_t blanksEnd = mHead.size() + mCount;
+        if (done < size && mPos < blanksEnd) {
+            const auto n =
+                static_cast<std::size_t>(std::min<uint64_t>(size - done, blanksEnd - mPos));
+            std::memset(buffer + done, ' ', n);
+            done += n;
+            mPos += n;
+        }
+        while (done < size && mPos >= blanksEnd && mPos - blanksEnd < mTail.size())
+            buffer[done++] = mTail[static_cast<std::size_t>(mPos++ - blanksEnd)];
+        return done;
+    }
+
+private:
+    std::string mHead;
+    uint64_t mCount;
+    std::string mTail;
+    uint64_t mPos = 0;
+};
+
 } // namespace
 
 class TestHugeLine : public QObject
@@ -209,6 +246,7 @@ private slots:
     void fourGigabyteLine();
     void longLineStillANumber_data();
     void longLineStillANumber();
+    void threeGigabytesOfBlanks();
 };
 
 void TestHugeLine::fourGigabyteLine_data()
@@ -306,6 +344,30 @@ void TestHugeLine::longLineStillANumber()
         QCOMPARE(Q(got), message);
         QVERIFY(grid == faultkit::Filled(3));
     }
+}
+
+// 3 GB of blanks before 7, made on the way: the map's first cell and the grid
+// colour of a settings line both still read as 7.
+void TestHugeLine::threeGigabytesOfBlanks()
+{
+    constexpr uint64_t Blanks = uint64_t(3) << 30;
+    std::string rest;
+    for (int k = 1; k < CellCount; ++k)
+        rest += "4\r\n";
+    BlankRun map("", Blanks, "7\r\n" + rest);
+    TextReader mapReader(map);
+    MapGrid grid;
+    ReadMap(mapReader, grid);
+    MapGrid expected = faultkit::Filled(4);
+    expected.SetCell(0, 0, 7);
+    QVERIFY(grid == expected);
+
+    BlankRun ini("grid=true\r\ngridcolor=", Blanks, "7\r\n");
+    TextReader iniReader(ini);
+    IniEffects effects;
+    ReadIni(iniReader, "5096417720385564913", effects);
+    QCOMPARE(effects.gridColor, std::optional<int32_t>(7));
+    QCOMPARE(effects.gridOn, std::optional<bool>(true));
 }
 
 QTEST_GUILESS_MAIN(TestHugeLine)
