@@ -309,6 +309,12 @@ void TestHugeLine::longLineStillANumber_data()
         << Q(zeros + "2147483648") << 0 << Q(Message(zeros + "2147483648"));
     QTest::newRow("a blank inside a long number")
         << Q(zeros + " 7") << 0 << Q(Message(zeros + " 7"));
+    // The limit of a whole quote, exactly.
+    const std::string mib(1 << 20, 'q');
+    QTest::newRow("exactly 1 MiB of letters: quoted whole") << Q(mib) << 0 << Q(Message(mib));
+    QTest::newRow("1 MiB and one letter: shortened")
+        << Q(mib + "r") << 0
+        << Q(Message(mib.substr(0, 512 * 1024) + Ellipsis + mib.substr(0, 512 * 1024 - 1) + "r"));
     const std::string xs(2 << 20, 'x');
     const std::string end(512 * 1024, 'x');
     QTest::newRow("2 MiB of letters, trimmed, then quoted by their ends")
