@@ -11,8 +11,9 @@ packages=(
 )
 # Extra packages for the full test run (CI, fuzzing, the X11 end-to-end test).
 if [[ "${1:-}" == "--tests" ]]; then
+    # acl, attr: setfacl/getfacl and setfattr/getfattr for the tests of rights kept on save.
     packages+=(xvfb xauth xdotool x11-utils clang libclang-rt-14-dev desktop-file-utils appstream
-        stress-ng)
+        stress-ng acl attr)
 fi
 
 missing=()

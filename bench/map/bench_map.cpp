@@ -2,6 +2,7 @@
 // for the same job, measured in the same run. Each pair prints its two medians and
 // the ratio against the target. The files live beside this program, so run it from
 // a build folder on a real disk.
+#include "editorerror.h"
 #include "inputfile.h"
 #include "intsyntax.h"
 #include "mapfile.h"
@@ -18,7 +19,9 @@
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -26,12 +29,15 @@ namespace {
 constexpr int Repetitions = 200;
 constexpr std::size_t ReadBufferSize = 64 * 1024;
 constexpr std::size_t BigTextSize = 64u << 20;
+constexpr off_t HugeLineSize = off_t(4) << 30;
+constexpr int HugeRepetitions = 5; // each run reads 4 GiB
 
 std::string gFolder;  // scratch folder beside the program
 std::string gMapPath; // a 494-line map
 std::string gBigPath; // 64 MiB of map lines
 std::string gWritePath;
 std::string gFloorWritePath;
+std::string gHugePath; // 4 GiB, one line of NULs, sparse
 vtme::MapGrid gGrid;
 std::string gMapText;
 std::vector<std::string> gValueTexts; // the trimmed texts of the map's lines
@@ -63,6 +69,7 @@ void MakeInputs()
     gBigPath = gFolder + "/big.txt";
     gWritePath = gFolder + "/write.map";
     gFloorWritePath = gFolder + "/floor.map";
+    gHugePath = gFolder + "/huge.map";
 
     unsigned seed = 12345;
     for (int32_t c = 0; c < vtme::MapCols; ++c)
@@ -81,6 +88,9 @@ void MakeInputs()
         big += gMapText;
     big.resize(BigTextSize);
     WriteWhole(gBigPath, big);
+
+    const int huge = open(gHugePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    Check(huge >= 0 && ftruncate(huge, HugeLineSize) == 0 && close(huge) == 0, "huge line");
 
     for (int32_t r = 0; r < vtme::MapRows; ++r)
         for (int32_t c = 0; c < vtme::MapCols; ++c)
@@ -135,6 +145,39 @@ void AtomicWriteFloor(benchmark::State &state)
         const int dir = open(gFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         Check(fsync(dir) == 0, "floor folder fsync");
         close(dir);
+    }
+}
+
+// --- a line of 4 GiB ------------------------------------------------------
+
+// The whole line is read, trimmed to nothing and rejected, in bounded memory.
+void HugeLineBench(benchmark::State &state)
+{
+    vtme::MapGrid grid;
+    for (auto _ : state) {
+        try {
+            vtme::ReadMapFile(gHugePath, grid);
+        } catch (const vtme::EditorError &error) {
+            benchmark::DoNotOptimize(error.message().data());
+        }
+    }
+}
+
+// cat FILE >/dev/null, the program itself.
+void CatFloor(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const pid_t child = fork();
+        Check(child >= 0, "fork");
+        if (child == 0) {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            execlp("cat", "cat", gHugePath.c_str(), static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        Check(waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0,
+              "cat");
     }
 }
 
@@ -219,6 +262,7 @@ const Pair Pairs[] = {
     {"ReadTextLine64MiB", "MemchrLinesFloor64MiB", 2.0,
      "at least half the read + memchr throughput"},
     {"ParseInt494", "Strtol494", 2.0, "at most 2x strtol"},
+    {"ReadMapFile4GiBLine", "Cat4GiBLine", 6.0, "at most 6x cat FILE >/dev/null"},
 };
 
 // Keeps the medians while the console shows every aggregate as usual.
@@ -266,6 +310,16 @@ int main(int argc, char **argv)
     Register("ParseInt494", ParseIntBench);
     Register("Strtol494", StrtolFloor);
 
+    using Body = void (*)(benchmark::State &);
+    for (const auto &[name, function] :
+         {std::pair<const char *, Body>{"ReadMapFile4GiBLine", HugeLineBench},
+          std::pair<const char *, Body>{"Cat4GiBLine", CatFloor}})
+        benchmark::RegisterBenchmark(name, function)
+            ->Unit(benchmark::kMicrosecond)
+            ->Repetitions(HugeRepetitions)
+            ->ReportAggregatesOnly(true)
+            ->Iterations(1);
+
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
@@ -284,7 +338,7 @@ int main(int argc, char **argv)
         std::printf("%-20s %14.2f %24s %14.2f %7.2fx  %s: %s\n", pair.figure, figure->second,
                     pair.floor, floor->second, ratio, pair.target, met ? "met" : "MISSED");
     }
-    for (const std::string &path : {gBigPath, gMapPath, gWritePath, gFloorWritePath})
+    for (const std::string &path : {gBigPath, gMapPath, gWritePath, gFloorWritePath, gHugePath})
         std::remove(path.c_str());
     rmdir(gFolder.c_str());
     // Exit status 2 tells a script that a target was missed.

@@ -2,6 +2,7 @@
 
 #include "editorerror.h"
 #include "fileerrors.h"
+#include "posixio.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -62,9 +63,7 @@ void InputFile::close()
         return;
     const int fd = mFd;
     mFd = -1;
-    // Linux releases the descriptor even when close reports an error.
-    if (::close(fd) != 0 && errno != EINTR)
-        ThrowIoError(errno);
+    CloseChecked(fd);
 }
 
 } // namespace vtme

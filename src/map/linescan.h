@@ -1,18 +1,20 @@
 #pragma once
 
-#include "textreader.h"
-
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // Finding line breaks in the reader's buffer, shared by the line reader and the
 // map reader, which takes its lines where they lie.
 namespace vtme::linescan {
 
-constexpr char CtrlZ = TextReader::CtrlZ;
+constexpr char CtrlZ = 26; // the byte that ends the text
 
 constexpr uint64_t Ones = 0x0101010101010101u;
 
@@ -35,9 +37,29 @@ inline uint64_t LoadWord(const char *p)
     return word;
 }
 
-// First LF, CR or Ctrl-Z in [p, end), or end; eight bytes at a time.
+// First LF, CR or Ctrl-Z in [p, end), or end; 32 bytes at a time where the
+// processor has SSE2 (every x86-64 one), else eight. Long lines are crossed here.
 inline const char *FindLineBreak(const char *p, const char *end)
 {
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i eof = _mm_set1_epi8(CtrlZ);
+    const auto breaks = [&](const char *at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+        return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)),
+                            _mm_cmpeq_epi8(v, eof));
+    };
+    for (; end - p >= 32; p += 32) {
+        const __m128i low = breaks(p);
+        const __m128i high = breaks(p + 16);
+        if (_mm_movemask_epi8(_mm_or_si128(low, high)) == 0)
+            continue;
+        const auto mask = static_cast<uint32_t>(_mm_movemask_epi8(low)) |
+                          static_cast<uint32_t>(_mm_movemask_epi8(high)) << 16;
+        return p + std::countr_zero(mask);
+    }
+#endif
     for (; end - p >= 8; p += 8)
         if (const uint64_t flags = LineBreakFlags(LoadWord(p)))
             return p + std::countr_zero(flags) / 8;

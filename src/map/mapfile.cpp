@@ -3,8 +3,11 @@
 #include "editorerror.h"
 #include "inputfile.h"
 #include "intparse.h"
+#include "linescan.h"
+#include "longtext.h"
 #include "safesave.h"
 
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <new>
@@ -21,16 +24,84 @@ bool IsTrimmed(char ch)
     return static_cast<unsigned char>(ch) <= 32;
 }
 
-// Cuts line down to its trimmed text and turns it into the error message in place,
-// so that a huge line costs no second copy before the exception takes its own.
-[[noreturn]] void ThrowBadLine(std::string &line, std::size_t first, std::size_t last)
+// First byte above 32 in [p, end), or end; eight bytes at a time, so that a line
+// of gigabytes of blanks or NULs is crossed at the speed of reading it. A byte
+// below 128 gains its top bit by adding 0x5F exactly when it is above 32, and a
+// carry can only come from a byte that has its top bit already.
+const char *SkipTrimmed(const char *p, const char *end)
 {
-    line.erase(last);
-    line.erase(0, first);
-    line.insert(line.begin(), '\'');
-    line += "' is not a valid integer value";
-    throw EditorError(std::move(line));
+#if defined(__SSE2__)
+    // A byte is above 32 exactly when subtracting 32 with saturation leaves some.
+    const __m128i blank = _mm_set1_epi8(32);
+    const __m128i zero = _mm_setzero_si128();
+    for (; end - p >= 32; p += 32) {
+        const __m128i low =
+            _mm_subs_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), blank);
+        const __m128i high =
+            _mm_subs_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16)), blank);
+        const auto trimmed = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, zero))) |
+                             static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, zero)))
+                                 << 16;
+        if (trimmed != 0xFFFFFFFFu)
+            return p + std::countr_one(trimmed);
+    }
+#endif
+    constexpr uint64_t Ones = linescan::Ones;
+    for (; end - p >= 8; p += 8) {
+        const uint64_t word = linescan::LoadWord(p);
+        if (((word + Ones * 0x5F) | word) & (Ones * 0x80))
+            break;
+    }
+    while (p < end && IsTrimmed(*p))
+        ++p;
+    return p;
 }
+
+// A line that does not lie whole in the read buffer, trimmed on the way: the
+// blanks and control characters in front are skipped, those at the end are
+// held back until a later byte shows they are inside the text. Memory stays
+// bounded whatever the line's length (LongText).
+class TrimmedLine final : public LineSink
+{
+public:
+    void Take(const char *p, std::size_t n) override
+    {
+        const char *end = p + n;
+        if (!mStarted) {
+            p = SkipTrimmed(p, end);
+            if (p == end)
+                return;
+            mStarted = true;
+        }
+        const char *last = end;
+        while (last > p && IsTrimmed(last[-1]))
+            --last;
+        if (last != p) {
+            if (!mPending.empty()) {
+                // A blank or control character inside the text: no number.
+                mText.Append(mPending);
+                mText.NotANumber();
+                mPending.Clear();
+            }
+            mText.Append(p, static_cast<std::size_t>(last - p));
+        }
+        if (last != end)
+            mPending.Append(last, static_cast<std::size_t>(end - last));
+    }
+
+    void Clear()
+    {
+        mStarted = false;
+        mText.Clear();
+        mPending.Clear();
+    }
+    const LongText &text() const { return mText; }
+
+private:
+    bool mStarted = false;
+    LongText mText;
+    LongText mPending; // trailing blanks and control characters so far
+};
 
 } // namespace
 
@@ -52,22 +123,26 @@ std::string FormatMap(const MapGrid &grid)
 
 void ReadMap(TextReader &reader, MapGrid &grid)
 {
-    std::string line;
+    TrimmedLine longLine;
     for (int32_t r = 0; r < MapRows; ++r) {
         for (int32_t c = 0; c < MapCols; ++c) {
-            const std::string_view text = reader.ReadTextLineView(line);
-            std::size_t first = 0;
-            std::size_t last = text.size();
-            while (first < last && IsTrimmed(text[first]))
-                ++first;
-            while (last > first && IsTrimmed(text[last - 1]))
-                --last;
             int32_t value = 0;
-            const std::string_view trimmed = text.substr(first, last - first);
-            if (!TryParsePlainDigits(trimmed, value) && !TryParseInt(trimmed, value)) {
-                if (text.data() != line.data())
-                    line = text;
-                ThrowBadLine(line, first, last);
+            std::string_view text;
+            if (reader.ReadBufferedLine(text)) {
+                std::size_t first = 0;
+                std::size_t last = text.size();
+                while (first < last && IsTrimmed(text[first]))
+                    ++first;
+                while (last > first && IsTrimmed(text[last - 1]))
+                    --last;
+                const std::string_view trimmed = text.substr(first, last - first);
+                if (!TryParsePlainDigits(trimmed, value) && !TryParseInt(trimmed, value))
+                    throw EditorError(NotAnIntegerMessage(trimmed));
+            } else {
+                longLine.Clear();
+                reader.ReadTextLine(longLine);
+                if (!longLine.text().Value(value))
+                    throw EditorError(NotAnIntegerMessage(longLine.text()));
             }
             grid.SetCell(c, r, value);
         }

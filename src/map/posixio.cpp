@@ -3,7 +3,9 @@
 #include "fileerrors.h"
 
 #include <cerrno>
+#include <chrono>
 #include <ctime>
+#include <poll.h>
 #include <unistd.h>
 
 namespace vtme {
@@ -14,13 +16,17 @@ Fd::~Fd()
         ::close(mFd);
 }
 
+void CloseChecked(int fd)
+{
+    if (::close(fd) != 0 && errno != EINTR)
+        ThrowIoError(errno);
+}
+
 void Fd::Close()
 {
     const int fd = mFd;
     mFd = -1;
-    // Linux releases the descriptor even when close reports an error.
-    if (::close(fd) != 0 && errno != EINTR)
-        ThrowIoError(errno);
+    CloseChecked(fd);
 }
 
 SigpipeBlocker::SigpipeBlocker()
@@ -45,14 +51,24 @@ SigpipeBlocker::~SigpipeBlocker()
     pthread_sigmask(SIG_SETMASK, &mOld, nullptr);
 }
 
-void WriteAll(int fd, std::string_view bytes)
+void WriteAll(int fd, std::string_view bytes, int waitMs)
 {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     while (!bytes.empty()) {
         const ssize_t done = ::write(fd, bytes.data(), bytes.size());
         if (done < 0) {
             if (errno == EINTR)
                 continue;
-            ThrowIoError(errno);
+            if (errno != EAGAIN)
+                ThrowIoError(errno);
+            // A reader that has stopped reading must not hold the editor.
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd ready{fd, POLLOUT, 0};
+            if (left.count() <= 0)
+                ThrowIoError(EAGAIN);
+            ::poll(&ready, 1, static_cast<int>(left.count()) + 1);
+            continue;
         }
         if (done == 0)
             ThrowIoError(EIO);

@@ -7,6 +7,10 @@ namespace vtme {
 
 // Small POSIX pieces for writing files; failures throw "I/O error N".
 
+// Closes fd and throws "I/O error N" when the close reports a failure. Linux
+// releases the descriptor even then, so it is never closed twice.
+void CloseChecked(int fd);
+
 // An owned descriptor, closed silently unless Close() is called to hear the result.
 class Fd
 {
@@ -39,8 +43,10 @@ private:
     sigset_t mOld{};
 };
 
-// Writes every byte, going on after short writes and interruptions.
-void WriteAll(int fd, std::string_view bytes);
+// Writes every byte, going on after short writes and interruptions. A descriptor
+// in non-blocking mode (a FIFO, a device) is waited on for at most waitMs in all;
+// then the write fails with "I/O error 11" (EAGAIN).
+void WriteAll(int fd, std::string_view bytes, int waitMs = 1000);
 void Sync(int fd);
 
 } // namespace vtme

@@ -4,76 +4,70 @@
 #include "posixio.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <ctime>
 #include <fcntl.h>
+#include <string>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 namespace vtme {
 
 namespace {
 
-// A temporary file beside the target; removed unless it was renamed into place.
-class TempFile
+constexpr const char *AclName = "system.posix_acl_access";
+
+std::string ProcPath(int fd)
 {
-public:
-    TempFile(std::string name, int fd) : mName(std::move(name)), mFd(fd) {}
-    ~TempFile()
-    {
-        if (!mRenamed)
-            ::unlink(mName.c_str());
-    }
-    TempFile(const TempFile &) = delete;
-    TempFile &operator=(const TempFile &) = delete;
-
-    const std::string &name() const { return mName; }
-    Fd &fd() { return mFd; }
-    void MarkRenamed() { mRenamed = true; }
-
-private:
-    std::string mName;
-    Fd mFd;
-    bool mRenamed = false;
-};
-
-// The name a save really writes: symbolic links on the last part are followed,
-// also to a name that does not exist yet. st receives lstat of that name and err
-// its errno (0 when it exists). Too long a chain is left to the open, which then
-// reports it.
-std::string ResolveLinks(const std::string &path, struct stat &st, int &err)
-{
-    std::string target = path;
-    for (int hop = 0; hop < 40; ++hop) {
-        if (::lstat(target.c_str(), &st) != 0) {
-            err = errno;
-            return target;
-        }
-        err = 0;
-        if (!S_ISLNK(st.st_mode))
-            return target;
-        std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
-        ssize_t size = 0;
-        for (;;) {
-            size = ::readlink(target.c_str(), link.data(), link.size());
-            if (size < 0)
-                return path;
-            if (static_cast<std::size_t>(size) < link.size())
-                break;
-            link.resize(link.size() * 2);
-        }
-        link.resize(static_cast<std::size_t>(size));
-        if (!link.empty() && link[0] == '/') {
-            target = link;
-        } else {
-            const std::string folder = FolderOf(target);
-            target = (folder == "/" ? "" : folder) + "/" + link;
-        }
-    }
-    return path; // still a link: the open reports the loop
+    return "/proc/self/fd/" + std::to_string(fd);
 }
 
-std::string TempNameIn(const std::string &folder)
+std::string BaseOf(const std::string &path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool SameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The folder a save works in. Opened for reading where the user may, so that it
+// can be synced; otherwise only as a place to work in.
+class Folder
+{
+public:
+    explicit Folder(const std::string &path) : mFd(Open(path, mSyncable)) {}
+    bool valid() const { return mFd.valid(); }
+    int get() const { return mFd.get(); }
+
+    // Makes the folder's entries durable. A file system that does not sync
+    // folders is no failure; any other refusal is "I/O error N", even though
+    // the new file is in place by then.
+    void Sync() const
+    {
+        if (mSyncable && ::fsync(mFd.get()) != 0 && errno != EINVAL && errno != EROFS)
+            ThrowIoError(errno);
+    }
+
+private:
+    static int Open(const std::string &path, bool &syncable)
+    {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        syncable = fd >= 0 || errno != EACCES;
+        return syncable ? fd : ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
+
+    bool mSyncable = true; // set before mFd is opened
+    Fd mFd;
+};
+
+std::string TempName()
 {
     static const char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     unsigned char noise[6];
@@ -86,87 +80,175 @@ std::string TempNameIn(const std::string &folder)
             byte = static_cast<unsigned char>(seed >> 56);
         }
     }
-    std::string name = (folder == "/" ? "" : folder) + "/.vtme";
+    std::string name = ".vtme";
     for (const unsigned char byte : noise)
         name += alphabet[byte % (sizeof alphabet - 1)];
     return name;
 }
 
-// Creates a new file with a fresh name in folder; the kernel applies the umask and
-// any default ACL to mode. Returns -1 with errno set on failure.
-int CreateTemp(const std::string &folder, mode_t mode, std::string &name)
+// A new file in a folder that takes the bytes of a save. Where the file system
+// allows it, the file has no name until Name gives it one, so that a crash
+// before that leaves nothing behind; elsewhere it has a hidden ".vtmeXXXXXX"
+// name from the start. A named file is removed again unless it was renamed.
+class NewFile
 {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        name = TempNameIn(folder);
-        const int fd =
-            ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
+public:
+    // The kernel applies the umask and the folder's default ACL to mode.
+    // valid() is false, with errno set, where the folder takes no new file.
+    NewFile(const Folder &folder, mode_t mode) : mFolder(folder.get())
+    {
+        mFd = ::openat(mFolder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        if (mFd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
+            return;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const std::string name = TempName();
+            mFd = ::openat(mFolder, name.c_str(),
+                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+            if (mFd >= 0)
+                mName = name;
+            if (mFd >= 0 || errno != EEXIST)
+                return;
+        }
     }
-    return -1;
+    ~NewFile()
+    {
+        if (mFd >= 0)
+            ::close(mFd);
+        if (!mName.empty())
+            ::unlinkat(mFolder, mName.c_str(), 0);
+    }
+    NewFile(const NewFile &) = delete;
+    NewFile &operator=(const NewFile &) = delete;
+
+    bool valid() const { return mFd >= 0; }
+    int fd() const { return mFd; }
+
+    // Gives the file the name exactly, which must not exist. Returns errno, or 0.
+    int LinkAs(const std::string &name)
+    {
+        if (!mName.empty()) {
+            int result =
+                ::renameat2(mFolder, mName.c_str(), mFolder, name.c_str(), RENAME_NOREPLACE);
+            if (result != 0 && errno == EINVAL) // no such rename here
+                result = ::renameat(mFolder, mName.c_str(), mFolder, name.c_str());
+            if (result != 0)
+                return errno;
+            mName.clear();
+            return 0;
+        }
+        if (::linkat(AT_FDCWD, ProcPath(mFd).c_str(), mFolder, name.c_str(), AT_SYMLINK_FOLLOW) !=
+            0)
+            return errno;
+        return 0;
+    }
+
+    // Renames the file over target. Returns errno, or 0. An unnamed file gets a
+    // hidden name first: that short step is the only one in which a crash can
+    // leave a file behind.
+    int RenameOver(const std::string &target)
+    {
+        while (mName.empty()) {
+            const std::string name = TempName();
+            const int err = LinkAs(name);
+            if (err == 0)
+                mName = name;
+            else if (err != EEXIST)
+                return err;
+        }
+        if (::renameat(mFolder, mName.c_str(), mFolder, target.c_str()) != 0)
+            return errno;
+        mName.clear();
+        return 0;
+    }
+
+private:
+    int mFolder;
+    int mFd = -1;
+    std::string mName; // empty while the file has no name, or after the rename
+};
+
+bool ReadXattr(int fd, const char *name, std::vector<char> &value)
+{
+    for (;;) {
+        const ssize_t size = ::fgetxattr(fd, name, nullptr, 0);
+        if (size < 0)
+            return false;
+        value.resize(static_cast<std::size_t>(size));
+        const ssize_t got = ::fgetxattr(fd, name, value.data(), value.size());
+        if (got >= 0) {
+            value.resize(static_cast<std::size_t>(got));
+            return true;
+        }
+        if (errno != ERANGE)
+            return false;
+    }
+}
+
+// Copies every extended attribute of from onto to: the access ACL, user.*, and
+// security.* or trusted.* where the system lets this user set them. An ACL the
+// new file took from the folder's default ACL is removed where the old file had
+// none. False where any of them cannot be carried over.
+bool CopyXattrs(int from, int to)
+{
+    std::vector<char> names;
+    for (;;) {
+        const ssize_t size = ::flistxattr(from, nullptr, 0);
+        if (size < 0)
+            return errno == ENOTSUP;
+        names.resize(static_cast<std::size_t>(size));
+        const ssize_t got = ::flistxattr(from, names.data(), names.size());
+        if (got >= 0) {
+            names.resize(static_cast<std::size_t>(got));
+            break;
+        }
+        if (errno != ERANGE)
+            return false;
+    }
+    bool hadAcl = false;
+    std::vector<char> value;
+    std::vector<char> given;
+    for (std::size_t at = 0; at < names.size();) {
+        const char *name = names.data() + at;
+        at += std::char_traits<char>::length(name) + 1;
+        if (std::string_view(name) == AclName)
+            hadAcl = true;
+        if (!ReadXattr(from, name, value)) {
+            if (errno == ENODATA)
+                continue; // removed meanwhile
+            return false;
+        }
+        if (::fsetxattr(to, name, value.data(), value.size(), 0) == 0)
+            continue;
+        // A value the system gave the new file already (a security label) is kept.
+        if (!ReadXattr(to, name, given) || given != value)
+            return false;
+    }
+    if (!hadAcl && ::fremovexattr(to, AclName) != 0 && errno != ENODATA && errno != ENOTSUP)
+        return false;
+    return true;
+}
+
+// Gives the new file the old one's owner, group, extended attributes and mode.
+// Run after the bytes are written, since writing clears set-id bits and file
+// capabilities; the owner first, since changing it clears them too. False where
+// any of them cannot be carried over.
+bool CarryOver(int from, int to, const struct stat &old)
+{
+    struct stat now = {};
+    if (::fstat(to, &now) != 0)
+        return false;
+    if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
+        ::fchown(to, old.st_uid, old.st_gid) != 0)
+        return false;
+    if (!CopyXattrs(from, to))
+        return false;
+    // With an ACL, the group bits are its mask, which the ACL set already.
+    return ::fchmod(to, old.st_mode & 07777) == 0;
 }
 
 bool IsRefusal(int err)
 {
     return err == EACCES || err == EPERM || err == EROFS || err == EBUSY || err == EXDEV;
-}
-
-// Makes the folder entry of a finished rename durable. A folder the editor may not
-// open, or a file system that does not sync folders, is no failure of the save.
-void SyncFolder(const std::string &folder)
-{
-    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dir.valid())
-        return;
-    if (::fsync(dir.get()) != 0 && errno != EINVAL && errno != EROFS)
-        ThrowIoError(errno);
-}
-
-// Writes bytes to a temporary file and renames it over target. old describes the
-// file being replaced, or is null for a new file. Returns false, having changed
-// nothing, where the rename would give a different file than writing in place.
-bool SaveByRename(const std::string &target, std::string_view bytes, const struct stat *old)
-{
-    const std::string folder = FolderOf(target);
-    std::string name;
-    const int fd = CreateTemp(folder, old ? 0600 : 0666, name);
-    if (fd < 0) {
-        const int err = errno;
-        if (old && (err == EACCES || err == EPERM || err == EROFS))
-            return false;
-        // A target near the length limit with a short name can leave no room for the
-        // temporary name; the plain write still reaches it.
-        if (err == ENAMETOOLONG)
-            return false;
-        ThrowCreateError(err);
-    }
-    TempFile temp(name, fd);
-
-    if (old) {
-        // Owner first: changing it clears the set-id bits that fchmod then restores.
-        struct stat now = {};
-        if (::fstat(fd, &now) != 0)
-            ThrowIoError(errno);
-        if ((now.st_uid != old->st_uid || now.st_gid != old->st_gid) &&
-            ::fchown(fd, old->st_uid, old->st_gid) != 0)
-            return false;
-        if (::fchmod(fd, old->st_mode & 07777) != 0)
-            return false;
-    }
-
-    WriteAll(fd, bytes);
-    Sync(fd);
-    temp.fd().Close();
-
-    if (::rename(temp.name().c_str(), target.c_str()) != 0) {
-        const int err = errno;
-        if (IsRefusal(err))
-            return false;
-        ThrowIoError(err);
-    }
-    temp.MarkRenamed();
-    SyncFolder(folder);
-    return true;
 }
 
 // Makes sure the file system has room for size bytes of fd before any old byte is
@@ -184,73 +266,263 @@ void ReserveSpace(int fd, std::size_t size)
         ThrowIoError(errno);
 }
 
-// In place, the way a plain create-and-write would. A regular file gets its space
-// reserved first, is overwritten from the start and then cut to the new length,
-// so it is never empty on the way; other files (devices, FIFOs) are just written.
-// O_NONBLOCK keeps the open from waiting for the reader of a FIFO; writes block
-// again afterwards.
-void WriteInPlace(const std::string &path, std::string_view bytes)
+// Overwrites a regular file from the start and cuts it to the new length, so that
+// it is never empty on the way, and syncs it. The room is reserved beforehand.
+void OverwriteRegular(int fd, std::string_view bytes)
 {
-    Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666));
-    if (!fd.valid())
-        ThrowCreateError(errno);
-    const int flags = ::fcntl(fd.get(), F_GETFL);
-    if (flags >= 0)
-        ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
-
-    struct stat st = {};
-    if (::fstat(fd.get(), &st) != 0)
+    WriteAll(fd, bytes);
+    if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0)
         ThrowIoError(errno);
-    if (!S_ISREG(st.st_mode)) {
-        SigpipeBlocker blocker;
-        WriteAll(fd.get(), bytes);
+    Sync(fd);
+}
+
+// The name of the copy of the old map that an in-place save keeps beside it until
+// the new map is written, cut short where the name would grow too long.
+std::string CopyNameFor(std::string base)
+{
+    static const std::string suffix = ".vtme-backup";
+    if (base.size() + suffix.size() > NAME_MAX)
+        base.resize(NAME_MAX - suffix.size());
+    return base + suffix;
+}
+
+// Copies what fd holds into file; false where the old map cannot be read.
+bool CopyContent(int fd, int file)
+{
+    Fd source(::open(ProcPath(fd).c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
+    if (!source.valid())
+        return false;
+    std::vector<char> buffer(64 * 1024);
+    for (;;) {
+        const ssize_t got = ::read(source.get(), buffer.data(), buffer.size());
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            ThrowIoError(errno);
+        }
+        if (got == 0)
+            return true;
+        WriteAll(file, std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+    }
+}
+
+// In place, so that every hard link sees the new map, or where the new map cannot
+// take the old one's rights. First a whole copy of the old map is made durable
+// beside it under CopyNameFor, so that a crash while the map is overwritten
+// leaves that copy; it is removed once the new map is synced. A failing write
+// keeps the copy. Where the folder takes no new file, or the old map cannot be
+// read, the map is written in place without a copy.
+void WriteInPlaceWithCopy(int fd, const Folder &folder, const std::string &base,
+                          std::string_view bytes)
+{
+    ReserveSpace(fd, bytes.size());
+    NewFile copy(folder, 0600);
+    if (!copy.valid()) {
+        if (!IsRefusal(errno))
+            ThrowCreateError(errno);
+        OverwriteRegular(fd, bytes);
+        return;
+    }
+    if (!CopyContent(fd, copy.fd())) {
+        OverwriteRegular(fd, bytes);
+        return;
+    }
+    Sync(copy.fd());
+    const std::string copyName = CopyNameFor(base);
+    int err = copy.LinkAs(copyName);
+    if (err == EEXIST) {
+        // The copy of an earlier save that a crash ended; the map is whole now.
+        ::unlinkat(folder.get(), copyName.c_str(), 0);
+        err = copy.LinkAs(copyName);
+    }
+    if (err != 0)
+        ThrowIoError(err);
+    folder.Sync();
+    OverwriteRegular(fd, bytes);
+    ::unlinkat(folder.get(), copyName.c_str(), 0);
+}
+
+// Devices, FIFOs and sockets take the bytes as they come, with SIGPIPE held back
+// and no reader waited on for more than about a second.
+void WriteStream(int fd, std::string_view bytes)
+{
+    SigpipeBlocker blocker;
+    WriteAll(fd, bytes);
+}
+
+// Replaces the regular file open as fd (as found by the kernel from the user's
+// path) through a new file renamed over it in its real folder.
+void ReplaceRegular(Fd &fd, const struct stat &old, std::string_view bytes)
+{
+    char real[PATH_MAX + 1];
+    const ssize_t size = ::readlink(ProcPath(fd.get()).c_str(), real, PATH_MAX);
+    const std::string path(real, size > 0 ? static_cast<std::size_t>(size) : 0);
+    struct stat named = {};
+    if (path.empty() || path[0] != '/') {
+        // No /proc to tell where the file lies: a plain overwrite.
+        ReserveSpace(fd.get(), bytes.size());
+        OverwriteRegular(fd.get(), bytes);
         fd.Close();
         return;
     }
-    ReserveSpace(fd.get(), bytes.size());
-    WriteAll(fd.get(), bytes);
-    if (::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) != 0)
-        ThrowIoError(errno);
-    Sync(fd.get());
+    const std::string base = BaseOf(path);
+    const Folder folder(FolderOf(path));
+    if (!folder.valid())
+        ThrowCreateError(errno); // no descriptor left, most likely
+    if (::fstatat(folder.get(), base.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !SameFile(named, old)) {
+        // The name changed since the open, or cannot be reached: the file the
+        // user's path led to is written, as a plain write would.
+        ReserveSpace(fd.get(), bytes.size());
+        OverwriteRegular(fd.get(), bytes);
+        fd.Close();
+        return;
+    }
+    // Other hard links would keep the old content under their names.
+    if (old.st_nlink > 1) {
+        WriteInPlaceWithCopy(fd.get(), folder, base, bytes);
+        fd.Close();
+        return;
+    }
+
+    NewFile temp(folder, 0600);
+    if (!temp.valid()) {
+        const int err = errno;
+        if (!IsRefusal(err))
+            ThrowCreateError(err);
+        // The folder takes no new file: in place, as a plain write would.
+        ReserveSpace(fd.get(), bytes.size());
+        OverwriteRegular(fd.get(), bytes);
+        fd.Close();
+        return;
+    }
+    WriteAll(temp.fd(), bytes);
+    if (!CarryOver(fd.get(), temp.fd(), old)) {
+        WriteInPlaceWithCopy(fd.get(), folder, base, bytes);
+        fd.Close();
+        return;
+    }
+    Sync(temp.fd());
+    // The name must still lead to the file the user's path opened.
+    if (::fstatat(folder.get(), base.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !SameFile(named, old)) {
+        ReserveSpace(fd.get(), bytes.size());
+        OverwriteRegular(fd.get(), bytes);
+        fd.Close();
+        return;
+    }
+    const int err = temp.RenameOver(base);
+    if (err != 0) {
+        if (!IsRefusal(err))
+            ThrowIoError(err);
+        WriteInPlaceWithCopy(fd.get(), folder, base, bytes);
+        fd.Close();
+        return;
+    }
     fd.Close();
+    folder.Sync();
+}
+
+// A symbolic link whose target does not exist yet. The kernel cannot be asked to
+// follow it without creating the target, so it is followed here, under the rule
+// of fs.protected_symlinks: in a sticky folder that others may write, only links
+// of the follower or of the folder's owner are followed.
+std::string FollowDanglingLink(const std::string &path)
+{
+    int protect = -1;
+    std::string target = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat link = {};
+        if (::lstat(target.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
+            return target;
+        if (protect < 0) {
+            protect = 0;
+            if (std::FILE *setting = std::fopen("/proc/sys/fs/protected_symlinks", "re")) {
+                if (std::fscanf(setting, "%d", &protect) != 1)
+                    protect = 0;
+                std::fclose(setting);
+            }
+        }
+        struct stat folder = {};
+        if (protect != 0 && ::stat(FolderOf(target).c_str(), &folder) == 0 &&
+            (folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH) &&
+            link.st_uid != ::geteuid() && link.st_uid != folder.st_uid)
+            ThrowCreateError(EACCES);
+        char buffer[PATH_MAX + 1];
+        const ssize_t size = ::readlink(target.c_str(), buffer, PATH_MAX);
+        if (size <= 0)
+            return target;
+        const std::string next(buffer, static_cast<std::size_t>(size));
+        if (next[0] == '/') {
+            target = next;
+        } else {
+            const std::string dir = FolderOf(target);
+            target = (dir == "/" ? "" : dir) + "/" + next;
+        }
+    }
+    ThrowIoError(ELOOP);
+}
+
+// A name that does not exist yet: the new file gets it only once it is whole.
+// False when the name appeared meanwhile.
+bool CreateNew(const std::string &path, std::string_view bytes)
+{
+    const std::string target = FollowDanglingLink(path);
+    const Folder folder(FolderOf(target));
+    if (!folder.valid())
+        ThrowCreateError(errno);
+    NewFile file(folder, 0666);
+    if (!file.valid())
+        ThrowCreateError(errno);
+    WriteAll(file.fd(), bytes);
+    Sync(file.fd());
+    const int err = file.LinkAs(BaseOf(target));
+    if (err == EEXIST)
+        return false;
+    if (err != 0)
+        ThrowCreateError(err);
+    folder.Sync();
+    return true;
 }
 
 } // namespace
 
 void SaveFile(const std::string &path, std::string_view bytes)
 {
-    if (path.empty() || path.back() == '/') {
-        WriteInPlace(path, bytes);
-        return;
-    }
-
-    struct stat st = {};
-    int err = 0;
-    const std::string target = ResolveLinks(path, st, err);
-    if (err != 0) {
-        if (err != ENOENT || !SaveByRename(target, bytes, nullptr))
-            WriteInPlace(target, bytes);
-        return;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        WriteInPlace(target, bytes);
-        return;
-    }
-
-    // The right to write the old file is checked the way the plain open checks it;
-    // a rename alone would replace a file the user may not write. The probe is
-    // closed again before the rename, so the old file does not live on as an open
-    // orphan that the file system must clean up later.
-    {
-        Fd probe(::open(target.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-        if (!probe.valid())
-            ThrowCreateError(errno);
-        if (::fstat(probe.get(), &st) != 0)
+    // The kernel opens the path as a plain write would, following links with its
+    // own protections; what it found decides the rest. O_NONBLOCK keeps the open
+    // from waiting for the reader of a FIFO.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        Fd fd(::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+        if (!fd.valid()) {
+            const int err = errno;
+            if (err != ENOENT || path.empty())
+                ThrowCreateError(err);
+            if (path.back() == '/') {
+                // Never a new file: the kernel tells which error a plain create meets.
+                Fd create(::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666));
+                ThrowCreateError(create.valid() ? EISDIR : errno);
+            }
+            if (CreateNew(path, bytes))
+                return;
+            continue;
+        }
+        struct stat st = {};
+        if (::fstat(fd.get(), &st) != 0)
             ThrowIoError(errno);
+        if (!S_ISREG(st.st_mode)) {
+            WriteStream(fd.get(), bytes);
+            fd.Close();
+            return;
+        }
+        const int flags = ::fcntl(fd.get(), F_GETFL);
+        if (flags >= 0)
+            ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+        ReplaceRegular(fd, st, bytes);
+        return;
     }
-    // Other hard links would keep the old content under their names.
-    if (!S_ISREG(st.st_mode) || st.st_nlink > 1 || !SaveByRename(target, bytes, &st))
-        WriteInPlace(target, bytes);
+    // The name keeps appearing and vanishing under the save.
+    ThrowIoError(EAGAIN);
 }
 
 } // namespace vtme

@@ -23,41 +23,61 @@ bool TextReader::Fill()
     return mLen > 0;
 }
 
+namespace {
+
+class StringSink final : public LineSink
+{
+public:
+    explicit StringSink(std::string &line) : mLine(line) {}
+    void Take(const char *bytes, std::size_t size) override { mLine.append(bytes, size); }
+
+private:
+    std::string &mLine;
+};
+
+} // namespace
+
 std::string TextReader::ReadTextLine()
 {
     std::string_view buffered;
-    if (mPos < mLen && linescan::FindBufferedLine(mBuffer.get(), mPos, mLen, buffered))
+    if (ReadBufferedLine(buffered))
         return std::string(buffered);
-
     std::string line;
+    StringSink sink(line);
+    ReadTextLine(sink);
+    return line;
+}
+
+void TextReader::ReadTextLine(LineSink &sink)
+{
     while (Fill()) {
         const char *buffer = mBuffer.get();
         const char *begin = buffer + mPos;
         const char *end = buffer + mLen;
         const char *stop = linescan::FindLineBreak(begin, end);
-        line.append(begin, static_cast<std::size_t>(stop - begin));
+        if (stop != begin)
+            sink.Take(begin, static_cast<std::size_t>(stop - begin));
         if (stop == end) {
             mPos = mLen;
             continue;
         }
         mPos = static_cast<std::size_t>(stop - buffer) + 1;
         if (*stop == '\n')
-            return line;
+            return;
         if (*stop == '\r') {
             // Every CR is dropped: before LF it belongs to the line end, elsewhere
             // it vanishes. The common CR LF is finished here without another pass.
             if (stop + 1 < end && stop[1] == '\n') {
                 ++mPos;
-                return line;
+                return;
             }
             continue;
         }
         // Ctrl-Z: the text ends in front of it and nothing after it is read.
         mPos = static_cast<std::size_t>(stop - buffer);
         mEnded = true;
-        return line;
+        return;
     }
-    return line;
 }
 
 bool TextReader::CheckAtEnd()
@@ -67,15 +87,6 @@ bool TextReader::CheckAtEnd()
     if (mBuffer[mPos] == TextReader::CtrlZ)
         mEnded = true;
     return mEnded;
-}
-
-std::string_view TextReader::ReadTextLineView(std::string &storage)
-{
-    std::string_view line;
-    if (mPos < mLen && linescan::FindBufferedLine(mBuffer.get(), mPos, mLen, line))
-        return line;
-    storage = ReadTextLine();
-    return storage;
 }
 
 } // namespace vtme

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bytesource.h"
+#include "linescan.h"
 
 #include <cstddef>
 #include <memory>
@@ -8,6 +9,17 @@
 #include <string_view>
 
 namespace vtme {
+
+// Receives the content of one line piece by piece, so that a line of any length
+// can be looked at in bounded memory.
+class LineSink
+{
+public:
+    virtual void Take(const char *bytes, std::size_t size) = 0;
+
+protected:
+    ~LineSink() = default;
+};
 
 // Line reading shared by the map reader and the settings reader.
 // - LF ends a line; a CR directly before it belongs to the line end.
@@ -19,15 +31,20 @@ namespace vtme {
 class TextReader
 {
 public:
-    static constexpr char CtrlZ = 26; // the byte that ends the text
+    static constexpr char CtrlZ = linescan::CtrlZ;
 
     explicit TextReader(ByteSource &source) : mSource(source) {}
 
     std::string ReadTextLine();
-    // The next line, as ReadTextLine gives it, without a copy where it lies whole
-    // in the read buffer; otherwise it is read into storage. The view lasts until
-    // the next read.
-    std::string_view ReadTextLineView(std::string &storage);
+    // The next line, handed to sink in pieces; nothing of it is stored here.
+    void ReadTextLine(LineSink &sink);
+    // The next line, as ReadTextLine gives it, without a copy, where it lies whole
+    // in the read buffer; false, with nothing consumed, otherwise. The view lasts
+    // until the next read.
+    bool ReadBufferedLine(std::string_view &line)
+    {
+        return mPos < mLen && linescan::FindBufferedLine(mBuffer.get(), mPos, mLen, line);
+    }
     // True when no byte is left or the next byte is Ctrl-Z.
     // Asked before every line, so the common answer is found here.
     bool TextAtEnd()

@@ -1,8 +1,11 @@
 #include "inisettings.h"
 
-#include "intsyntax.h"
+#include "editorerror.h"
+#include "intparse.h"
+#include "longtext.h"
 
 #include <cstddef>
+#include <string>
 
 namespace vtme {
 
@@ -35,26 +38,100 @@ constexpr std::string_view BannerKey = "banner=";
 
 } // namespace
 
-void ApplyIniLine(std::string_view line, std::string_view bannerCode, IniEffects &effects)
+namespace {
+
+// One line, handed over in pieces. The first ten bytes decide which key it
+// begins with; the value after the key is kept in bounded memory, so a settings
+// line of any length costs no more memory than a short one.
+class IniLine final : public LineSink
 {
-    // No key is the beginning of another, so at most one branch applies.
-    if (beginsWithKey(line, GridColorKey)) {
-        effects.gridColor = ParseInt(line.substr(GridColorKey.size()));
-    } else if (beginsWithKey(line, GridKey)) {
-        effects.gridOn = line.substr(GridKey.size()) == "true";
-    } else if (beginsWithKey(line, BannerKey)) {
-        // A banner line can only hide the band; no value shows it again.
-        if (line.substr(BannerKey.size()) == bannerCode) {
-            effects.hideSiteBand = true;
+public:
+    void Take(const char *p, std::size_t n) override
+    {
+        while (n > 0 && !mDecided) {
+            mStart.push_back(*p++);
+            --n;
+            if (mStart.size() == GridColorKey.size())
+                Decide();
+        }
+        if (mDecided && mKey != Key::None)
+            mValue.Append(p, n);
+    }
+
+    void Apply(std::string_view bannerCode, IniEffects &effects)
+    {
+        if (!mDecided)
+            Decide();
+        switch (mKey) {
+        case Key::GridColor: {
+            int32_t colour = 0;
+            if (!mValue.Value(colour))
+                throw EditorError(NotAnIntegerMessage(mValue));
+            effects.gridColor = colour;
+            break;
+        }
+        case Key::Grid:
+            effects.gridOn = IsExactly(Key::Grid, "true");
+            break;
+        case Key::Banner:
+            // A banner line can only hide the band; no value shows it again.
+            if (IsExactly(Key::Banner, bannerCode))
+                effects.hideSiteBand = true;
+            break;
+        case Key::None:
+            break;
         }
     }
+
+private:
+    enum class Key { None, GridColor, Grid, Banner };
+
+    // No key is the beginning of another, so at most one applies.
+    void Decide()
+    {
+        mDecided = true;
+        std::size_t length = 0;
+        if (beginsWithKey(mStart, GridColorKey)) {
+            mKey = Key::GridColor;
+            length = GridColorKey.size();
+        } else if (beginsWithKey(mStart, GridKey)) {
+            mKey = Key::Grid;
+            length = GridKey.size();
+        } else if (beginsWithKey(mStart, BannerKey)) {
+            mKey = Key::Banner;
+            length = BannerKey.size();
+        }
+        if (mKey != Key::None)
+            mValue.Append(mStart.data() + length, mStart.size() - length);
+    }
+
+    bool IsExactly(Key key, std::string_view text) const
+    {
+        return mKey == key && mValue.size() == text.size() && mValue.Quoted() == text;
+    }
+
+    std::string mStart;
+    bool mDecided = false;
+    Key mKey = Key::None;
+    LongText mValue;
+};
+
+} // namespace
+
+void ApplyIniLine(std::string_view line, std::string_view bannerCode, IniEffects &effects)
+{
+    IniLine sink;
+    sink.Take(line.data(), line.size());
+    sink.Apply(bannerCode, effects);
 }
 
 void ReadIni(TextReader &reader, std::string_view bannerCode, IniEffects &effects)
 {
     // The end test follows each line, so an empty file still yields one line.
     do {
-        ApplyIniLine(reader.ReadTextLine(), bannerCode, effects);
+        IniLine line;
+        reader.ReadTextLine(line);
+        line.Apply(bannerCode, effects);
     } while (!reader.TextAtEnd());
 }
 

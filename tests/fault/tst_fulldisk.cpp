@@ -69,12 +69,15 @@ void TestFullDisk::saveWhileTheDiskFills_data()
         << false << false << 1 << full << false << QByteArray("filler");
     QTest::newRow("a new map, two pages left")
         << false << false << 2 << QByteArray("ok") << true << QByteArray("filler m.map");
-    // Written in place to keep the link, so the space must be there before the
-    // old content goes.
+    // Written in place to keep the link, so the space for the new map and for
+    // the copy of the old one kept meanwhile must be there before the old
+    // content goes.
     QTest::newRow("over a hard-linked map, no page left")
         << true << true << 0 << full << false << QByteArray("filler link.map m.map");
-    QTest::newRow("over a hard-linked map, one page left")
-        << true << true << 1 << QByteArray("ok") << true << QByteArray("filler link.map m.map");
+    QTest::newRow("over a hard-linked map, one page left, none for the copy")
+        << true << true << 1 << full << false << QByteArray("filler link.map m.map");
+    QTest::newRow("over a hard-linked map, two pages left")
+        << true << true << 2 << QByteArray("ok") << true << QByteArray("filler link.map m.map");
 }
 
 void TestFullDisk::saveWhileTheDiskFills()

@@ -50,7 +50,7 @@ Outcome Expected(std::string_view bytes)
             const std::string value = line.substr(10);
             const auto colour = ref::ParseInt(value);
             if (!colour) {
-                out.error = ref::AsWhat(ref::BadIntegerMessage(value));
+                out.error = ref::BadIntegerMessage(value);
                 return out;
             }
             out.effects.gridColor = *colour;
@@ -70,7 +70,7 @@ Outcome Actual(ByteSource &source)
     try {
         ReadIni(reader, Code, out.effects);
     } catch (const EditorError &error) {
-        out.error = error.what();
+        out.error = error.message();
     }
     return out;
 }

@@ -49,7 +49,7 @@ Outcome Expected(const std::vector<std::string> &lines)
         const std::string text = ref::Trim(ref::LineAt(lines, static_cast<std::size_t>(k)));
         const auto value = ref::ParseInt(text);
         if (!value) {
-            out.error = ref::AsWhat(ref::BadIntegerMessage(text));
+            out.error = ref::BadIntegerMessage(text);
             break;
         }
         out.grid.SetCell(k % MapCols, k / MapCols, *value);
@@ -66,7 +66,7 @@ Outcome Actual(ByteSource &source)
     try {
         ReadMap(reader, out.grid);
     } catch (const EditorError &error) {
-        out.error = error.what();
+        out.error = error.message();
     }
     while (!reader.TextAtEnd())
         out.rest.push_back(reader.ReadTextLine());
@@ -116,7 +116,7 @@ Outcome FromFile(std::string_view bytes)
     try {
         ReadMapFile("/proc/self/fd/" + std::to_string(fd), out.grid);
     } catch (const EditorError &error) {
-        out.error = error.what();
+        out.error = error.message();
     }
     ::close(fd);
     return out;

@@ -1,11 +1,14 @@
 // ParseInt on arbitrary bytes must agree with the reference on every input: the
-// same value, or a failure with the same message; both entry points alike.
+// same value, or a failure with the same message bytes; both entry points alike,
+// and the piecewise scanner of long lines, fed the text in pieces, too.
 
 #include "editorerror.h"
 #include "intparse.h"
 #include "intsyntax.h"
+#include "longtext.h"
 #include "reference.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -31,9 +34,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
         VTME_FUZZ_CHECK(value == *expected);
     } catch (const EditorError &error) {
         VTME_FUZZ_CHECK(!expected.has_value());
-        VTME_FUZZ_CHECK(error.what() == ref::AsWhat(ref::BadIntegerMessage(text)));
+        VTME_FUZZ_CHECK(error.message() == ref::BadIntegerMessage(text));
         VTME_FUZZ_CHECK(NotAnIntegerMessage(text) == ref::BadIntegerMessage(text));
     }
+
+    // The same text handed over in pieces of one to seven bytes.
+    LongText pieces;
+    for (std::size_t at = 0, step = size % 7 + 1; at < size; at += step)
+        pieces.Append(text.data() + at, std::min(step, size - at));
+    int32_t scanned = 0;
+    VTME_FUZZ_CHECK(pieces.Value(scanned) == expected.has_value());
+    if (expected)
+        VTME_FUZZ_CHECK(scanned == *expected);
+    VTME_FUZZ_CHECK(pieces.Quoted() == text);
+    VTME_FUZZ_CHECK(NotAnIntegerMessage(pieces) == ref::BadIntegerMessage(text));
 
     // Every accepted value also reads back from the decimal form the map writer uses.
     if (expected) {

@@ -22,12 +22,6 @@ inline std::string BadIntegerMessage(std::string_view text)
     return "'" + std::string(text) + "' is not a valid integer value";
 }
 
-// What an exception's what() can carry of a message: a C string ends at a NUL byte.
-inline std::string AsWhat(const std::string &message)
-{
-    return std::string(message.c_str());
-}
-
 inline int HexValue(char ch)
 {
     const std::string_view digits = "0123456789abcdef";

@@ -43,8 +43,9 @@ private slots:
     void lineBeyondTheMemoryLeftFails();
 };
 
-// The whole 200 MB is the first line, so it is read, trimmed and quoted in the
-// message. Memory is measured in a forked child, whose peak belongs to this read.
+// The whole 200 MB is the first line: it is read to its end, and the message
+// quotes its first and last 512 KiB. Memory is measured in a forked child, whose
+// peak belongs to this read.
 void TestBigFile::lineWithoutEndFailsAtTheFirstCell()
 {
     ScratchDir dir;
@@ -60,14 +61,15 @@ void TestBigFile::lineWithoutEndFailsAtTheFirstCell()
         try {
             ReadMapFile(path, grid);
         } catch (const EditorError &error) {
-            message = error.what();
+            message = error.message();
         }
         const auto elapsed = std::chrono::steady_clock::now() - start;
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
 
+        const std::string end(512 * 1024, '7');
         const std::string expected =
-            "'" + std::string(BigSize, '7') + "' is not a valid integer value";
+            "'" + end + "\xE2\x80\xA6" + end + "' is not a valid integer value";
         std::string report = message == expected ? "message ok" : "wrong message";
         report += grid == before ? "|grid unchanged" : "|grid changed";
         report +=
@@ -89,13 +91,13 @@ void TestBigFile::lineWithoutEndFailsAtTheFirstCell()
 #endif
     // A hang guard, not a speed measurement: the benchmarks measure speed.
     QVERIFY(milliseconds < 10000);
-    // The bound counts this test program's own memory, so it is met with room.
-    QVERIFY(peakBytes <= qint64(3 * BigSize));
+    // The line's memory is bounded; the figure counts this test program too.
+    QVERIFY(peakBytes <= qint64(64) << 20);
 }
 
 // With the address space capped a little above what the program already uses, a
-// 64 MB line cannot be held: the read fails with a message instead of ending the
-// editor, and the grid keeps its cells.
+// 64 MB line still fails with its own shortened message, as the line is never
+// held whole, and the grid keeps its cells.
 void TestBigFile::lineBeyondTheMemoryLeftFails()
 {
 #ifdef __SANITIZE_ADDRESS__
@@ -125,8 +127,10 @@ void TestBigFile::lineBeyondTheMemoryLeftFails()
     });
     if (result == "skip")
         QSKIP("cannot read or cap the address space of a child process here");
+    const std::string end(512 * 1024, '5');
     QCOMPARE(QByteArray::fromStdString(result),
-             "I/O error " + QByteArray::number(ENOMEM) + "|grid unchanged");
+             QByteArray::fromStdString("'" + end + "\xE2\x80\xA6" + end +
+                                       "' is not a valid integer value|grid unchanged"));
 }
 
 QTEST_GUILESS_MAIN(TestBigFile)

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
+#include <functional>
 #include <grp.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -263,11 +264,15 @@ void TestFileFaults::tooManyOpenFiles_data()
     QTest::addColumn<int>("spare");
     QTest::addColumn<QByteArray>("expected");
     // Saving over a file, saving a new file, reading. With no descriptor left
-    // nothing opens and nothing changes; a save holds one descriptor at a time,
-    // so one is enough for all three.
+    // nothing opens and nothing changes. A save holds the file, its folder and
+    // the new file at once: with one descriptor left it fails before anything
+    // changes, and three are enough (four numbers: the child's pipe to this
+    // test holds one of them).
     QTest::newRow("no descriptor left")
         << 0 << QByteArray("Too many open files|Too many open files|Too many open files");
-    QTest::newRow("one descriptor left") << 1 << QByteArray("ok|ok|ok");
+    QTest::newRow("one descriptor left")
+        << 1 << QByteArray("Too many open files|Too many open files|ok");
+    QTest::newRow("three descriptors left") << 4 << QByteArray("ok|ok|ok");
 }
 
 void TestFileFaults::tooManyOpenFiles()
@@ -281,17 +286,36 @@ void TestFileFaults::tooManyOpenFiles()
     const std::string result = RunInChild([&]() -> std::string {
         const int lowest = ::dup(0);
         ::close(lowest);
-        const rlimit limit{rlim_t(lowest + spare), rlim_t(lowest + spare)};
-        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
-            return "crash: setrlimit";
-        const std::string save = WriteOutcome(map);
-        const std::string create = WriteOutcome(fresh);
+        rlimit wide{};
+        ::getrlimit(RLIMIT_NOFILE, &wide);
+        // Only while the step runs: the undefined-behaviour checker needs
+        // descriptors of its own the first time it meets an object's type, so
+        // every type the steps use is met once before the limit, too.
+        const auto limited = [&](const std::function<void()> &step) -> std::string {
+            const rlimit limit{rlim_t(lowest + spare), wide.rlim_max};
+            if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+                return "crash: setrlimit";
+            try {
+                step();
+                ::setrlimit(RLIMIT_NOFILE, &wide);
+                return "ok";
+            } catch (const EditorError &error) {
+                ::setrlimit(RLIMIT_NOFILE, &wide);
+                return error.message();
+            }
+        };
         MapGrid grid;
-        const std::string read = Outcome([&] { ReadMapFile(map, grid); });
+        grid.FillMap(1);
+        MapGrid warmUp;
+        ReadMapFile(map, warmUp);
+        Outcome([&] { ReadMapFile(fresh, warmUp); });
+        const std::string save = limited([&] { WriteMapFile(map, grid); });
+        const std::string create = limited([&] { WriteMapFile(fresh, grid); });
+        const std::string read = limited([&] { ReadMapFile(map, grid); });
         return save + "|" + create + "|" + read;
     });
     QCOMPARE(Q(result), expected);
-    if (spare == 0) {
+    if (spare < 4) {
         QCOMPARE(Q(ReadAll(map)), Q(OldMap));
         QCOMPARE(Q(ListFolder(dir.path())), QByteArray("m.map"));
     } else {

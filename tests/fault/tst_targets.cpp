@@ -1,0 +1,225 @@
+// Where a save's path leads: the kernel follows links as a plain open does (a
+// magic link to a pipe, a link another user planted in a sticky shared folder),
+// a FIFO whose reader stopped reading holds the editor for a second at most, and
+// a folder sync that fails after the new map is in place is reported.
+
+#include "editorerror.h"
+#include "faultkit.h"
+#include "mapfile.h"
+#include "watchdog.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cerrno>
+#include <chrono>
+#include <cstddef>
+#include <fcntl.h>
+#include <grp.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+using namespace vtme;
+using namespace vtme::test;
+
+namespace {
+
+constexpr uid_t Nobody = 65534;
+
+bool BecomeNobody()
+{
+    return ::setgroups(0, nullptr) == 0 && ::setresgid(Nobody, Nobody, Nobody) == 0 &&
+           ::setresuid(Nobody, Nobody, Nobody) == 0;
+}
+
+// The message, NUL bytes and all, or "ok".
+std::string SaveOutcome(const std::string &path, const MapGrid &grid)
+{
+    try {
+        WriteMapFile(path, grid);
+        return "ok";
+    } catch (const EditorError &error) {
+        return error.message();
+    }
+}
+
+// What a plain open for writing of path by this process meets.
+std::string PlainOpen(const std::string &path)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return "errno " + std::to_string(errno);
+    ::close(fd);
+    return "ok";
+}
+
+// From here on, fsync of descriptor fd fails with EIO.
+bool FailFsyncOf(int fd)
+{
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fsync, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<__u32>(fd), 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+} // namespace
+
+class TestTargets : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void magicLinkToAPipe();
+    void linkPlantedInASharedFolder_data();
+    void linkPlantedInASharedFolder();
+    void stalledFifo();
+    void folderSyncFailsAfterTheRename();
+};
+
+// /proc/self/fd/N of a pipe is a link the kernel follows to the pipe itself: the
+// map goes through it as through any pipe.
+void TestTargets::magicLinkToAPipe()
+{
+    int ends[2];
+    QCOMPARE(::pipe2(ends, O_CLOEXEC), 0);
+    const MapGrid grid = faultkit::Numbered(5);
+    const std::string outcome = SaveOutcome("/proc/self/fd/" + std::to_string(ends[1]), grid);
+    ::close(ends[1]);
+    std::string got;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+        got.append(buffer, std::size_t(n));
+    ::close(ends[0]);
+    QCOMPARE(Q(outcome), QByteArray("ok"));
+    QCOMPARE(Q(got), Q(FormatMap(grid)));
+}
+
+void TestTargets::linkPlantedInASharedFolder_data()
+{
+    QTest::addColumn<bool>("saverIsNobody");
+    // Root saves through uid 65534's link to root's own map; uid 65534 saves
+    // through it to a map it may not write.
+    QTest::newRow("root saves through another user's link") << false;
+    QTest::newRow("uid 65534 saves through its own link to root's map") << true;
+}
+
+// A link in a folder of mode 1777 that uid 65534 planted, pointing at a map of
+// root's. Save must succeed or fail exactly as a plain open for writing of the
+// same path by the same user does, whatever fs.protected_symlinks holds; and a
+// refused save leaves the map as it was.
+void TestTargets::linkPlantedInASharedFolder()
+{
+    QFETCH(bool, saverIsNobody);
+    if (::geteuid() != 0)
+        QSKIP("needs root to act as two users (root and uid 65534)");
+    QTemporaryDir dir(QCoreApplication::applicationDirPath() + "/shared-XXXXXX");
+    QVERIFY(dir.isValid());
+    const std::string base = QFile::encodeName(dir.path()).toStdString();
+    const std::string shared = base + "/shared";
+    const std::string victim = base + "/victim.map";
+    const std::string link = shared + "/planted.map";
+    QCOMPARE(::chmod(base.c_str(), 0755), 0);
+    QCOMPARE(::mkdir(shared.c_str(), 0755), 0);
+    QCOMPARE(::chmod(shared.c_str(), 01777), 0);
+    const std::string oldText = FormatMap(faultkit::Filled(2));
+    WriteAll(victim, oldText, 0644);
+    QCOMPARE(Q(RunInChild([&]() -> std::string {
+                 if (!BecomeNobody())
+                     return "cannot become uid 65534";
+                 return ::symlink(victim.c_str(), link.c_str()) == 0 ? "ok" : "symlink failed";
+             })),
+             QByteArray("ok"));
+
+    const MapGrid grid = faultkit::Numbered(40);
+    const std::string result = RunInChild([&]() -> std::string {
+        if (saverIsNobody && !BecomeNobody())
+            return "cannot become uid 65534";
+        const std::string plain = PlainOpen(link);
+        return plain + "|" + SaveOutcome(link, grid);
+    });
+    const QList<QByteArray> parts = Q(result).split('|');
+    QCOMPARE(parts.size(), 2);
+    qInfo("fs.protected_symlinks here: %s; a plain open gives %s",
+          Q(ReadAll("/proc/sys/fs/protected_symlinks")).trimmed().constData(),
+          parts[0].constData());
+    if (parts[0] == "ok") {
+        QCOMPARE(parts[1], QByteArray("ok"));
+        QCOMPARE(Q(ReadAll(victim)), Q(FormatMap(grid)));
+    } else {
+        QCOMPARE(parts[0], "errno " + QByteArray::number(EACCES));
+        QCOMPARE(parts[1], QByteArray("File access denied"));
+        QCOMPARE(Q(ReadAll(victim)), Q(oldText));
+    }
+    // The link stays a link, and nothing else appears in either folder.
+    QVERIFY(S_ISLNK(StatOf(link).st_mode));
+    QCOMPARE(Q(ListFolder(shared)), QByteArray("planted.map"));
+    QCOMPARE(Q(ListFolder(base)), QByteArray("shared victim.map"));
+}
+
+// A reader that opened the FIFO and never reads: once the pipe is full, each
+// save gives up after about a second with "I/O error 11", and the next save
+// still returns. The watchdog ends the test if one hangs.
+void TestTargets::stalledFifo()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::string fifo = QFile::encodeName(dir.filePath("out.map")).toStdString();
+    QCOMPARE(::mkfifo(fifo.c_str(), 0644), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    QVERIFY(reader >= 0);
+    const MapGrid grid = faultkit::Filled(3);
+    QStringList outcomes;
+    {
+        const Watchdog watchdog(60);
+        // 64 KiB of pipe take at most 22 maps of 2964 bytes.
+        for (int save = 0; save < 26; ++save)
+            outcomes << QString::fromStdString(SaveOutcome(fifo, grid));
+    }
+    ::close(reader);
+    // The first saves fill the pipe, every later one fails.
+    const qsizetype filled = outcomes.indexOf("I/O error " + QString::number(EAGAIN));
+    QVERIFY2(filled >= 1, qPrintable(outcomes.join(", ")));
+    QCOMPARE(outcomes.count("ok"), filled);
+    QCOMPARE(outcomes.count("I/O error 11"), outcomes.size() - filled);
+}
+
+// The new map is renamed into place, then the folder's sync fails: the save
+// reports "I/O error 5", and the map already holds the new content. The child
+// fails fsync of the one descriptor the folder will get.
+void TestTargets::folderSyncFailsAfterTheRename()
+{
+    ScratchDir dir;
+    const std::string map = dir.file("m.map");
+    WriteAll(map, FormatMap(faultkit::Filled(1)));
+    const MapGrid grid = faultkit::Numbered(9);
+    const std::string result = RunInChild([&]() -> std::string {
+        // The save opens the map, then its folder, then the new file: the
+        // folder takes the second free descriptor number.
+        const int first = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        const int second = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        ::close(first);
+        ::close(second);
+        if (first < 0 || second < 0 || !FailFsyncOf(second))
+            return "skip";
+        return SaveOutcome(map, grid);
+    });
+    if (result == "skip")
+        QSKIP("cannot install a seccomp filter in a child process here");
+    QCOMPARE(Q(result), "I/O error " + QByteArray::number(EIO));
+    QCOMPARE(Q(ReadAll(map)), Q(FormatMap(grid)));
+    QCOMPARE(Q(ListFolder(dir.path())), QByteArray("m.map"));
+}
+
+QTEST_GUILESS_MAIN(TestTargets)
+#include "tst_targets.moc"
