@@ -20,7 +20,9 @@
 // closing table prints the medians beside each other. Exit status 1 when a
 // ratio is over its limit.
 //
-// Usage: bench_e2e [samples per figure, at least 50; default 60]
+// Usage: bench_e2e [samples per figure, at least 50; default 60]. With
+// VTME_E2E_TRACE set in the environment it prints every sample and every
+// rectangle drawn while a sample is timed, for finding where time goes.
 #include "floortable.h"
 #include "mapfile.h"
 #include "mapgrid.h"
@@ -31,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -135,11 +138,18 @@ void click(XSession &x, XPoint at, bool settleBetween = true)
     x.button(false);
 }
 
+// Rewrites the file in place: a new file renamed over it would make the file
+// dialog, which watches the folder, read the folder again in the middle of a
+// sample.
 void writeMap(const std::string &path, int32_t tile)
 {
     MapGrid grid;
     grid.FillMap(tile);
-    WriteMapFile(path, grid);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << FormatMap(grid);
+    if (!out.flush()) {
+        throw std::runtime_error("cannot write " + path);
+    }
 }
 
 int run(int samples)
@@ -161,7 +171,11 @@ int run(int samples)
     std::filesystem::permissions(scratch / "runtime", std::filesystem::perms::owner_all);
     const std::string mapName = "e2e.map";
     const std::string mapPath = (scratch / mapName).string();
+    // The floor's file lies in a folder of its own, out of the dialog's sight.
+    std::filesystem::create_directories(scratch / "floor");
+    const std::string floorMapPath = (scratch / "floor" / mapName).string();
     writeMap(mapPath, 2);
+    writeMap(floorMapPath, 2);
 
     Xvfb server(ScreenWidth, ScreenHeight);
     XSession x(server.display());
@@ -181,11 +195,11 @@ int run(int samples)
                                              environment, scratch.string(), true);
     attach(editor, x);
     const XRectangle surface = editor.rect("surface");
-    floor.process =
-        std::make_unique<Child>(VTME_E2E_FLOOR,
-                                std::vector<std::string>{std::to_string(surface.width),
-                                                         std::to_string(surface.height), mapPath},
-                                environment, scratch.string(), true);
+    floor.process = std::make_unique<Child>(VTME_E2E_FLOOR,
+                                            std::vector<std::string>{std::to_string(surface.width),
+                                                                     std::to_string(surface.height),
+                                                                     floorMapPath},
+                                            environment, scratch.string(), true);
     attach(floor, x);
     x.settle();
     if (editor.rect("surface").width != floor.rect("surface").width ||
@@ -251,7 +265,7 @@ int run(int samples)
             const Pixels before = x.pixels(t.window, s);
             int32_t &tile = isEditor ? editorTile : floorTile;
             tile = tile == 2 ? 3 : 2;
-            writeMap(mapPath, tile);
+            writeMap(isEditor ? mapPath : floorMapPath, tile);
             Window keyWindow = t.window;
             if (isEditor) {
                 click(x, t.centre("open"));

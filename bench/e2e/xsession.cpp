@@ -8,10 +8,19 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
 namespace vtme::bench {
+
+namespace {
+
+// With VTME_E2E_TRACE set, each drawing seen while timing is printed.
+const bool Trace = std::getenv("VTME_E2E_TRACE") != nullptr;
+
+} // namespace
 
 Xvfb::Xvfb(int width, int height)
 {
@@ -192,6 +201,12 @@ double XSession::timeToPixels(Window window, const XRectangle &target,
         if (!next || next->when > deadline) {
             XDestroyRegion(drawn);
             throw std::runtime_error("the window did not draw what the input should change");
+        }
+        if (Trace) {
+            std::fprintf(stderr, "  +%.3f ms window %lx rect %d,%d %ux%u\n",
+                         std::chrono::duration<double, std::milli>(next->when - start).count(),
+                         next->window, next->rect.x, next->rect.y, next->rect.width,
+                         next->rect.height);
         }
         if (next->window != window) {
             continue;
