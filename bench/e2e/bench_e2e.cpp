@@ -13,7 +13,9 @@
 //                   surface is drawn and shows the file (which alternates
 //                   between two maps)
 //
-// Both programs run at once on an Xvfb of this benchmark's own; input goes in
+// The editor is the built vtme itself, as it ships, with e2e_report.cpp loaded
+// into it to tell where its controls are. Both programs run at once, side by
+// side, on an Xvfb of this benchmark's own; input goes in
 // through XTEST, and DAMAGE reports each rectangle the server draws into their
 // windows, so the time ends when the pixels are on the screen. Each sample of
 // the editor is followed (or preceded, alternately) by one of the floor; the
@@ -74,7 +76,7 @@ struct Target
     // Cell c, r of the surface, in window coordinates.
     XRectangle cell(int c, int r) const
     {
-        const XRectangle s = rect("surface");
+        const XRectangle s = rect("imgWork");
         return {short(s.x + CellToPixel(c)), short(s.y + CellToPixel(r)), TileSize, TileSize};
     }
 };
@@ -191,10 +193,12 @@ int run(int samples)
     };
 
     Target editor, floor;
+    std::vector<std::string> editorEnvironment = environment;
+    editorEnvironment.push_back("LD_PRELOAD=" VTME_E2E_REPORT);
     editor.process = std::make_unique<Child>(VTME_E2E_EDITOR, std::vector<std::string>{},
-                                             environment, scratch.string(), true);
+                                             editorEnvironment, scratch.string(), true);
     attach(editor, x);
-    const XRectangle surface = editor.rect("surface");
+    const XRectangle surface = editor.rect("imgWork");
     floor.process = std::make_unique<Child>(VTME_E2E_FLOOR,
                                             std::vector<std::string>{std::to_string(surface.width),
                                                                      std::to_string(surface.height),
@@ -202,8 +206,8 @@ int run(int samples)
                                             environment, scratch.string(), true);
     attach(floor, x);
     x.settle();
-    if (editor.rect("surface").width != floor.rect("surface").width ||
-        editor.rect("surface").height != floor.rect("surface").height) {
+    if (editor.rect("imgWork").width != floor.rect("imgWork").width ||
+        editor.rect("imgWork").height != floor.rect("imgWork").height) {
         throw std::runtime_error("the floor's surface is not the size of the editor's");
     }
     std::printf("editor surface on screen: %d x %d; %d samples of each figure\n", surface.width,
@@ -235,12 +239,12 @@ int run(int samples)
     }));
 
     // Refresh and Grid: the timed input is the release that clicks the button.
-    for (const char *command : {"refresh", "grid"}) {
-        const bool changes = std::string(command) == "grid";
+    for (const char *command : {"tbbRefresh", "tbbGrid"}) {
+        const bool changes = std::string(command) == "tbbGrid";
         figures.push_back(measure(std::string(changes ? "Grid" : "Refresh") + " click", samples,
                                   editor, floor, [&](Target &t, bool, int) {
                                       const XPoint at = t.centre(command);
-                                      const XRectangle s = t.rect("surface");
+                                      const XRectangle s = t.rect("imgWork");
                                       x.moveTo(at.x, at.y);
                                       x.settle();
                                       x.button(true);
@@ -261,14 +265,14 @@ int run(int samples)
     int32_t editorTile = 2, floorTile = 2; // the map each side showed last
     figures.push_back(
         measure("Open confirmed", samples, editor, floor, [&](Target &t, bool isEditor, int) {
-            const XRectangle s = t.rect("surface");
+            const XRectangle s = t.rect("imgWork");
             const Pixels before = x.pixels(t.window, s);
             int32_t &tile = isEditor ? editorTile : floorTile;
             tile = tile == 2 ? 3 : 2;
             writeMap(isEditor ? mapPath : floorMapPath, tile);
             Window keyWindow = t.window;
             if (isEditor) {
-                click(x, t.centre("open"));
+                click(x, t.centre("tbbOpen"));
                 keyWindow = x.waitForNewWindow(10000);
                 x.settle();
                 x.focus(keyWindow);
@@ -307,6 +311,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: bench_e2e [samples per figure, at least 50]\n");
         return 2;
     }
+    catchStopSignals();
     try {
         return run(samples);
     } catch (const std::exception &error) {

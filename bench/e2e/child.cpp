@@ -1,5 +1,6 @@
 #include "child.h"
 
+#include <sys/prctl.h>
 #include <sys/wait.h>
 
 #include <fcntl.h>
@@ -7,6 +8,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +16,37 @@
 #include <stdexcept>
 
 namespace vtme::bench {
+
+namespace {
+
+volatile sig_atomic_t gStopped = 0;
+
+void onStop(int)
+{
+    gStopped = 1;
+}
+
+} // namespace
+
+void catchStopSignals()
+{
+    struct sigaction action
+    {
+    };
+    action.sa_handler = onStop;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0; // no SA_RESTART: a blocked poll returns
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaction(signal, &action, nullptr);
+    }
+}
+
+void throwIfStopped()
+{
+    if (gStopped != 0) {
+        throw std::runtime_error("stopped by a signal");
+    }
+}
 
 Child::Child(const std::string &program, const std::vector<std::string> &args,
              const std::vector<std::string> &environment, const std::string &folder,
@@ -37,6 +70,14 @@ Child::Child(const std::string &program, const std::vector<std::string> &args,
         throw std::runtime_error("fork: " + std::string(std::strerror(errno)));
     }
     if (mPid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        struct sigaction standard
+        {
+        };
+        standard.sa_handler = SIG_DFL;
+        for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+            sigaction(signal, &standard, nullptr);
+        }
         for (const std::string &entry : environment) {
             const auto eq = entry.find('=');
             const std::string name = entry.substr(0, eq);
@@ -93,7 +134,12 @@ std::string Child::readLine(int timeoutMs)
                               deadline - std::chrono::steady_clock::now())
                               .count();
         pollfd fd{mOut, POLLIN, 0};
-        if (left <= 0 || poll(&fd, 1, int(left)) <= 0) {
+        const int ready = left > 0 ? poll(&fd, 1, int(left)) : 0;
+        throwIfStopped();
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready <= 0) {
             throw std::runtime_error("no answer from child process in time");
         }
         char chunk[4096];

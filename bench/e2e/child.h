@@ -8,8 +8,15 @@
 
 namespace vtme::bench {
 
+// Makes SIGINT, SIGTERM and SIGHUP interrupt the waits below (they throw), so
+// that the run unwinds and ends its children and scratch files.
+void catchStopSignals();
+// Throws once a stop signal has arrived.
+void throwIfStopped();
+
 // A child process this benchmark started: ended (SIGTERM, then waited for)
-// when the object goes, so nothing outlives the run, on error paths too.
+// when the object goes, so nothing outlives the run, on error paths too; the
+// kernel ends it as well should this process die first.
 class Child
 {
 public:

@@ -4,8 +4,10 @@
 //   a left press or a move with the left button held on the surface: one
 //       32 x 32 square copied into the image and marked for repainting, and
 //       the status label's text set, as every move sets the status text
-//   a release on the "refresh" square: one full update of the surface
-//   a release on the "grid" square: another prepared picture, one full update
+//   a release on the square that stands for Refresh: one full update of the
+//       surface
+//   a release on the square that stands for Grid: the other prepared picture,
+//       one full update
 //   Return: the map file read whole, the picture its first value names, one
 //       full update
 //
@@ -157,9 +159,10 @@ public:
     void report() const
     {
         reportWindow(*this);
-        reportVisible("surface", *mSurface);
-        reportVisible("refresh", *mRefresh);
-        reportVisible("grid", *mGrid);
+        // Under the names of the editor's controls they stand for.
+        reportVisible("imgWork", *mSurface);
+        reportVisible("tbbRefresh", *mRefresh);
+        reportVisible("tbbGrid", *mGrid);
         reportReady();
     }
 

@@ -5,9 +5,10 @@
 
 #include <cstdio>
 
-// What a probe tells bench_e2e on its standard output once it is ready for
-// input: its X window, then named rectangles in that window's coordinates, then
-// "ready". One line each: "window <id>", "<name> <x> <y> <width> <height>".
+// What a program under test tells bench_e2e on its standard output once it is
+// ready for input: its X window, then named rectangles in that window's
+// coordinates, then "ready". One line each: "window <id>", "<name> <x> <y>
+// <width> <height>".
 inline void reportWindow(const QWidget &window)
 {
     std::printf("window %llu\n", static_cast<unsigned long long>(window.winId()));
