@@ -127,16 +127,13 @@ Figure measure(const std::string &name, int samples, Target &editor, Target &flo
     return figure;
 }
 
-void click(XSession &x, XPoint at, bool settleBetween = true)
+// A left click at a point, each step drawn before the next.
+void click(XSession &x, XPoint at)
 {
     x.moveTo(at.x, at.y);
-    if (settleBetween) {
-        x.settle();
-    }
+    x.settle();
     x.button(true);
-    if (settleBetween) {
-        x.settle();
-    }
+    x.settle();
     x.button(false);
 }
 
@@ -241,21 +238,21 @@ int run(int samples)
     // Refresh and Grid: the timed input is the release that clicks the button.
     for (const char *command : {"tbbRefresh", "tbbGrid"}) {
         const bool changes = std::string(command) == "tbbGrid";
-        figures.push_back(measure(std::string(changes ? "Grid" : "Refresh") + " click", samples,
-                                  editor, floor, [&](Target &t, bool, int) {
-                                      const XPoint at = t.centre(command);
-                                      const XRectangle s = t.rect("imgWork");
-                                      x.moveTo(at.x, at.y);
-                                      x.settle();
-                                      x.button(true);
-                                      x.settle();
-                                      const Pixels before = x.pixels(t.window, s);
-                                      const double ms = x.timeToPixels(
-                                          t.window, s, [&] { x.button(false); },
-                                          changes ? &before : nullptr);
-                                      x.settle();
-                                      return ms;
-                                  }));
+        figures.push_back(
+            measure(std::string(changes ? "Grid" : "Refresh") + " click", samples, editor, floor,
+                    [&](Target &t, bool, int) {
+                        const XPoint at = t.centre(command);
+                        const XRectangle s = t.rect("imgWork");
+                        x.moveTo(at.x, at.y);
+                        x.settle();
+                        x.button(true);
+                        x.settle();
+                        const Pixels before = changes ? x.pixels(t.window, s) : Pixels();
+                        const double ms = x.timeToPixels(
+                            t.window, s, [&] { x.button(false); }, changes ? &before : nullptr);
+                        x.settle();
+                        return ms;
+                    }));
     }
 
     // Open: the file alternates between two maps, so every confirmed Open
