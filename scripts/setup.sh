@@ -8,6 +8,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libqt6gui6 libgl-dev
     fonts-dejavu-core
     libbenchmark-dev
+    libx11-dev libxtst-dev libxdamage-dev
 )
 # Extra packages for the full test run (CI, fuzzing, the X11 end-to-end test).
 if [[ "${1:-}" == "--tests" ]]; then

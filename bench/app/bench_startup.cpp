@@ -1,7 +1,20 @@
-// Start-up of the whole editor process beside an empty Qt widget, both run
-// offscreen from the spawn until their first frame is painted (see
-// firstpaint.h). Each iteration starts one of each, so
-// that drifts of the machine touch both alike.
+// Start-up of the whole editor process beside two floors, all run offscreen
+// from the spawn until their first frame is painted (see firstpaint.h):
+//
+//   empty widget   an empty QWidget of the editor's size; it draws no text, so
+//                  it never starts the font machinery
+//   floor window   a plain window that does what the editor's first frame needs
+//                  and no more: four tool bars with 25 icon buttons, a status
+//                  bar with two panels of text, an 832 x 608 image in a scroll
+//                  area (startup_window.cpp)
+//
+// Each iteration starts one of each, so that drifts of the machine touch all
+// alike. The second benchmark runs each until the two file dialogs exist as
+// well (the editor makes them after its first frame) and compares the peak
+// memory there. The closing table prints each median beside its floor's;
+// exit status 1 when a ratio is over its limit.
+#include "floortable.h"
+
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -9,7 +22,6 @@
 
 #include <spawn.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,16 +31,27 @@
 
 extern char **environ;
 
+using vtme::bench::median;
+
 namespace {
 
-constexpr double TimeFloor = 2.2; // editor time at most this many empty-widget times
-constexpr double MemoryFloor = 1.6;
+constexpr double EmptyTimeLimit = 2.2; // editor time at most this many empty-widget times
+constexpr double WindowTimeLimit = 1.1;
+constexpr double EmptyMemoryLimit = 1.6;
 
 struct Run
 {
     double seconds = 0;
     double maxRssMb = 0;
 };
+
+// Medians of each probe, per benchmark, for the closing table.
+struct Figures
+{
+    std::vector<double> editorTime, emptyTime, windowTime, editorRss, emptyRss, windowRss;
+};
+Figures gFirstFrame;
+Figures gSettled;
 
 std::vector<char *> offscreenEnvironment(std::vector<std::string> &storage)
 {
@@ -71,61 +94,38 @@ Run runOnce(const char *program, const char *argument = nullptr)
     return {std::chrono::duration<double>(end - begin).count(), usage.ru_maxrss / 1024.0};
 }
 
-double median(std::vector<double> values)
+void runAll(benchmark::State &state, Figures &figures, const char *argument)
 {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    for (auto _ : state) {
+        const Run empty = runOnce(VTME_PROBE_EMPTY);
+        const Run window = runOnce(VTME_PROBE_WINDOW, argument);
+        const Run editor = runOnce(VTME_PROBE_EDITOR, argument);
+        state.SetIterationTime(editor.seconds);
+        figures.emptyTime.push_back(empty.seconds * 1e3);
+        figures.windowTime.push_back(window.seconds * 1e3);
+        figures.editorTime.push_back(editor.seconds * 1e3);
+        figures.emptyRss.push_back(empty.maxRssMb);
+        figures.windowRss.push_back(window.maxRssMb);
+        figures.editorRss.push_back(editor.maxRssMb);
+    }
+    state.counters["editor_ms"] = median(figures.editorTime);
+    state.counters["window_ms"] = median(figures.windowTime);
+    state.counters["empty_ms"] = median(figures.emptyTime);
+    state.counters["editor_MB"] = median(figures.editorRss);
+    state.counters["window_MB"] = median(figures.windowRss);
 }
 
 void BM_StartUpToFirstPaint(benchmark::State &state)
 {
-    runOnce(VTME_PROBE_EMPTY); // warm the file cache for both
+    runOnce(VTME_PROBE_EMPTY); // warm the file cache for all three
+    runOnce(VTME_PROBE_WINDOW);
     runOnce(VTME_PROBE_EDITOR);
-    std::vector<double> editorTime, emptyTime, editorRss, emptyRss;
-    for (auto _ : state) {
-        const Run empty = runOnce(VTME_PROBE_EMPTY);
-        const Run editor = runOnce(VTME_PROBE_EDITOR);
-        state.SetIterationTime(editor.seconds);
-        emptyTime.push_back(empty.seconds);
-        editorTime.push_back(editor.seconds);
-        emptyRss.push_back(empty.maxRssMb);
-        editorRss.push_back(editor.maxRssMb);
-    }
-    const double timeRatio = median(editorTime) / median(emptyTime);
-    const double rssRatio = median(editorRss) / median(emptyRss);
-    state.counters["editor_ms"] = median(editorTime) * 1e3;
-    state.counters["empty_ms"] = median(emptyTime) * 1e3;
-    state.counters["time_ratio"] = timeRatio;
-    state.counters["time_floor"] = TimeFloor;
-    state.counters["editor_MB"] = median(editorRss);
-    state.counters["empty_MB"] = median(emptyRss);
-    state.counters["rss_ratio"] = rssRatio;
-    state.counters["rss_floor"] = MemoryFloor;
-    if (timeRatio > TimeFloor || rssRatio > MemoryFloor) {
-        state.SetLabel("ABOVE FLOOR");
-    } else {
-        state.SetLabel("within floor");
-    }
+    runAll(state, gFirstFrame, nullptr);
 }
 
-// For information, without a floor: until the file dialogs, made after the
-// first paint, are ready too.
 void BM_StartUpSettled(benchmark::State &state)
 {
-    std::vector<double> editorTime, emptyTime, editorRss;
-    for (auto _ : state) {
-        const Run empty = runOnce(VTME_PROBE_EMPTY);
-        const Run editor = runOnce(VTME_PROBE_EDITOR, "settled");
-        state.SetIterationTime(editor.seconds);
-        emptyTime.push_back(empty.seconds);
-        editorTime.push_back(editor.seconds);
-        editorRss.push_back(editor.maxRssMb);
-    }
-    state.counters["editor_ms"] = median(editorTime) * 1e3;
-    state.counters["empty_ms"] = median(emptyTime) * 1e3;
-    state.counters["time_ratio"] = median(editorTime) / median(emptyTime);
-    state.counters["editor_MB"] = median(editorRss);
+    runAll(state, gSettled, "settled");
 }
 
 BENCHMARK(BM_StartUpToFirstPaint)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
@@ -133,4 +133,33 @@ BENCHMARK(BM_StartUpSettled)->UseManualTime()->Iterations(20)->Unit(benchmark::k
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    vtme::bench::FloorTable table;
+    const Figures &f = gFirstFrame;
+    if (!f.editorTime.empty()) {
+        table.add("editor to first frame", median(f.editorTime), "empty widget",
+                  median(f.emptyTime), EmptyTimeLimit, "ms");
+        table.add("editor to first frame", median(f.editorTime), "floor window",
+                  median(f.windowTime), WindowTimeLimit, "ms");
+        table.add("editor peak memory", median(f.editorRss), "empty widget", median(f.emptyRss),
+                  EmptyMemoryLimit, "MB");
+        table.add("editor peak memory", median(f.editorRss), "floor window", median(f.windowRss),
+                  std::nullopt, "MB");
+    }
+    const Figures &s = gSettled;
+    if (!s.editorTime.empty()) {
+        table.add("editor with dialogs", median(s.editorTime), "floor window with dialogs",
+                  median(s.windowTime), std::nullopt, "ms");
+        table.add("editor peak mem. with dialogs", median(s.editorRss), "floor window with dialogs",
+                  median(s.windowRss), std::nullopt, "MB");
+    }
+    table.print();
+    return table.allWithinLimits() ? 0 : 1;
+}

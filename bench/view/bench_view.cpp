@@ -3,7 +3,8 @@
 //   BM_RedrawWithGrid  DrawAllCells + DrawGridLines   floor BM_SurfaceMemcpy  (<= 1.5x)
 //   BM_DrawCell        one cell, change listener set  floor BM_SquareRowCopy  (<= 3x)
 //
-// Each is repeated 10 times; the closing table compares the best repetitions.
+// Each is repeated 10 times; the closing table compares the medians of the
+// repetitions, so one lucky repetition of either side does not flip the verdict.
 // Exit status 1 when a ratio is over its limit.
 
 #include "floorreporter.h"

@@ -18,7 +18,8 @@ struct FloorRule
 };
 
 // The console output, plus a closing table with each figure beside its floor
-// (best time per iteration of each, from the same run).
+// (median time per iteration over the repetitions of each, from the same run:
+// one lucky repetition of either side does not decide the verdict).
 class FloorReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -30,7 +31,7 @@ public:
 
 private:
     std::vector<FloorRule> mRules;
-    std::map<std::string, double> mBestNs;
+    std::map<std::string, std::vector<double>> mRepetitionNs;
     bool mAllWithin = true;
 };
 

@@ -1,0 +1,97 @@
+// The second floor: a plain window that does what the editor's first frame needs
+// and no more. Four tool bars holding 25 icon buttons, a status bar with two
+// panels of text (the first text drawn starts the font machinery), and an
+// 832 x 608 image in a scroll area, until its first frame. With the argument
+// "settled" it ends instead once two file dialogs exist as well, as the editor
+// makes them after its first frame.
+#include "firstpaint.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QImage>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QScrollArea>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <cstring>
+
+namespace {
+
+constexpr int ButtonsPerBar[] = {5, 1, 7, 12}; // 25 buttons in all, as the editor has
+
+class ImageWidget : public QWidget
+{
+public:
+    explicit ImageWidget(QWidget *parent) : QWidget(parent), mImage(832, 608, QImage::Format_RGB32)
+    {
+        mImage.fill(QColor(0x30, 0x90, 0x30));
+        setFixedSize(mImage.size());
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPainter painter(this);
+        painter.drawImage(event->rect(), mImage, event->rect());
+    }
+
+private:
+    QImage mImage;
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    const bool settled = argc > 1 && std::strcmp(argv[1], "settled") == 0;
+    QMainWindow window;
+    window.resize(792, 566);
+
+    int hue = 0;
+    for (int bar = 0; bar < 4; ++bar) {
+        auto *toolBar = new QToolBar(&window);
+        toolBar->setIconSize(QSize(32, 32));
+        for (int i = 0; i < ButtonsPerBar[bar]; ++i) {
+            QPixmap icon(32, 32);
+            icon.fill(QColor::fromHsv((hue += 14) % 360, 200, 200));
+            auto *button = new QToolButton(toolBar);
+            button->setIcon(QIcon(icon));
+            toolBar->addWidget(button);
+        }
+        if (bar >= 2) {
+            window.addToolBarBreak();
+        }
+        window.addToolBar(toolBar);
+    }
+
+    auto *scroll = new QScrollArea(&window);
+    scroll->setWidget(new ImageWidget(scroll));
+    window.setCentralWidget(scroll);
+
+    window.statusBar()->addWidget(new QLabel(QStringLiteral("A status panel with text")));
+    window.statusBar()->addWidget(new QLabel(QStringLiteral("0;0")), 1);
+
+    window.show();
+    std::function<void()> then;
+    if (settled) {
+        then = [&window] {
+            for (auto mode : {QFileDialog::AcceptSave, QFileDialog::AcceptOpen}) {
+                auto *dialog = new QFileDialog(&window);
+                dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+                dialog->setAcceptMode(mode);
+            }
+            std::fflush(nullptr);
+            std::_Exit(0);
+        };
+    }
+    new ExitAfterFirstFrame(&window, then);
+    return QApplication::exec();
+}

@@ -1,0 +1,318 @@
+// What the user waits for: from an input on a real X server to the changed
+// pixels on the screen, for the editor beside a bare Qt window that does the
+// least the same input needs (e2e_floor.cpp):
+//
+//   painting move   a left press on one cell, then the timed move to another;
+//                   done when that cell is drawn in its new tile
+//   Refresh click   the timed release on tbbRefresh; done when the whole
+//                   visible surface is drawn again
+//   Grid click      the timed release on tbbGrid; done when the whole visible
+//                   surface is drawn and differs from before
+//   Open            tbbOpen clicked, the remembered name in the dialog, the
+//                   timed Return that confirms it; done when the whole visible
+//                   surface is drawn and shows the file (which alternates
+//                   between two maps)
+//
+// The editor is the built vtme itself, as it ships, with e2e_report.cpp loaded
+// into it to tell where its controls are. Both programs run at once, side by
+// side, on an Xvfb of this benchmark's own; input goes in
+// through XTEST, and DAMAGE reports each rectangle the server draws into their
+// windows, so the time ends when the pixels are on the screen. Each sample of
+// the editor is followed (or preceded, alternately) by one of the floor; the
+// closing table prints the medians beside each other. Exit status 1 when a
+// ratio is over its limit.
+//
+// Usage: bench_e2e [samples per figure, at least 50; default 60]. With
+// VTME_E2E_TRACE set in the environment it prints every sample and every
+// rectangle drawn while a sample is timed, for finding where time goes.
+#include "floortable.h"
+#include "mapfile.h"
+#include "mapgrid.h"
+#include "xsession.h"
+
+#include <X11/keysym.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace vtme;
+using namespace vtme::bench;
+
+namespace {
+
+constexpr double Limit = 1.3;
+constexpr int Warmup = 3; // first samples of each figure, not counted
+constexpr int ScreenWidth = 2600;
+constexpr int ScreenHeight = 1200;
+constexpr int StartTimeoutMs = 30000;
+
+struct Target
+{
+    std::unique_ptr<Child> process;
+    Window window = 0;
+    XPoint origin{};
+    std::map<std::string, XRectangle> rects;
+
+    XRectangle rect(const std::string &name) const
+    {
+        const auto it = rects.find(name);
+        if (it == rects.end()) {
+            throw std::runtime_error("probe did not report " + name);
+        }
+        return it->second;
+    }
+    // The centre of a reported rectangle, in screen coordinates.
+    XPoint centre(const std::string &name) const
+    {
+        const XRectangle r = rect(name);
+        return {short(origin.x + r.x + r.width / 2), short(origin.y + r.y + r.height / 2)};
+    }
+    // Cell c, r of the surface, in window coordinates.
+    XRectangle cell(int c, int r) const
+    {
+        const XRectangle s = rect("imgWork");
+        return {short(s.x + CellToPixel(c)), short(s.y + CellToPixel(r)), TileSize, TileSize};
+    }
+};
+
+void attach(Target &target, XSession &x)
+{
+    const auto report = readReport(*target.process, StartTimeoutMs);
+    for (const auto &[name, n] : report) {
+        if (name == "window" && n.size() == 1) {
+            target.window = Window(n[0]);
+        } else if (n.size() == 4) {
+            target.rects[name] = {short(n[0]), short(n[1]), (unsigned short)(n[2]),
+                                  (unsigned short)(n[3])};
+        }
+    }
+    if (target.window == 0) {
+        throw std::runtime_error("probe did not report its window");
+    }
+    x.watch(target.window);
+    target.origin = x.origin(target.window);
+}
+
+// One figure: samples of the editor and of the floor, alternating which goes
+// first, so that a busy moment of the machine touches both alike.
+struct Figure
+{
+    std::string name;
+    std::vector<double> editor, floor;
+};
+
+Figure measure(const std::string &name, int samples, Target &editor, Target &floor,
+               const std::function<double(Target &, bool isEditor, int sample)> &one)
+{
+    Figure figure{name, {}, {}};
+    for (int i = 0; i < Warmup + samples; ++i) {
+        for (int k = 0; k < 2; ++k) {
+            const bool isEditor = (i + k) % 2 == 0;
+            const double ms = one(isEditor ? editor : floor, isEditor, i);
+            if (std::getenv("VTME_E2E_TRACE") != nullptr) {
+                std::fprintf(stderr, "%s %s %d: %.3f ms\n", name.c_str(),
+                             isEditor ? "editor" : "floor", i, ms);
+            }
+            if (i >= Warmup) {
+                (isEditor ? figure.editor : figure.floor).push_back(ms);
+            }
+        }
+    }
+    return figure;
+}
+
+// A left click at a point, each step drawn before the next.
+void click(XSession &x, XPoint at)
+{
+    x.moveTo(at.x, at.y);
+    x.settle();
+    x.button(true);
+    x.settle();
+    x.button(false);
+}
+
+// Rewrites the file in place: a new file renamed over it would make the file
+// dialog, which watches the folder, read the folder again in the middle of a
+// sample.
+void writeMap(const std::string &path, int32_t tile)
+{
+    MapGrid grid;
+    grid.FillMap(tile);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << FormatMap(grid);
+    if (!out.flush()) {
+        throw std::runtime_error("cannot write " + path);
+    }
+}
+
+int run(int samples)
+{
+    const std::filesystem::path scratch = [] {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "vtme-bench-e2e.XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("mkdtemp failed");
+        }
+        return std::filesystem::path(pattern);
+    }();
+    struct Cleanup
+    {
+        std::filesystem::path folder;
+        ~Cleanup() { std::filesystem::remove_all(folder); }
+    } cleanup{scratch};
+    std::filesystem::create_directories(scratch / "runtime");
+    std::filesystem::permissions(scratch / "runtime", std::filesystem::perms::owner_all);
+    const std::string mapName = "e2e.map";
+    const std::string mapPath = (scratch / mapName).string();
+    // The floor's file lies in a folder of its own, out of the dialog's sight.
+    std::filesystem::create_directories(scratch / "floor");
+    const std::string floorMapPath = (scratch / "floor" / mapName).string();
+    writeMap(mapPath, 2);
+    writeMap(floorMapPath, 2);
+
+    Xvfb server(ScreenWidth, ScreenHeight);
+    XSession x(server.display());
+    const std::vector<std::string> environment{
+        "DISPLAY=" + server.display(),
+        "QT_QPA_PLATFORM=xcb",
+        "WAYLAND_DISPLAY=",
+        "QT_SCALE_FACTOR=",
+        "QT_SCREEN_SCALE_FACTORS=",
+        "HOME=" + scratch.string(),
+        "XDG_CONFIG_HOME=" + (scratch / "config").string(),
+        "XDG_RUNTIME_DIR=" + (scratch / "runtime").string(),
+    };
+
+    Target editor, floor;
+    std::vector<std::string> editorEnvironment = environment;
+    editorEnvironment.push_back("LD_PRELOAD=" VTME_E2E_REPORT);
+    editor.process = std::make_unique<Child>(VTME_E2E_EDITOR, std::vector<std::string>{},
+                                             editorEnvironment, scratch.string(), true);
+    attach(editor, x);
+    const XRectangle surface = editor.rect("imgWork");
+    floor.process = std::make_unique<Child>(VTME_E2E_FLOOR,
+                                            std::vector<std::string>{std::to_string(surface.width),
+                                                                     std::to_string(surface.height),
+                                                                     floorMapPath},
+                                            environment, scratch.string(), true);
+    attach(floor, x);
+    x.settle();
+    if (editor.rect("imgWork").width != floor.rect("imgWork").width ||
+        editor.rect("imgWork").height != floor.rect("imgWork").height) {
+        throw std::runtime_error("the floor's surface is not the size of the editor's");
+    }
+    std::printf("editor surface on screen: %d x %d; %d samples of each figure\n", surface.width,
+                surface.height, samples);
+
+    std::vector<Figure> figures;
+
+    // Painting move: two cells per sample, every cell once, so each square
+    // changes pixels (the editor paints tile 0 over a new map of tile 1).
+    const int visibleCols = surface.width / TileSize;
+    const int visibleRows = surface.height / TileSize;
+    if (2 * (Warmup + samples) > visibleCols * visibleRows) {
+        throw std::runtime_error("too many samples for the cells on the screen");
+    }
+    figures.push_back(measure("painting move", samples, editor, floor, [&](Target &t, bool, int i) {
+        const int from = 2 * i, to = 2 * i + 1;
+        const XRectangle a = t.cell(from % visibleCols, from / visibleCols);
+        const XRectangle b = t.cell(to % visibleCols, to / visibleCols);
+        x.moveTo(t.origin.x + a.x + 16, t.origin.y + a.y + 16);
+        x.settle();
+        x.button(true);
+        x.settle();
+        const Pixels before = x.pixels(t.window, b);
+        const double ms = x.timeToPixels(
+            t.window, b, [&] { x.moveTo(t.origin.x + b.x + 16, t.origin.y + b.y + 16); }, &before);
+        x.button(false);
+        x.settle();
+        return ms;
+    }));
+
+    // Refresh and Grid: the timed input is the release that clicks the button.
+    for (const char *command : {"tbbRefresh", "tbbGrid"}) {
+        const bool changes = std::string(command) == "tbbGrid";
+        figures.push_back(
+            measure(std::string(changes ? "Grid" : "Refresh") + " click", samples, editor, floor,
+                    [&](Target &t, bool, int) {
+                        const XPoint at = t.centre(command);
+                        const XRectangle s = t.rect("imgWork");
+                        x.moveTo(at.x, at.y);
+                        x.settle();
+                        x.button(true);
+                        x.settle();
+                        const Pixels before = changes ? x.pixels(t.window, s) : Pixels();
+                        const double ms = x.timeToPixels(
+                            t.window, s, [&] { x.button(false); }, changes ? &before : nullptr);
+                        x.settle();
+                        return ms;
+                    }));
+    }
+
+    // Open: the file alternates between two maps, so every confirmed Open
+    // changes the picture. The editor's dialog offers the name last confirmed;
+    // the first time it is typed (a warm-up sample).
+    bool typed = false;
+    int32_t editorTile = 2, floorTile = 2; // the map each side showed last
+    figures.push_back(
+        measure("Open confirmed", samples, editor, floor, [&](Target &t, bool isEditor, int) {
+            const XRectangle s = t.rect("imgWork");
+            const Pixels before = x.pixels(t.window, s);
+            int32_t &tile = isEditor ? editorTile : floorTile;
+            tile = tile == 2 ? 3 : 2;
+            writeMap(isEditor ? mapPath : floorMapPath, tile);
+            Window keyWindow = t.window;
+            if (isEditor) {
+                click(x, t.centre("tbbOpen"));
+                keyWindow = x.waitForNewWindow(10000);
+                x.settle();
+                x.focus(keyWindow);
+                x.settle();
+                if (!typed) {
+                    x.type(mapName);
+                    x.settle();
+                    typed = true;
+                }
+            } else {
+                x.focus(keyWindow);
+                x.settle();
+            }
+            const double ms = x.timeToPixels(
+                t.window, s, [&] { x.key(XK_Return, true); }, &before);
+            x.key(XK_Return, false);
+            x.settle();
+            return ms;
+        }));
+
+    FloorTable table;
+    for (const Figure &f : figures) {
+        table.add("editor " + f.name, median(f.editor), "bare window " + f.name, median(f.floor),
+                  Limit, "ms");
+    }
+    table.print();
+    return table.allWithinLimits() ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const int samples = argc > 1 ? std::atoi(argv[1]) : 60;
+    if (samples < 50) {
+        std::fprintf(stderr, "usage: bench_e2e [samples per figure, at least 50]\n");
+        return 2;
+    }
+    catchStopSignals();
+    try {
+        return run(samples);
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "bench_e2e: %s\n", error.what());
+        return 2;
+    }
+}

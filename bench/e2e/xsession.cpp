@@ -1,0 +1,233 @@
+#include "xsession.h"
+
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
+#include <X11/keysym.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+namespace vtme::bench {
+
+namespace {
+
+// With VTME_E2E_TRACE set, each drawing seen while timing is printed.
+const bool Trace = std::getenv("VTME_E2E_TRACE") != nullptr;
+
+} // namespace
+
+Xvfb::Xvfb(int width, int height)
+{
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        throw std::runtime_error("pipe for Xvfb failed");
+    }
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    try {
+        mServer = std::make_unique<Child>(
+            "Xvfb",
+            std::vector<std::string>{"-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
+                                     "-nolisten", "tcp", "-noreset"},
+            std::vector<std::string>{}, "", false, fds[1], true);
+    } catch (...) {
+        close(fds[0]);
+        close(fds[1]);
+        throw;
+    }
+    close(fds[1]);
+    // Xvfb writes its display number once it accepts clients.
+    std::string number;
+    pollfd fd{fds[0], POLLIN, 0};
+    char c = 0;
+    while (poll(&fd, 1, 15000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') {
+        throwIfStopped();
+        number += c;
+    }
+    close(fds[0]);
+    if (number.empty()) {
+        throw std::runtime_error("Xvfb did not start (is it installed? scripts/setup.sh --tests)");
+    }
+    mDisplay = ":" + number;
+}
+
+XSession::XSession(const std::string &display)
+{
+    mDisplay = XOpenDisplay(display.c_str());
+    if (mDisplay == nullptr) {
+        throw std::runtime_error("cannot open display " + display);
+    }
+    int major = 0, minor = 0, eventBase = 0, errorBase = 0;
+    if (!XTestQueryExtension(mDisplay, &eventBase, &errorBase, &major, &minor)) {
+        throw std::runtime_error("the X server has no XTEST");
+    }
+    if (!XDamageQueryExtension(mDisplay, &mDamageEvent, &errorBase)) {
+        throw std::runtime_error("the X server has no DAMAGE");
+    }
+    XSelectInput(mDisplay, DefaultRootWindow(mDisplay), SubstructureNotifyMask);
+    XSync(mDisplay, False);
+}
+
+XSession::~XSession()
+{
+    XCloseDisplay(mDisplay);
+}
+
+void XSession::watch(Window window)
+{
+    if (mDamages.count(window) == 0) {
+        mDamages[window] = XDamageCreate(mDisplay, window, XDamageReportRawRectangles);
+        XSync(mDisplay, False);
+    }
+}
+
+XPoint XSession::origin(Window window)
+{
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(mDisplay, window, DefaultRootWindow(mDisplay), 0, 0, &x, &y, &child);
+    return {short(x), short(y)};
+}
+
+void XSession::moveTo(int x, int y)
+{
+    XTestFakeMotionEvent(mDisplay, -1, x, y, CurrentTime);
+    XFlush(mDisplay);
+}
+
+void XSession::button(bool press)
+{
+    XTestFakeButtonEvent(mDisplay, 1, press, CurrentTime);
+    XFlush(mDisplay);
+}
+
+void XSession::key(KeySym key, bool press)
+{
+    XTestFakeKeyEvent(mDisplay, XKeysymToKeycode(mDisplay, key), press, CurrentTime);
+    XFlush(mDisplay);
+}
+
+void XSession::type(const std::string &text)
+{
+    for (const char c : text) {
+        const KeySym sym = c == '.' ? XK_period : XStringToKeysym(std::string(1, c).c_str());
+        key(sym, true);
+        key(sym, false);
+    }
+}
+
+void XSession::focus(Window window)
+{
+    XSetInputFocus(mDisplay, window, RevertToPointerRoot, CurrentTime);
+    XFlush(mDisplay);
+}
+
+std::optional<XSession::Drawn> XSession::nextDrawing(int timeoutMs)
+{
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        while (XPending(mDisplay) > 0) {
+            XEvent event;
+            XNextEvent(mDisplay, &event);
+            if (event.type == mDamageEvent + XDamageNotify) {
+                const auto &damage = reinterpret_cast<const XDamageNotifyEvent &>(event);
+                return Drawn{damage.drawable, damage.area, Clock::now()};
+            }
+        }
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) {
+            return std::nullopt;
+        }
+        pollfd fd{ConnectionNumber(mDisplay), POLLIN, 0};
+        poll(&fd, 1, int(left));
+        throwIfStopped();
+    }
+}
+
+void XSession::settle(int quietMs)
+{
+    const auto limit = Clock::now() + std::chrono::seconds(5);
+    while (nextDrawing(quietMs) && Clock::now() < limit) {
+    }
+}
+
+Window XSession::waitForNewWindow(int timeoutMs)
+{
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (Clock::now() < deadline) {
+        while (XPending(mDisplay) > 0) {
+            XEvent event;
+            XNextEvent(mDisplay, &event);
+            if (event.type == MapNotify && !event.xmap.override_redirect &&
+                mDamages.count(event.xmap.window) == 0) {
+                watch(event.xmap.window);
+                return event.xmap.window;
+            }
+            if (event.type == MapNotify && !event.xmap.override_redirect) {
+                return event.xmap.window; // watched already: the same dialog again
+            }
+        }
+        pollfd fd{ConnectionNumber(mDisplay), POLLIN, 0};
+        poll(&fd, 1, 50);
+        throwIfStopped();
+    }
+    throw std::runtime_error("no new window was mapped in time");
+}
+
+Pixels XSession::pixels(Window window, const XRectangle &rect)
+{
+    XImage *image =
+        XGetImage(mDisplay, window, rect.x, rect.y, rect.width, rect.height, AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        throw std::runtime_error("XGetImage failed");
+    }
+    Pixels bytes(image->data, image->data + size_t(image->bytes_per_line) * image->height);
+    XDestroyImage(image);
+    return bytes;
+}
+
+double XSession::timeToPixels(Window window, const XRectangle &target,
+                              const std::function<void()> &input, const Pixels *before)
+{
+    Region drawn = XCreateRegion();
+    const auto start = Clock::now();
+    const auto deadline = start + std::chrono::seconds(5);
+    input();
+    for (;;) {
+        const std::optional<Drawn> next = nextDrawing(5000);
+        if (!next || next->when > deadline) {
+            XDestroyRegion(drawn);
+            throw std::runtime_error("the window did not draw what the input should change");
+        }
+        if (Trace) {
+            std::fprintf(stderr, "  +%.3f ms window %lx rect %d,%d %ux%u\n",
+                         std::chrono::duration<double, std::milli>(next->when - start).count(),
+                         next->window, next->rect.x, next->rect.y, next->rect.width,
+                         next->rect.height);
+        }
+        if (next->window != window) {
+            continue;
+        }
+        XRectangle rect = next->rect;
+        XUnionRectWithRegion(&rect, drawn, drawn);
+        if (XRectInRegion(drawn, target.x, target.y, target.width, target.height) != RectangleIn) {
+            continue;
+        }
+        if (before != nullptr && pixels(window, target) == *before) {
+            // Drawn over with the old picture (an exposure, say): keep waiting.
+            XDestroyRegion(drawn);
+            drawn = XCreateRegion();
+            continue;
+        }
+        XDestroyRegion(drawn);
+        return std::chrono::duration<double, std::milli>(next->when - start).count();
+    }
+}
+
+} // namespace vtme::bench
