@@ -44,10 +44,11 @@ expected=(
     "usr/share/metainfo/$id.metainfo.xml"
     usr/share/man/man1/vtme.1.gz
 )
-sizes=(32 48 256)
+sizes=(16 24 32 48 64 128 256 512)
 for s in "${sizes[@]}"; do
     expected+=("usr/share/icons/hicolor/${s}x${s}/apps/$id.png")
 done
+expected+=("usr/share/icons/hicolor/scalable/apps/$id.svg")
 actual=$(cd "$root/fs" && find . ! -type d | sed 's|^\./||' | sort)
 wanted=$(printf '%s\n' "${expected[@]}" | sort)
 [[ "$actual" == "$wanted" ]] || fail "contents differ from the expected list:

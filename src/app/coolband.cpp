@@ -1,9 +1,10 @@
 #include "coolband.h"
 
+#include "artpng.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QImageReader>
 #include <QLayout>
 #include <QPainter>
 #include <QPixmap>
@@ -68,10 +69,8 @@ QIcon CoolBandStyle::standardIcon(StandardPixmap icon, const QStyleOption *optio
     }
     QIcon arrows;
     for (const QString &name : names) {
-        QImageReader reader(QStringLiteral(":/qt-project.org/styles/commonstyle/images/") + name,
-                            "png");
-        reader.setAutoDetectImageFormat(false);
-        const QImage image = reader.read();
+        const QImage image =
+            ReadArtPng(QStringLiteral(":/qt-project.org/styles/commonstyle/images/") + name);
         if (image.isNull()) {
             return QProxyStyle::standardIcon(icon, option, widget); // not where Qt 6.4 has it
         }

@@ -5,13 +5,13 @@
 #include "errorbox.h"
 #include "mapimage.h"
 #include "panelstatusbar.h"
+#include "pixelicon.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QFont>
 #include <QFontDatabase>
 #include <QIcon>
-#include <QImageReader>
 #include <QLabel>
 #include <QPixmap>
 #include <QScreen>
@@ -68,19 +68,10 @@ QToolButton *makeButton(QToolBar *bar, const char *name, const QIcon &icon, QSiz
     return button;
 }
 
-// The art is PNG. Naming the format, without detection, spares the start-up
-// loading every image plugin Qt has (SVG with its library among them) just to
-// ask each whether it reads PNG first.
-QPixmap artPixmap(const char *path)
-{
-    QImageReader reader(QString::fromLatin1(path), "png");
-    reader.setAutoDetectImageFormat(false);
-    return QPixmap::fromImage(reader.read());
-}
-
+// The tool bar icons and the banner come drawn at 1x, 2x and 3x.
 QIcon artIcon(const char *path)
 {
-    return QIcon(artPixmap(path));
+    return PixelArtIcon(ArtVersions(QString::fromLatin1(path)));
 }
 
 QLabel *makePanel(QWidget *parent, const QString &text)
@@ -129,9 +120,14 @@ void TfrmMain::applyWindowDesign()
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Vantrel Map Editor"));
 
+    // Every size drawn, for the desktop to choose from (Qt's engine: the
+    // window system takes the sizes as they are).
     QIcon icon;
-    icon.addPixmap(artPixmap(":/appicon-32.png"));
-    icon.addPixmap(artPixmap(":/appicon-48.png"));
+    for (const char *path : {":/appicon-32.png", ":/appicon-48.png"}) {
+        for (const QImage &version : ArtVersions(QString::fromLatin1(path))) {
+            icon.addPixmap(QPixmap::fromImage(version));
+        }
+    }
     setWindowIcon(icon);
 
     // The button face behind every control, without touching the palette:
@@ -225,8 +221,8 @@ void TfrmMain::createCoolBar()
         QToolBar *bar = i < TilesPerFirstBar ? tbrTiles1 : tbrTiles2;
         const QByteArray name = "tbbN" + QByteArray::number(i + 1);
         QToolButton *button =
-            makeButton(bar, name.constData(), QIcon(QPixmap::fromImage(imlTiles.original(i))),
-                       TileButtonSize, QSize(TileSize, TileSize), QString());
+            makeButton(bar, name.constData(), PixelArtIcon({imlTiles.original(i)}), TileButtonSize,
+                       QSize(TileSize, TileSize), QString());
         // Checked is the button's down look; which one is down is the palette's
         // business, and clicks never uncheck it (see tbr).
         button->setCheckable(true);
