@@ -11,7 +11,7 @@ packages=(
 )
 # Extra packages for the full test run (CI, fuzzing, the X11 end-to-end test).
 if [[ "${1:-}" == "--tests" ]]; then
-    packages+=(xvfb xauth xdotool x11-utils clang libclang-rt-14-dev desktop-file-utils appstream)
+    packages+=(xvfb xauth xdotool x11-utils libxtst-dev clang libclang-rt-14-dev desktop-file-utils appstream)
 fi
 
 missing=()

@@ -167,8 +167,7 @@ void fitMessageView(QMessageBox &box, QGridLayout *grid, QTextEdit *view, const 
                          QSize(FrameAllowanceWidth, FrameAllowanceHeight);
     // QMessageBox never grows wider than this on its own: a text wider than it
     // allows would be cut.
-    const int boxLimit =
-        area.width() <= 1024 ? area.width() : std::min(area.width() - 480, 1000);
+    const int boxLimit = area.width() <= 1024 ? area.width() : std::min(area.width() - 480, 1000);
     const int maxWidth = std::max(MinimumTextWidth, boxLimit - chrome.width());
     const int maxHeight = std::max(MinimumTextHeight, area.height() - chrome.height());
 

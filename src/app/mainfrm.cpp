@@ -43,6 +43,29 @@ constexpr QSize SiteBannerSize(88, 31);
 constexpr int IoBandWidth = 679;
 constexpr int TilesPerFirstBar = 7;
 
+// What a screen reader says for each tile button (they show no hint).
+const char *const TileNames[TileCount] = {
+    "Bare ground",
+    "Grass",
+    "Water",
+    "Grass with a pale object",
+    "Grass with a large rock",
+    "Grass with a flat rock",
+    "Grass with a patch of ground",
+    "Water, grass in the top-left corner",
+    "Water, grass in the top-right corner",
+    "Water, grass mound, left half",
+    "Water, grass mound, right half",
+    "Ground, grass in the bottom-left corner",
+    "Ground, grass in the top-left corner",
+    "Ground, grass in the top-right corner",
+    "Ground, grass in the bottom-right corner",
+    "Water, tongue of ground, left half",
+    "Water, tongue of ground, right half",
+    "Water, mound of ground, left half",
+    "Water, mound of ground, right half",
+};
+
 constexpr QPoint ImagePos(8, 8);
 constexpr QRect Label1Rect(841, 617, 8, 8);
 constexpr QSize ScrollContentSize(849, 625); // to Label1's right and bottom edges
@@ -62,6 +85,7 @@ QToolButton *makeButton(QToolBar *bar, const char *name, const QIcon &icon, QSiz
     button->setIconSize(iconSize);
     button->setFixedSize(buttonSize);
     button->setToolTip(hint);
+    button->setAccessibleName(hint); // what a screen reader says for it
     // Buttons answer the mouse only: the editor has no keyboard operation.
     button->setFocusPolicy(Qt::NoFocus);
     bar->addWidget(button);
@@ -76,11 +100,7 @@ QIcon artIcon(const char *path)
 
 QLabel *makePanel(QWidget *parent, const QString &text)
 {
-    auto *panel = new QLabel(text, parent);
-    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken); // the lowered bevel
-    panel->setTextFormat(Qt::PlainText);
-    panel->setContentsMargins(2, 0, 2, 0);
-    return panel;
+    return new StatusPanel(text, parent);
 }
 
 } // namespace
@@ -223,6 +243,7 @@ void TfrmMain::createCoolBar()
         QToolButton *button =
             makeButton(bar, name.constData(), PixelArtIcon({imlTiles.original(i)}), TileButtonSize,
                        QSize(TileSize, TileSize), QString());
+        button->setAccessibleName(QString::fromLatin1(TileNames[i]));
         // Checked is the button's down look; which one is down is the palette's
         // business, and clicks never uncheck it (see tbr).
         button->setCheckable(true);
@@ -259,6 +280,11 @@ void TfrmMain::createScrollBox()
 
     imgWork = new MapImage(content);
     imgWork->setObjectName(QStringLiteral("imgWork"));
+    imgWork->setAccessibleName(QStringLiteral("Map"));
+    imgWork->setAccessibleDescription(
+        QStringLiteral("The map, 26 columns by 19 rows of tiles. Press and drag the left mouse "
+                       "button over it to paint the selected tile; the status bar shows the "
+                       "column and row under the pointer."));
     imgWork->move(ImagePos);
     Label1 = new QLabel(content);
     Label1->setObjectName(QStringLiteral("Label1"));

@@ -51,7 +51,10 @@ public:
     QToolBar *tbrSite = nullptr;   // band 1, shares the first row; the settings may hide it
     QToolBar *tbrTiles1 = nullptr; // band 2
     QToolBar *tbrTiles2 = nullptr; // band 3
-    std::array<QToolBar *, 4> cbrMainBands() const { return {tbrIO, tbrSite, tbrTiles1, tbrTiles2}; }
+    std::array<QToolBar *, 4> cbrMainBands() const
+    {
+        return {tbrIO, tbrSite, tbrTiles1, tbrTiles2};
+    }
 
     QToolButton *tbbNew = nullptr;
     QToolButton *tbbOpen = nullptr;
@@ -90,7 +93,7 @@ public:
     MapGrid Map;
     int32_t CurTile = 0;
     TDrawState DrawState = TDrawState::Idle;
-    int32_t GridColor = 0; // 0x00BBGGRR, or a system colour when negative
+    int32_t GridColor = 0;               // 0x00BBGGRR, or a system colour when negative
     std::unique_ptr<MapSurface> Surface; // made by CreateMapSurface
 
     // --- Start-up (mainfrm.cpp, loadini.cpp) ---

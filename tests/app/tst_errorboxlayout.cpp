@@ -20,16 +20,16 @@ namespace {
 struct Shown
 {
     bool found = false;
-    QString boxText;     // what the box says (QMessageBox::text)
-    QString viewText;    // what its text view holds
+    QString boxText;  // what the box says (QMessageBox::text)
+    QString viewText; // what its text view holds
     QSize boxSize;
-    QRect area;          // the screen's available area
+    QRect area; // the screen's available area
     int viewportWidth = 0;
     int viewportHeight = 0;
     int documentHeight = 0;
-    bool scrollable = false;      // vertical bar shown with somewhere to go
-    int widestLine = 0;           // widest laid-out line
-    QStringList lines;            // the text as laid out, line by line
+    bool scrollable = false; // vertical bar shown with somewhere to go
+    int widestLine = 0;      // widest laid-out line
+    QStringList lines;       // the text as laid out, line by line
 };
 
 Shown show(const std::string &message)
@@ -128,9 +128,8 @@ void TestErrorBoxLayout::wholeMessageVisible()
         QVERIFY(seen.scrollable);
     else
         QVERIFY2(seen.documentHeight <= seen.viewportHeight,
-                 qPrintable(QStringLiteral("%1 > %2")
-                                .arg(seen.documentHeight)
-                                .arg(seen.viewportHeight)));
+                 qPrintable(
+                     QStringLiteral("%1 > %2").arg(seen.documentHeight).arg(seen.viewportHeight)));
     QCOMPARE(seen.lines.join(QString()).remove(QChar(0x2028)),
              QString(expected).remove(QLatin1Char('\n')));
 }
