@@ -8,9 +8,11 @@
 #include "pixelicon.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QFont>
 #include <QFontDatabase>
+#include <QHoverEvent>
 #include <QIcon>
 #include <QLabel>
 #include <QPixmap>
@@ -388,6 +390,12 @@ bool TfrmMain::event(QEvent *event)
     case QEvent::Resize:
         followFrame();
         break;
+    case QEvent::WindowUnblocked:
+        if (!mWatchingHover) {
+            mWatchingHover = true;
+            qApp->installEventFilter(this);
+        }
+        break;
     case QEvent::Paint:
         // The file dialogs cost as much as the rest of the start-up: they are
         // made once the window is on the screen, unless a click needs them first.
@@ -400,6 +408,69 @@ bool TfrmMain::event(QEvent *event)
         break;
     }
     return result;
+}
+
+bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    // Installed on the application from a modal window's closing until a
+    // stale mark has been dropped or the pointer has left the window. Only events that
+    // reach a control count: the window's own come before Qt has told the
+    // controls who is entered (which it may do late, at the first move).
+    if (!watched->isWidgetType()) {
+        return QMainWindow::eventFilter(watched, event);
+    }
+    switch (event->type()) {
+    case QEvent::MouseMove:
+    case QEvent::HoverMove:
+    case QEvent::Leave:
+        dropStaleHover();
+        break;
+    case QEvent::Enter:
+        // Qt's late enter for the control where the pointer was when the
+        // modal window closed may come after the move that left it.
+        QTimer::singleShot(0, this, [this] {
+            if (mWatchingHover) {
+                dropStaleHover();
+            }
+        });
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmMain::dropStaleHover()
+{
+    const QPoint pointer = QCursor::pos();
+    bool dropped = false;
+    bool anyUnder = false;
+    for (QWidget *control : findChildren<QWidget *>()) {
+        if (!control->testAttribute(Qt::WA_UnderMouse)) {
+            continue;
+        }
+        const QPoint local = control->mapFromGlobal(pointer);
+        if (control->isVisible() && control->rect().contains(local)) {
+            anyUnder = true;
+            continue;
+        }
+        control->setAttribute(Qt::WA_UnderMouse, false);
+        if (control->testAttribute(Qt::WA_Hover)) {
+            QHoverEvent hoverLeave(QEvent::HoverLeave, QPointF(-1, -1), QPointF(pointer),
+                                   QPointF(local));
+            QApplication::sendEvent(control, &hoverLeave);
+        }
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(control, &leave);
+        control->update();
+        dropped = true;
+    }
+    // Qt's late enter may still be on its way until a mark went stale once,
+    // or the pointer has left the window.
+    if ((dropped && !anyUnder) || !frameGeometry().contains(pointer)) {
+        mWatchingHover = false;
+        qApp->removeEventFilter(this);
+    }
 }
 
 void TfrmMain::followFrame()
