@@ -148,8 +148,11 @@ QList<QImage> ArtVersions(const QString &path)
     QList<QImage> versions{ReadArtPng(path)};
     const QString stem = path.chopped(4); // ".png"
     for (int scale = 2; scale <= MaxArtScale; ++scale) {
-        const QImage version = ReadArtPng(stem + QStringLiteral("@%1x.png").arg(scale));
+        QImage version = ReadArtPng(stem + QStringLiteral("@%1x.png").arg(scale));
         if (!version.isNull()) {
+            // Plain pixels: the reader takes "@2x" for a pixel ratio, but who
+            // shows the picture decides that.
+            version.setDevicePixelRatio(1.0);
             versions << version;
         }
     }

@@ -62,6 +62,7 @@ private slots:
     void iconsDrawnPerScale_data();
     void iconsDrawnPerScale();
     void layoutKeepsLogicalSizes();
+    void windowIconDrawnPerScale();
 
 private:
     std::unique_ptr<TfrmMain> w;
@@ -169,6 +170,21 @@ void TestScaling::layoutKeepsLogicalSizes()
     const QImage cell =
         w->Surface->image().copy(32, 32, 32, 32).convertToFormat(QImage::Format_RGB32);
     QCOMPARE(shown, enlarged(cell, scale));
+}
+
+// The window icon offers the 32 and 48 pixel drawings at 1x, 2x and 3x.
+void TestScaling::windowIconDrawnPerScale()
+{
+    const QList<QSize> sizes = w->windowIcon().availableSizes();
+    for (const int side : {32, 48, 64, 96, 144})
+        QVERIFY2(sizes.contains(QSize(side, side)), qPrintable(QString::number(side)));
+    QImage big = readPng(":/appicon-48@3x.png");
+    big.setDevicePixelRatio(1.0);
+    QCOMPARE(w->windowIcon()
+                 .pixmap(QSize(144, 144), 1.0)
+                 .toImage()
+                 .convertToFormat(QImage::Format_ARGB32),
+             big);
 }
 
 QTEST_MAIN(TestScaling)
