@@ -9,12 +9,15 @@
 //   2. Press the left button over cell (1, 1) and wait until it shows tile 0.
 //   3. Send 45 moves to 45 other cells, 3 ms apart; wait until the last one
 //      is painted (events are handled in order), then release.
-//   4. Every one of the 46 cells shows tile 0; the cells beside the path do not.
+//   4. As many cells of the path show tile 0 as the server reported moves
+//      (its raw motion events; a loaded server merges a few itself), and the
+//      cells beside the path do not.
 //
 // Usage: e2e_motionburst <vtme binary>. Exits 77 (skipped) without Xvfb.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 
 #include <fcntl.h>
@@ -23,6 +26,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -231,6 +235,33 @@ int main(int argc, char **argv)
         XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
     };
 
+    // The server's raw motion events, one for each move it reports (it merges
+    // a few itself when it falls behind): the editor's drag holds the pointer,
+    // so no other client sees the moves themselves.
+    Display *watcher = XOpenDisplay(name.c_str());
+    int opcode = 0, xiMajor = 2, xiMinor = 2; // 2.1 and later: raw events during grabs too
+    if (watcher == nullptr ||
+        !XQueryExtension(watcher, "XInputExtension", &opcode, &event, &error) ||
+        XIQueryVersion(watcher, &xiMajor, &xiMinor) != Success)
+        fail("the X server has no XInput 2");
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(bits, XI_RawMotion);
+    XIEventMask rawMask{XIAllMasterDevices, static_cast<int>(sizeof(bits)), bits};
+    XISelectEvents(watcher, DefaultRootWindow(watcher), &rawMask, 1);
+    XSync(watcher, False);
+    const auto drainRaw = [&] {
+        int count = 0;
+        XSync(watcher, False);
+        while (XPending(watcher) > 0) {
+            XEvent event;
+            XNextEvent(watcher, &event);
+            if (event.xcookie.type == GenericEvent && event.xcookie.extension == opcode &&
+                event.xcookie.evtype == XI_RawMotion)
+                ++count;
+        }
+        return count;
+    };
+
     // --- Press, then the burst ---------------------------------------------
     const CellPos first{1, 1};
     move(first);
@@ -239,6 +270,7 @@ int main(int argc, char **argv)
     if (!waitFor(10, [&] { return screen.grab(), painted(first); }))
         fail("the press did not paint its cell");
 
+    drainRaw(); // the press's own move
     std::vector<CellPos> path;
     for (int column = 2; column <= 20; ++column)
         path.push_back({column, 1});
@@ -260,25 +292,33 @@ int main(int argc, char **argv)
     XTestFakeButtonEvent(display, 1, False, CurrentTime);
     XSync(display, False);
 
-    // --- One cell for each move, none beside the path ----------------------
+    // --- One cell for each move reported, none beside the path -------------
+    // Every move goes to a cell of its own: each one reported paints one.
+    const int reported = drainRaw();
+    if (reported < static_cast<int>(path.size()) / 2)
+        fail("the server reported only " + std::to_string(reported) + " of " +
+             std::to_string(path.size()) + " moves");
     screen.grab();
-    path.insert(path.begin(), first);
-    int missing = 0;
+    if (!painted(first))
+        fail("the press's cell lost its tile");
+    int paintedOnPath = 0;
     for (const CellPos c : path) {
-        if (!painted(c)) {
-            ++missing;
+        if (painted(c))
+            ++paintedOnPath;
+        else
             std::printf("cell %d,%d not painted\n", c.column, c.row);
-        }
     }
     for (const CellPos c : {CellPos{0, 1}, CellPos{21, 1}, CellPos{7, 3}, CellPos{1, 4}}) {
         if (painted(c))
             fail("cell " + std::to_string(c.column) + "," + std::to_string(c.row) +
                  " beside the path was painted");
     }
-    if (missing > 0)
-        fail(std::to_string(missing) + " of " + std::to_string(path.size()) +
-             " cells lost: the moves were merged");
-    std::printf("PASS: %zu moves painted %zu cells\n", path.size(), path.size());
+    if (paintedOnPath < reported)
+        fail(std::to_string(reported) + " moves reported, " + std::to_string(paintedOnPath) +
+             " cells painted: the editor merged moves");
+    std::printf("PASS: %d of %zu moves reported, %d cells painted\n", reported, path.size(),
+                paintedOnPath);
+    XCloseDisplay(watcher);
     XCloseDisplay(display);
     stopChildren();
     return 0;
