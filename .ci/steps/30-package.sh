@@ -107,10 +107,11 @@ required=(
     usr/share/doc/vantrel-map-editor/copyright
     usr/share/doc/vantrel-map-editor/changelog.gz
 )
-sizes=(32 48 256)
+sizes=(16 24 32 48 64 128 256 512)
 for s in "${sizes[@]}"; do
     required+=("usr/share/icons/hicolor/${s}x${s}/apps/$id.png")
 done
+required+=("usr/share/icons/hicolor/scalable/apps/$id.svg")
 for f in "${required[@]}"; do
     [[ -e $fs/$f || -L $fs/$f ]] || fail "/$f is missing"
 done

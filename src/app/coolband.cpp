@@ -1,14 +1,17 @@
 #include "coolband.h"
 
+#include "artpng.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QImageReader>
 #include <QLayout>
 #include <QPainter>
 #include <QPixmap>
 #include <QStringList>
 #include <QStyleOption>
+
+#include <algorithm>
 
 namespace vtme {
 
@@ -17,6 +20,9 @@ namespace {
 constexpr int GripperWidth = 9;
 constexpr int SeparatorWidth = 8;
 constexpr int TopEdgeHeight = 2;
+// A band holds its tool bar between the gripper and a 4-pixel border on the
+// right (792 = 9 + 779 + 4 as designed).
+constexpr int BandRightBorder = 4;
 
 } // namespace
 
@@ -68,10 +74,8 @@ QIcon CoolBandStyle::standardIcon(StandardPixmap icon, const QStyleOption *optio
     }
     QIcon arrows;
     for (const QString &name : names) {
-        QImageReader reader(QStringLiteral(":/qt-project.org/styles/commonstyle/images/") + name,
-                            "png");
-        reader.setAutoDetectImageFormat(false);
-        const QImage image = reader.read();
+        const QImage image =
+            ReadArtPng(QStringLiteral(":/qt-project.org/styles/commonstyle/images/") + name);
         if (image.isNull()) {
             return QProxyStyle::standardIcon(icon, option, widget); // not where Qt 6.4 has it
         }
@@ -140,10 +144,13 @@ void CoolBand::paintEvent(QPaintEvent *event)
     if (!mTopEdge) {
         return;
     }
-    // An etched line: a shadow row over a highlight row.
+    // An etched line, a shadow row over a highlight row, along the tool bar
+    // alone: from its left edge (after the gripper) to its right edge.
+    const int left = isMovable() ? GripperWidth : 0;
+    const int span = std::max(0, width() - left - BandRightBorder);
     QPainter painter(this);
-    painter.fillRect(0, 0, width(), 1, palette().color(QPalette::Dark));
-    painter.fillRect(0, 1, width(), 1, palette().color(QPalette::Light));
+    painter.fillRect(left, 0, span, 1, palette().color(QPalette::Dark));
+    painter.fillRect(left, 1, span, 1, palette().color(QPalette::Light));
 }
 
 void CoolBand::applyMargins()

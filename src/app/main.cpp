@@ -5,6 +5,11 @@
 
 int main(int argc, char *argv[])
 {
+    // Every pointer move the window system reports reaches the map, so a fast
+    // stroke paints each cell a reported position lies in: Qt's X11 plugin
+    // would otherwise merge queued moves into one. Only before the application
+    // object exists does the plugin read this.
+    QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
     QApplication app(argc, argv); // Qt's own options (-platform ...) stay the toolkit's
     QApplication::setApplicationName(QStringLiteral("Vantrel Map Editor"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vantrel Map Editor"));

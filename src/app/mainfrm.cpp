@@ -5,13 +5,15 @@
 #include "errorbox.h"
 #include "mapimage.h"
 #include "panelstatusbar.h"
+#include "pixelicon.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QFont>
 #include <QFontDatabase>
+#include <QHoverEvent>
 #include <QIcon>
-#include <QImageReader>
 #include <QLabel>
 #include <QPixmap>
 #include <QScreen>
@@ -43,6 +45,29 @@ constexpr QSize SiteBannerSize(88, 31);
 constexpr int IoBandWidth = 679;
 constexpr int TilesPerFirstBar = 7;
 
+// What a screen reader says for each tile button (they show no hint).
+const char *const TileNames[TileCount] = {
+    "Bare ground",
+    "Grass",
+    "Water",
+    "Grass with a pale object",
+    "Grass with a large rock",
+    "Grass with a flat rock",
+    "Grass with a patch of ground",
+    "Water, grass in the top-left corner",
+    "Water, grass in the top-right corner",
+    "Water, grass mound, left half",
+    "Water, grass mound, right half",
+    "Ground, grass in the bottom-left corner",
+    "Ground, grass in the top-left corner",
+    "Ground, grass in the top-right corner",
+    "Ground, grass in the bottom-right corner",
+    "Water, tongue of ground, left half",
+    "Water, tongue of ground, right half",
+    "Water, mound of ground, left half",
+    "Water, mound of ground, right half",
+};
+
 constexpr QPoint ImagePos(8, 8);
 constexpr QRect Label1Rect(841, 617, 8, 8);
 constexpr QSize ScrollContentSize(849, 625); // to Label1's right and bottom edges
@@ -62,34 +87,22 @@ QToolButton *makeButton(QToolBar *bar, const char *name, const QIcon &icon, QSiz
     button->setIconSize(iconSize);
     button->setFixedSize(buttonSize);
     button->setToolTip(hint);
+    button->setAccessibleName(hint); // what a screen reader says for it
     // Buttons answer the mouse only: the editor has no keyboard operation.
     button->setFocusPolicy(Qt::NoFocus);
     bar->addWidget(button);
     return button;
 }
 
-// The art is PNG. Naming the format, without detection, spares the start-up
-// loading every image plugin Qt has (SVG with its library among them) just to
-// ask each whether it reads PNG first.
-QPixmap artPixmap(const char *path)
-{
-    QImageReader reader(QString::fromLatin1(path), "png");
-    reader.setAutoDetectImageFormat(false);
-    return QPixmap::fromImage(reader.read());
-}
-
+// The tool bar icons and the banner come drawn at 1x, 2x and 3x.
 QIcon artIcon(const char *path)
 {
-    return QIcon(artPixmap(path));
+    return PixelArtIcon(ArtVersions(QString::fromLatin1(path)));
 }
 
 QLabel *makePanel(QWidget *parent, const QString &text)
 {
-    auto *panel = new QLabel(text, parent);
-    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken); // the lowered bevel
-    panel->setTextFormat(Qt::PlainText);
-    panel->setContentsMargins(2, 0, 2, 0);
-    return panel;
+    return new StatusPanel(text, parent);
 }
 
 } // namespace
@@ -129,9 +142,14 @@ void TfrmMain::applyWindowDesign()
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Vantrel Map Editor"));
 
+    // Every size drawn, for the desktop to choose from (Qt's engine: the
+    // window system takes the sizes as they are).
     QIcon icon;
-    icon.addPixmap(artPixmap(":/appicon-32.png"));
-    icon.addPixmap(artPixmap(":/appicon-48.png"));
+    for (const char *path : {":/appicon-32.png", ":/appicon-48.png"}) {
+        for (const QImage &version : ArtVersions(QString::fromLatin1(path))) {
+            icon.addPixmap(QPixmap::fromImage(version));
+        }
+    }
     setWindowIcon(icon);
 
     // The button face behind every control, without touching the palette:
@@ -225,8 +243,9 @@ void TfrmMain::createCoolBar()
         QToolBar *bar = i < TilesPerFirstBar ? tbrTiles1 : tbrTiles2;
         const QByteArray name = "tbbN" + QByteArray::number(i + 1);
         QToolButton *button =
-            makeButton(bar, name.constData(), QIcon(QPixmap::fromImage(imlTiles.original(i))),
-                       TileButtonSize, QSize(TileSize, TileSize), QString());
+            makeButton(bar, name.constData(), PixelArtIcon({imlTiles.original(i)}), TileButtonSize,
+                       QSize(TileSize, TileSize), QString());
+        button->setAccessibleName(QString::fromLatin1(TileNames[i]));
         // Checked is the button's down look; which one is down is the palette's
         // business, and clicks never uncheck it (see tbr).
         button->setCheckable(true);
@@ -263,6 +282,11 @@ void TfrmMain::createScrollBox()
 
     imgWork = new MapImage(content);
     imgWork->setObjectName(QStringLiteral("imgWork"));
+    imgWork->setAccessibleName(QStringLiteral("Map"));
+    imgWork->setAccessibleDescription(
+        QStringLiteral("The map, 26 columns by 19 rows of tiles. Press and drag the left mouse "
+                       "button over it to paint the selected tile; the status bar shows the "
+                       "column and row under the pointer."));
     imgWork->move(ImagePos);
     Label1 = new QLabel(content);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -366,6 +390,12 @@ bool TfrmMain::event(QEvent *event)
     case QEvent::Resize:
         followFrame();
         break;
+    case QEvent::WindowUnblocked:
+        if (!mWatchingHover) {
+            mWatchingHover = true;
+            qApp->installEventFilter(this);
+        }
+        break;
     case QEvent::Paint:
         // The file dialogs cost as much as the rest of the start-up: they are
         // made once the window is on the screen, unless a click needs them first.
@@ -378,6 +408,69 @@ bool TfrmMain::event(QEvent *event)
         break;
     }
     return result;
+}
+
+bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    // Installed on the application from a modal window's closing until a
+    // stale mark has been dropped or the pointer has left the window. Only events that
+    // reach a control count: the window's own come before Qt has told the
+    // controls who is entered (which it may do late, at the first move).
+    if (!watched->isWidgetType()) {
+        return QMainWindow::eventFilter(watched, event);
+    }
+    switch (event->type()) {
+    case QEvent::MouseMove:
+    case QEvent::HoverMove:
+    case QEvent::Leave:
+        dropStaleHover();
+        break;
+    case QEvent::Enter:
+        // Qt's late enter for the control where the pointer was when the
+        // modal window closed may come after the move that left it.
+        QTimer::singleShot(0, this, [this] {
+            if (mWatchingHover) {
+                dropStaleHover();
+            }
+        });
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmMain::dropStaleHover()
+{
+    const QPoint pointer = QCursor::pos();
+    bool dropped = false;
+    bool anyUnder = false;
+    for (QWidget *control : findChildren<QWidget *>()) {
+        if (!control->testAttribute(Qt::WA_UnderMouse)) {
+            continue;
+        }
+        const QPoint local = control->mapFromGlobal(pointer);
+        if (control->isVisible() && control->rect().contains(local)) {
+            anyUnder = true;
+            continue;
+        }
+        control->setAttribute(Qt::WA_UnderMouse, false);
+        if (control->testAttribute(Qt::WA_Hover)) {
+            QHoverEvent hoverLeave(QEvent::HoverLeave, QPointF(-1, -1), QPointF(pointer),
+                                   QPointF(local));
+            QApplication::sendEvent(control, &hoverLeave);
+        }
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(control, &leave);
+        control->update();
+        dropped = true;
+    }
+    // Qt's late enter may still be on its way until a mark went stale once,
+    // or the pointer has left the window.
+    if ((dropped && !anyUnder) || !frameGeometry().contains(pointer)) {
+        mWatchingHover = false;
+        qApp->removeEventFilter(this);
+    }
 }
 
 void TfrmMain::followFrame()

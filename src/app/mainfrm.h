@@ -143,6 +143,8 @@ protected:
     QMenu *createPopupMenu() override;
     // Follows the frame the desktop gives the shown window (minimum outer size).
     bool event(QEvent *event) override;
+    // Watches pointer moves after a modal window has closed (see dropStaleHover).
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // Helpers and members private to one file are declared below, grouped by file.
@@ -154,6 +156,13 @@ private:
     void applyWindowDesign();
     void followFrame();
     void centreOnDesktop(QSize frame);
+    // When a modal window closes, Qt tells the control under the pointer it
+    // is entered but not, later, that the pointer has left it: its hover look
+    // would stay. From then on, until that has been mended once or the
+    // pointer has left the window, every move ends such marks where the
+    // pointer no longer is.
+    void dropStaleHover();
+    bool mWatchingHover = false;
     QSize mFrameSeen{-1, -1}; // frame size the minimum size was last set for
     bool mDialogsScheduled = false;
     // --- mainfrm_paint.cpp ---

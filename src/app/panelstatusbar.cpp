@@ -1,7 +1,8 @@
 #include "panelstatusbar.h"
 
-#include <QLabel>
+#include <QPainter>
 #include <QSizeGrip>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -44,6 +45,25 @@ void PanelStatusBar::placePanels()
     const int panelHeight = std::max(0, height() - TopBorder);
     mFirst->setGeometry(0, TopBorder, mFirstWidth, panelHeight);
     mSecond->setGeometry(mFirstWidth, TopBorder, std::max(0, width() - mFirstWidth), panelHeight);
+}
+
+StatusPanel::StatusPanel(const QString &text, QWidget *parent) : QLabel(text, parent)
+{
+    setFrameStyle(QFrame::Panel | QFrame::Sunken); // the lowered bevel, one pixel
+    setTextFormat(Qt::PlainText);
+    setContentsMargins(2, 0, 2, 0);
+}
+
+void StatusPanel::paintEvent(QPaintEvent * /*event*/)
+{
+    QPainter painter(this);
+    const QRect r = rect();
+    painter.fillRect(r.left(), r.top(), r.width(), 1, palette().color(QPalette::Dark));
+    painter.fillRect(r.left(), r.top(), 1, r.height(), palette().color(QPalette::Dark));
+    painter.fillRect(r.left(), r.bottom(), r.width(), 1, palette().color(QPalette::Light));
+    painter.fillRect(r.right(), r.top(), 1, r.height(), palette().color(QPalette::Light));
+    style()->drawItemText(&painter, contentsRect(), static_cast<int>(alignment()), palette(),
+                          isEnabled(), text(), foregroundRole());
 }
 
 } // namespace vtme

@@ -1,8 +1,7 @@
 #pragma once
 
+#include <QLabel>
 #include <QStatusBar>
-
-class QLabel;
 
 namespace vtme {
 
@@ -26,6 +25,19 @@ private:
     QLabel *mFirst = nullptr;
     QLabel *mSecond = nullptr;
     int mFirstWidth = 0;
+};
+
+// A text panel of the status bar with the classic lowered bevel all round:
+// a shadow line along its top and left edges, a highlight along its bottom and
+// right. Its frame style stays Panel | Sunken; it draws that bevel itself,
+// since styles draw a panel frame their own way (Fusion: two vertical lines).
+class StatusPanel : public QLabel
+{
+public:
+    StatusPanel(const QString &text, QWidget *parent);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 };
 
 } // namespace vtme

@@ -1,8 +1,8 @@
 #include "tileset.h"
 
+#include "artpng.h"
 #include "unknowntile.h"
 
-#include <QImageReader>
 #include <QString>
 
 namespace vtme {
@@ -48,12 +48,8 @@ QImage prepare(const QImage &art, const QImage &unknown)
 TileSet::TileSet()
 {
     for (int32_t i = 0; i < TileCount; ++i) {
-        // The art is PNG: naming the format, without detection, keeps Qt from
-        // loading every image plugin (SVG with its library) at start-up.
-        QImageReader reader(QStringLiteral(":/tiles/tile%1.png").arg(i, 2, 10, QLatin1Char('0')),
-                            "png");
-        reader.setAutoDetectImageFormat(false);
-        mOriginal[i] = reader.read();
+        mOriginal[i] =
+            ReadArtPng(QStringLiteral(":/tiles/tile%1.png").arg(i, 2, 10, QLatin1Char('0')));
     }
     prepareAll();
 }

@@ -9,10 +9,10 @@
 
 namespace {
 
-QStringList artFiles(const QString &root)
+QStringList artFiles(const QString &root, const QString &pattern = QStringLiteral("*.png"))
 {
     QStringList files;
-    QDirIterator it(root, {QStringLiteral("*.png")}, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(root, {pattern}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext())
         files << QDir(root).relativeFilePath(it.next());
     files.sort();
@@ -67,7 +67,9 @@ void ArtProgramTest::initTestCase()
 void ArtProgramTest::redrawsCommittedArt()
 {
     const QStringList drawn = artFiles(mFirst.path());
-    QCOMPARE(drawn.size(), 19 + 5 + 1 + 3);
+    // Tiles; icons, banner and the window's two app icons at 1x, 2x and 3x;
+    // the app icon's installed sizes 16, 24, 64, 128, 256 and 512.
+    QCOMPARE(drawn.size(), 19 + (5 + 1 + 2) * 3 + 6);
     for (const QString &name : drawn) {
         const QImage fresh(mFirst.filePath(name));
         const QImage committed(QStringLiteral(VTME_RES_DIR "/") + name);
@@ -76,12 +78,18 @@ void ArtProgramTest::redrawsCommittedArt()
                      committed.convertToFormat(QImage::Format_ARGB32),
                  qPrintable(name + QStringLiteral(" differs from the program's drawing")));
     }
+    // The scalable icon is text: the committed file is the program's, byte for byte.
+    QCOMPARE(artFiles(mFirst.path(), QStringLiteral("*.svg")), QStringList{"appicon.svg"});
+    QFile fresh(mFirst.filePath(QStringLiteral("appicon.svg")));
+    QFile committed(QStringLiteral(VTME_RES_DIR "/appicon.svg"));
+    QVERIFY(fresh.open(QIODevice::ReadOnly) && committed.open(QIODevice::ReadOnly));
+    QVERIFY2(fresh.readAll() == committed.readAll(), "appicon.svg differs from the program's");
 }
 
 void ArtProgramTest::sameBytesEveryRun()
 {
-    const QStringList names = artFiles(mFirst.path());
-    QCOMPARE(artFiles(mSecond.path()), names);
+    const QStringList names = artFiles(mFirst.path(), QStringLiteral("*.*"));
+    QCOMPARE(artFiles(mSecond.path(), QStringLiteral("*.*")), names);
     for (const QString &name : names) {
         QFile a(mFirst.filePath(name)), b(mSecond.filePath(name));
         QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));

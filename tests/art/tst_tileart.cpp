@@ -202,10 +202,10 @@ void TileArtTest::seams_data()
     QTest::newRow("18|2 water") << 18 << 2 << side << 0 << 32;
 
     QTest::newRow("1|7 grass") << 1 << 7 << side << 0 << 31;
-    QTest::newRow("7|2 water") << 7 << 2 << side << 0 << 32;
+    QTest::newRow("7|2 water") << 7 << 2 << side << 7 << 32;
     QTest::newRow("1/7 grass") << 1 << 7 << stacked << 0 << 31;
     QTest::newRow("7/2 water") << 7 << 2 << stacked << 0 << 32;
-    QTest::newRow("2|8 water") << 2 << 8 << side << 0 << 32;
+    QTest::newRow("2|8 water") << 2 << 8 << side << 7 << 32;
     QTest::newRow("8|1 grass") << 8 << 1 << side << 0 << 31;
     QTest::newRow("1/8 grass") << 1 << 8 << stacked << 1 << 32;
     QTest::newRow("8/2 water") << 8 << 2 << stacked << 0 << 32;
@@ -220,18 +220,18 @@ void TileArtTest::seams_data()
     QTest::newRow("1|11 grass") << 1 << 11 << side << 1 << 32;
     QTest::newRow("11/1 grass") << 11 << 1 << stacked << 0 << 31;
     QTest::newRow("0/11 ground") << 0 << 11 << stacked << 0 << 32;
-    QTest::newRow("11|0 ground") << 11 << 0 << side << 0 << 32;
+    QTest::newRow("11|0 ground") << 11 << 0 << side << 0 << 26;
     QTest::newRow("1/12 grass") << 1 << 12 << stacked << 0 << 31;
     QTest::newRow("1|12 grass") << 1 << 12 << side << 0 << 31;
-    QTest::newRow("12|0 ground") << 12 << 0 << side << 0 << 32;
+    QTest::newRow("12|0 ground") << 12 << 0 << side << 7 << 32;
     QTest::newRow("12/0 ground") << 12 << 0 << stacked << 0 << 32;
     QTest::newRow("1/13 grass") << 1 << 13 << stacked << 1 << 32;
     QTest::newRow("13|1 grass") << 13 << 1 << side << 0 << 31;
-    QTest::newRow("0|13 ground") << 0 << 13 << side << 0 << 32;
+    QTest::newRow("0|13 ground") << 0 << 13 << side << 7 << 32;
     QTest::newRow("13/0 ground") << 13 << 0 << stacked << 0 << 32;
     QTest::newRow("14/1 grass") << 14 << 1 << stacked << 1 << 32;
     QTest::newRow("14|1 grass") << 14 << 1 << side << 1 << 32;
-    QTest::newRow("0|14 ground") << 0 << 14 << side << 0 << 32;
+    QTest::newRow("0|14 ground") << 0 << 14 << side << 0 << 26;
     QTest::newRow("0/14 ground") << 0 << 14 << stacked << 0 << 32;
 
     // Corner pieces side by side make round patches: 14 11 over 13 12.
@@ -239,6 +239,10 @@ void TileArtTest::seams_data()
     QTest::newRow("13|12 patch bottom") << 13 << 12 << side << 0 << 32;
     QTest::newRow("14/13 patch left") << 14 << 13 << stacked << 0 << 32;
     QTest::newRow("11/12 patch right") << 11 << 12 << stacked << 0 << 32;
+    // Corner pieces the other way round: two patches that join in a band.
+    QTest::newRow("7|8 bay") << 7 << 8 << side << 0 << 32;
+    QTest::newRow("12|13 ground bay") << 12 << 13 << side << 0 << 32;
+    QTest::newRow("11|14 ground inlet") << 11 << 14 << side << 0 << 32;
 }
 
 void TileArtTest::seams()
@@ -257,6 +261,13 @@ void TileArtTest::seams()
         QVERIFY2(kindOf(pa) == kindOf(pb), QByteArray("at ") + QByteArray::number(i) + ": " +
                                                kindName(kindOf(pa)) + " meets " +
                                                kindName(kindOf(pb)));
+        // No spike: the two pixels at the seam never form a one-pixel-wide
+        // sliver of one terrain between the same other terrain on both sides.
+        const QRgb inA = vertical ? a.pixel(i, 30) : a.pixel(30, i);
+        const QRgb inB = vertical ? b.pixel(i, 1) : b.pixel(1, i);
+        QVERIFY2(
+            !(kindOf(inA) == kindOf(inB) && kindOf(pa) != kindOf(inA) && kindOf(pb) != kindOf(inB)),
+            QByteArray("a spike of ") + kindName(kindOf(pa)) + " at " + QByteArray::number(i));
     }
 }
 

@@ -1,6 +1,9 @@
 // The tool bar icons, the site banner and the application icon.
 
+#include <QFile>
 #include <QImage>
+#include <QSet>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 namespace {
@@ -52,6 +55,9 @@ private slots:
     void banner();
     void largeAppIconMatchesSmallOnes_data();
     void largeAppIconMatchesSmallOnes();
+    void scaledVersions_data();
+    void scaledVersions();
+    void scalableIcon();
 };
 
 void UiArtTest::pictures_data()
@@ -123,6 +129,10 @@ void UiArtTest::largeAppIconMatchesSmallOnes_data()
     QTest::addColumn<QString>("path");
     QTest::newRow("32") << QStringLiteral(":/appicon-32.png");
     QTest::newRow("48") << QStringLiteral(":/appicon-48.png");
+    // The sizes installed for the desktop.
+    for (const int size : {16, 24, 64, 128, 512})
+        QTest::newRow(QByteArray::number(size).constData())
+            << QStringLiteral(VTME_RES_DIR "/appicon-%1.png").arg(size);
 }
 
 // The desktop menu's icon is the same drawing as the window's, only larger.
@@ -134,11 +144,75 @@ void UiArtTest::largeAppIconMatchesSmallOnes()
     const QImage small(path);
     const QImage large(QStringLiteral(VTME_RES_DIR "/appicon-256.png"));
     QVERIFY(!small.isNull() && !large.isNull());
-    const auto coarse = [](const QImage &img) {
-        return img.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // Half the small icon's size at most: the 16-pixel icon is all fitting.
+    const int grid = std::min(16, small.width() / 2);
+    const auto coarse = [grid](const QImage &img) {
+        return img.scaled(grid, grid, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     };
     const double diff = meanDifference(coarse(small), coarse(large));
     QVERIFY2(diff < 36.0, QByteArray::number(diff));
+}
+
+void UiArtTest::scaledVersions_data()
+{
+    QTest::addColumn<QString>("stem");
+    for (const char *name : {"new", "open", "save", "refresh", "grid"})
+        QTest::newRow(name) << QStringLiteral(":/icons/%1").arg(QLatin1String(name));
+    QTest::newRow("banner") << QStringLiteral(":/banner");
+    QTest::newRow("app icon 32") << QStringLiteral(":/appicon-32");
+    QTest::newRow("app icon 48") << QStringLiteral(":/appicon-48");
+}
+
+// The 2x and 3x drawings for scaled screens: exactly 2 and 3 times the size,
+// sharp (every pixel fully clear or fully opaque, in a colour of the 1x
+// drawing: no smoothing) and the same picture as the 1x one.
+void UiArtTest::scaledVersions()
+{
+    QFETCH(QString, stem);
+    const QImage one = QImage(stem + ".png").convertToFormat(QImage::Format_ARGB32);
+    QVERIFY(!one.isNull());
+    QSet<QRgb> colours;
+    for (int y = 0; y < one.height(); ++y)
+        for (int x = 0; x < one.width(); ++x)
+            colours.insert(one.pixel(x, y));
+    for (const int scale : {2, 3}) {
+        const QImage big = QImage(stem + QStringLiteral("@%1x.png").arg(scale))
+                               .convertToFormat(QImage::Format_ARGB32);
+        QVERIFY2(!big.isNull(), qPrintable(QString::number(scale)));
+        QCOMPARE(big.size(), one.size() * scale);
+        for (int y = 0; y < big.height(); ++y)
+            for (int x = 0; x < big.width(); ++x) {
+                const QRgb c = big.pixel(x, y);
+                QVERIFY2(qAlpha(c) == 0 || colours.contains(c),
+                         qPrintable(QStringLiteral("@%1x at %2,%3").arg(scale).arg(x).arg(y)));
+            }
+        const QImage back = big.scaled(one.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const double diff = meanDifference(back, one);
+        QVERIFY2(diff < 12.0, QByteArray::number(diff));
+    }
+}
+
+// The scalable icon: an SVG document of 256 units drawn from the same shapes.
+void UiArtTest::scalableIcon()
+{
+    QFile file(QStringLiteral(VTME_RES_DIR "/appicon.svg"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&file);
+    int paths = 0;
+    QString viewBox;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("svg"))
+            viewBox = xml.attributes().value(QLatin1String("viewBox")).toString();
+        if (xml.name() == QLatin1String("path")) {
+            ++paths;
+            QVERIFY(!xml.attributes().value(QLatin1String("d")).isEmpty());
+        }
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QCOMPARE(viewBox, QString("0 0 256 256"));
+    QVERIFY2(paths >= 12, QByteArray::number(paths)); // page, flap, frame, handles, line, pencil
 }
 
 QTEST_APPLESS_MAIN(UiArtTest)

@@ -120,9 +120,8 @@ void TestInstalledTree::layout()
 void TestInstalledTree::iconsHaveTheirFolderSize_data()
 {
     QTest::addColumn<int>("size");
-    QTest::newRow("32") << 32;
-    QTest::newRow("48") << 48;
-    QTest::newRow("256") << 256;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256, 512})
+        QTest::newRow(QByteArray::number(size).constData()) << size;
 }
 
 void TestInstalledTree::iconsHaveTheirFolderSize()

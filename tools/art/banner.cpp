@@ -42,27 +42,25 @@ void drawComputer(PixelCanvas &c)
 
 } // namespace
 
-QImage drawBanner(const QString &siteName)
+QImage drawBanner(const QString &siteName, int scale)
 {
-    PixelCanvas c(88, 31);
+    PixelCanvas c(88, 31, scale);
     const QRgb field = 0xFF1848B0, fieldLight = 0xFF3868D0, strip = 0xFF101828;
     c.fill(0, 0, 87, 30, field);
     c.frame(0, 0, 87, 30, fieldLight);
     drawSmiley(c);
     drawComputer(c);
+    // The dark strip along the bottom, for the site name.
+    c.fill(0, 23, 87, 30, strip);
 
     QImage img = c.image();
     const QRgb white = 0xFFFFFFFF;
     const int textX = 33;
-    drawText(img, textX, 2, PixelFont::Slogan, QStringLiteral("Maps for"), white);
-    drawText(img, textX + 3, 12, PixelFont::Slogan, QStringLiteral("Vantrel"), white);
-
-    // The dark strip along the bottom with the site name centred on it.
-    for (int y = 23; y <= 30; ++y)
-        for (int x = 0; x < 88; ++x)
-            img.setPixel(x, y, strip);
+    const int s = scale;
+    drawText(img, textX * s, 2 * s, PixelFont::Slogan, QStringLiteral("Maps for"), white, s);
+    drawText(img, (textX + 3) * s, 12 * s, PixelFont::Slogan, QStringLiteral("Vantrel"), white, s);
     const int w = textWidth(PixelFont::Tiny, siteName);
-    drawText(img, (88 - w) / 2, 24, PixelFont::Tiny, siteName, 0xFFE0E8FF);
+    drawText(img, (88 - w) / 2 * s, 24 * s, PixelFont::Tiny, siteName, 0xFFE0E8FF, s);
     return img;
 }
 

@@ -19,9 +19,9 @@ const PageColours Page = {Outline, Paper, PaperShade, FoldFace};
 
 } // namespace
 
-QImage drawNewIcon()
+QImage drawNewIcon(int scale)
 {
-    PixelCanvas c(W, H);
+    PixelCanvas c(W, H, scale);
     drawPage(c, 4, 1, 18, 22, 6, Page);
     c.hline(7, 12, 6, PaleBlue);
     for (int y = 9; y <= 18; y += 3)
@@ -29,9 +29,9 @@ QImage drawNewIcon()
     return c.image();
 }
 
-QImage drawOpenIcon()
+QImage drawOpenIcon(int scale)
 {
-    PixelCanvas c(W, H);
+    PixelCanvas c(W, H, scale);
     const QRgb back = 0xFFD8A820, backDark = 0xFFB08010, front = 0xFFFFD850,
                frontLight = 0xFFFFF0A0;
     const QRgb edge = 0xFF705000;
@@ -68,9 +68,9 @@ QImage drawOpenIcon()
     return c.image();
 }
 
-QImage drawSaveIcon()
+QImage drawSaveIcon(int scale)
 {
-    PixelCanvas c(W, H);
+    PixelCanvas c(W, H, scale);
     const QRgb body = 0xFF2858C8, bodyLight = 0xFF5080E0, bodyDark = 0xFF183C90;
     const QRgb edge = 0xFF0C1C50, metal = 0xFFC8CCD4, metalDark = 0xFF7C8088;
     // Disk body with the cut corner at the top right.
@@ -95,9 +95,9 @@ QImage drawSaveIcon()
     return c.image();
 }
 
-QImage drawRefreshIcon()
+QImage drawRefreshIcon(int scale)
 {
-    PixelCanvas c(W, H);
+    PixelCanvas c(W, H, scale);
     drawPage(c, 3, 1, 18, 22, 6, Page);
     const QRgb blue = 0xFF1C58D8, blueDark = 0xFF0C2C80;
     // Two arcs chasing each other clockwise round the centre, each ending in a
@@ -123,9 +123,9 @@ QImage drawRefreshIcon()
     return c.image();
 }
 
-QImage drawGridIcon()
+QImage drawGridIcon(int scale)
 {
-    PixelCanvas c(W, H);
+    PixelCanvas c(W, H, scale);
     const QRgb ink = 0xFF202020, shade = 0xFF8C8C8C;
     for (const int v : {8, 14}) {
         c.vline(v, 3, 20, ink);

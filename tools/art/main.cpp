@@ -4,10 +4,12 @@
 // The output is the same, byte for byte, on every run.
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QString>
 
 #include <cstdio>
+#include <utility>
 
 #include "appicon.h"
 #include "banner.h"
@@ -55,13 +57,40 @@ int main(int argc, char **argv)
         ok &=
             save(art.tiles[i],
                  res.filePath(QStringLiteral("tiles/tile%1.png").arg(i, 2, 10, QLatin1Char('0'))));
-    const char *iconNames[] = {"new", "open", "save", "refresh", "grid"};
-    for (int i = 0; i < 5; ++i)
-        ok &= save(art.icons[i],
-                   res.filePath(QStringLiteral("icons/%1.png").arg(QLatin1String(iconNames[i]))));
-    ok &= save(art.banner, res.filePath(QStringLiteral("banner.png")));
-    for (const QImage &icon : art.appIcons)
-        ok &= save(icon, res.filePath(QStringLiteral("appicon-%1.png").arg(icon.width())));
+
+    // What the window shows comes at 1x, 2x and 3x ("name@2x.png"), for
+    // screens of those pixel ratios.
+    const auto suffix = [](int scale) {
+        return scale == 1 ? QString() : QStringLiteral("@%1x").arg(scale);
+    };
+    using IconDrawing = QImage (*)(int);
+    const std::pair<const char *, IconDrawing> icons[] = {{"new", drawNewIcon},
+                                                          {"open", drawOpenIcon},
+                                                          {"save", drawSaveIcon},
+                                                          {"refresh", drawRefreshIcon},
+                                                          {"grid", drawGridIcon}};
+    for (int scale = 1; scale <= 3; ++scale) {
+        for (const auto &[name, draw] : icons)
+            ok &=
+                save(draw(scale),
+                     res.filePath(
+                         QStringLiteral("icons/%1%2.png").arg(QLatin1String(name), suffix(scale))));
+        ok &= save(drawBanner(QStringLiteral(VTME_SITE_NAME), scale),
+                   res.filePath(QStringLiteral("banner%1.png").arg(suffix(scale))));
+        for (const int size : {32, 48})
+            ok &=
+                save(drawAppIcon(size, scale),
+                     res.filePath(QStringLiteral("appicon-%1%2.png").arg(size).arg(suffix(scale))));
+    }
+    // The sizes installed for the desktop, and the scalable drawing.
+    for (const int size : {16, 24, 64, 128, 256, 512})
+        ok &= save(drawAppIcon(size), res.filePath(QStringLiteral("appicon-%1.png").arg(size)));
+    QFile svg(res.filePath(QStringLiteral("appicon.svg")));
+    const QByteArray svgText = drawAppIconSvg();
+    if (!svg.open(QIODevice::WriteOnly) || svg.write(svgText) != svgText.size()) {
+        std::fprintf(stderr, "vtme_art: cannot write %s\n", qPrintable(svg.fileName()));
+        ok = false;
+    }
 
     if (argc == 3) {
         const QDir preview(QString::fromLocal8Bit(argv[2]));

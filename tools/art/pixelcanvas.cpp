@@ -6,15 +6,23 @@
 
 namespace vtme::art {
 
-PixelCanvas::PixelCanvas(int width, int height) : mImage(width, height, QImage::Format_ARGB32)
+PixelCanvas::PixelCanvas(int width, int height, int scale)
+    : mImage(width * scale, height * scale, QImage::Format_ARGB32), mScale(scale)
 {
     mImage.fill(Qt::transparent);
 }
 
-void PixelCanvas::set(int x, int y, QRgb c)
+void PixelCanvas::setDevice(int x, int y, QRgb c)
 {
     if (mImage.rect().contains(x, y))
         mImage.setPixel(x, y, c);
+}
+
+void PixelCanvas::set(int x, int y, QRgb c)
+{
+    for (int dy = 0; dy < mScale; ++dy)
+        for (int dx = 0; dx < mScale; ++dx)
+            setDevice(x * mScale + dx, y * mScale + dy, c);
 }
 
 void PixelCanvas::hline(int x0, int x1, int y, QRgb c)
@@ -68,8 +76,8 @@ void PixelCanvas::arc(double cx, double cy, double r0, double r1, double a0, dou
 {
     for (int y = 0; y < mImage.height(); ++y) {
         for (int x = 0; x < mImage.width(); ++x) {
-            const double dx = x + 0.5 - cx;
-            const double dy = cy - (y + 0.5);
+            const double dx = (x + 0.5) / mScale - cx;
+            const double dy = cy - (y + 0.5) / mScale;
             const double r = std::hypot(dx, dy);
             if (r < r0 || r >= r1)
                 continue;
@@ -77,7 +85,7 @@ void PixelCanvas::arc(double cx, double cy, double r0, double r1, double a0, dou
             while (a < a0)
                 a += 360.0;
             if (a < a1)
-                set(x, y, c);
+                setDevice(x, y, c);
         }
     }
 }

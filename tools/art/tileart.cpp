@@ -20,11 +20,19 @@ bool inEllipse(double x, double y, double cx, double cy, double rx, double ry)
     return dx * dx + dy * dy < 1.0;
 }
 
-// A quarter disc of `inner` around the tile corner (cx, cy) on `outer`.
+// A quarter disc of `inner` around the tile corner (cx, cy) on `outer`. Two
+// corner pieces side by side (7|8, 12|13, 11|14) would leave a one-pixel
+// sliver of `outer` in each of the touching columns, where the discs come
+// closest: the column on the far side from the corner takes the terrain of its
+// neighbour, so the discs join there without a spike.
 TerrainShape corner(double cx, double cy, Terrain inner, Terrain outer)
 {
-    return
-        [=](double x, double y) { return inEllipse(x, y, cx, cy, Reach, Reach) ? inner : outer; };
+    return [=](double x, double y) {
+        const bool farRight = cx == 0 && x >= 31.0;
+        const bool farLeft = cx != 0 && x < 1;
+        const double sx = farRight ? x - 1 : (farLeft ? x + 1 : x);
+        return inEllipse(sx, y, cx, cy, Reach, Reach) ? inner : outer;
+    };
 }
 
 // Half an ellipse standing on (or hanging from) the shared edge of two tiles,

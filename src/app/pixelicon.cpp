@@ -1,0 +1,162 @@
+#include "pixelicon.h"
+
+#include "artpng.h"
+
+#include <QApplication>
+#include <QIconEngine>
+#include <QPainter>
+#include <QPixmap>
+#include <QStyle>
+#include <QStyleOption>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vtme {
+
+namespace {
+
+constexpr int MaxArtScale = 3;
+
+class PixelIconEngine : public QIconEngine
+{
+public:
+    explicit PixelIconEngine(QList<QImage> versions) : mVersions(std::move(versions))
+    {
+        std::sort(mVersions.begin(), mVersions.end(),
+                  [](const QImage &a, const QImage &b) { return a.width() < b.width(); });
+    }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal ratio =
+            painter->device() != nullptr ? painter->device()->devicePixelRatioF() : 1.0;
+        const QPixmap shown = scaledPixmap(rect.size() * ratio, mode, state, ratio);
+        painter->drawPixmap(rect, shown);
+    }
+
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
+    {
+        // The design size, shrunk to fit where the space is smaller.
+        return isNull() ? QSize() : designSize().boundedTo(size);
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+
+    // `size` is in device pixels.
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State, qreal scale) override
+    {
+        if (isNull() || size.isEmpty()) {
+            return {};
+        }
+        // The design size in device pixels, shrunk to fit the space.
+        const QSize device = (QSizeF(designSize()) * std::max(scale, 0.01))
+                                 .toSize()
+                                 .boundedTo(size)
+                                 .expandedTo(QSize(1, 1));
+        QPixmap out = QPixmap::fromImage(NearestScaled(versionFor(scale), device));
+        if (mode == QIcon::Disabled) {
+            QStyleOption option;
+            out = QApplication::style()->generatedIconPixmap(mode, out, &option);
+        }
+        return out;
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        QList<QSize> sizes;
+        for (const QImage &version : mVersions) {
+            sizes << version.size();
+        }
+        return sizes;
+    }
+
+    QIconEngine *clone() const override { return new PixelIconEngine(mVersions); }
+    QString key() const override { return QStringLiteral("vtme-pixel-art"); }
+    bool isNull() override { return mVersions.isEmpty(); }
+
+    void virtual_hook(int id, void *data) override
+    {
+        if (id == ScaledPixmapHook) {
+            auto *arg = static_cast<ScaledPixmapArgument *>(data);
+            arg->pixmap = scaledPixmap(arg->size, arg->mode, arg->state, arg->scale);
+            return;
+        }
+        if (id == IsNullHook) {
+            *static_cast<bool *>(data) = isNull();
+            return;
+        }
+        QIconEngine::virtual_hook(id, data);
+    }
+
+private:
+    QSize designSize() const { return mVersions.front().size(); }
+
+    // The version of the largest whole scale not above `scale`: enlarging it
+    // repeats pixels and never drops one.
+    const QImage &versionFor(qreal scale) const
+    {
+        const QImage *best = &mVersions.front();
+        for (const QImage &version : mVersions) {
+            const int versionScale = version.width() / designSize().width();
+            if (versionScale <= scale + 1e-6) {
+                best = &version;
+            }
+        }
+        return *best;
+    }
+
+    QList<QImage> mVersions;
+};
+
+} // namespace
+
+QImage NearestScaled(const QImage &image, QSize size)
+{
+    if (image.size() == size) {
+        return image;
+    }
+    const QImage source = image.convertToFormat(QImage::Format_ARGB32);
+    QImage out(size, QImage::Format_ARGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        const int sy = static_cast<int>((y + 0.5) * source.height() / size.height());
+        const auto *src = reinterpret_cast<const QRgb *>(source.constScanLine(sy));
+        auto *dst = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            dst[x] = src[static_cast<int>((x + 0.5) * source.width() / size.width())];
+        }
+    }
+    return out;
+}
+
+QIcon PixelArtIcon(const QList<QImage> &versions)
+{
+    QList<QImage> usable;
+    for (const QImage &version : versions) {
+        if (!version.isNull()) {
+            usable << version;
+        }
+    }
+    return QIcon(new PixelIconEngine(usable));
+}
+
+QList<QImage> ArtVersions(const QString &path)
+{
+    QList<QImage> versions{ReadArtPng(path)};
+    const QString stem = path.chopped(4); // ".png"
+    for (int scale = 2; scale <= MaxArtScale; ++scale) {
+        QImage version = ReadArtPng(stem + QStringLiteral("@%1x.png").arg(scale));
+        if (!version.isNull()) {
+            // Plain pixels: the reader takes "@2x" for a pixel ratio, but who
+            // shows the picture decides that.
+            version.setDevicePixelRatio(1.0);
+            versions << version;
+        }
+    }
+    return versions;
+}
+
+} // namespace vtme

@@ -1,0 +1,211 @@
+// The last pixels of the window's look at scale 1, and what it tells screen
+// readers: both status panels carry the whole lowered bevel, the tile bars'
+// 2-pixel line runs along the tool bars alone (not over the grippers), no
+// button keeps a hover look after a modal window closes, and every button,
+// the map and the status panels have something to say through QAccessible.
+#define QTEST_QPA_MOUSE_HANDLING
+#include "mainfrm.h"
+#include "mapimage.h"
+#include "windowharness.h"
+
+#include <QAccessible>
+#include <QLabel>
+#include <QMessageBox>
+#include <QScrollArea>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+using vtme::TfrmMain;
+
+class TestLook : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void statusPanelBevels_data();
+    void statusPanelBevels();
+    void tileBarLine_data();
+    void tileBarLine();
+    void noHoverAfterModal_data();
+    void noHoverAfterModal();
+    void accessibleButtons();
+    void accessibleMapAndPanels();
+
+private:
+    std::unique_ptr<TfrmMain> w;
+};
+
+void TestLook::initTestCase()
+{
+    QVERIFY(vtme::test::writeIni(vtme::test::DefaultIni));
+    w = std::make_unique<TfrmMain>();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+}
+
+void TestLook::cleanupTestCase()
+{
+    w.reset();
+    vtme::test::removeIni();
+}
+
+void TestLook::statusPanelBevels_data()
+{
+    QTest::addColumn<int>("panel");
+    QTest::newRow("panel 0, credit line") << 0;
+    QTest::newRow("panel 1, status text") << 1;
+}
+
+// A lowered bevel: shadow along the top and left edges, highlight along the
+// bottom and right, all round the panel.
+void TestLook::statusPanelBevels()
+{
+    QFETCH(int, panel);
+    QLabel *label = panel == 0 ? w->stbMainPanel0 : w->stbMainPanel1;
+    const QImage shown = label->grab().toImage();
+    const QRgb dark = label->palette().color(QPalette::Dark).rgb();
+    const QRgb light = label->palette().color(QPalette::Light).rgb();
+    const int right = shown.width() - 1, bottom = shown.height() - 1;
+    for (int x = 0; x < right; ++x) {
+        QCOMPARE(shown.pixel(x, 0), dark);
+        QCOMPARE(shown.pixel(x + 1, bottom), light);
+    }
+    for (int y = 0; y < bottom; ++y) {
+        QCOMPARE(shown.pixel(0, y), dark);
+        QCOMPARE(shown.pixel(right, y + 1), light);
+    }
+}
+
+void TestLook::tileBarLine_data()
+{
+    QTest::addColumn<QString>("bar");
+    QTest::newRow("tbrTiles1") << "tbrTiles1";
+    QTest::newRow("tbrTiles2") << "tbrTiles2";
+}
+
+// The tool bar as designed spans x 9 to 787 of its 792-pixel band, behind the
+// gripper: the etched line (shadow over highlight) covers exactly that.
+void TestLook::tileBarLine()
+{
+    QFETCH(QString, bar);
+    auto *band = w->findChild<QToolBar *>(bar);
+    QVERIFY(band);
+    QCOMPARE(band->width(), 792);
+    const QImage shown = band->grab().toImage();
+    const QRgb dark = band->palette().color(QPalette::Dark).rgb();
+    const QRgb light = band->palette().color(QPalette::Light).rgb();
+    for (int x = 0; x < shown.width(); ++x) {
+        const bool onBar = x >= 9 && x <= 787;
+        QVERIFY2((shown.pixel(x, 0) == dark) == onBar, qPrintable(QString::number(x)));
+        QVERIFY2((shown.pixel(x, 1) == light) == onBar, qPrintable(QString::number(x)));
+    }
+}
+
+void TestLook::noHoverAfterModal_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("tile button") << "tbbN5";
+    QTest::newRow("command button") << "tbbRefresh";
+}
+
+// The pointer goes onto a button while the error box is up, clicks it (the box
+// blocks the click), the box closes with Return and the pointer moves away:
+// the button looks as it did before, with no raised hover frame.
+// The pointer as the desktop has it (the offscreen cursor does not follow
+// QTest's moves by itself): Qt asks it where the pointer is when a modal
+// window closes.
+static void pointTo(QWidget *window, QPoint pos)
+{
+    QCursor::setPos(window->mapToGlobal(pos));
+    QTest::mouseMove(window, pos);
+}
+
+void TestLook::noHoverAfterModal()
+{
+    QFETCH(QString, button);
+    auto *target = w->findChild<QToolButton *>(button);
+    QVERIFY(target);
+    const QPoint away = w->scbMain->mapTo(w.get(), w->scbMain->rect().center());
+    pointTo(w.get(), away);
+    const QImage before = target->grab().toImage();
+
+    vtme::test::ErrorBoxCatcher catcher;
+    catcher.onBox = [&](QMessageBox *box) {
+        const QPoint over = target->mapTo(w.get(), target->rect().center());
+        pointTo(w.get(), over);
+        QTest::mouseClick(w.get(), Qt::LeftButton, {}, over);
+        QTest::keyClick(box, Qt::Key_Return);
+    };
+    w->showError("Stop");
+    QCOMPARE(catcher.texts, QStringList{"Stop."});
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    pointTo(w.get(), away + QPoint(5, 5));
+    QApplication::processEvents();
+    QVERIFY(!target->underMouse());
+    QCOMPARE(target->grab().toImage(), before);
+}
+
+void TestLook::accessibleButtons()
+{
+    const char *const tiles[] = {"Bare ground",
+                                 "Grass",
+                                 "Water",
+                                 "Grass with a pale object",
+                                 "Grass with a large rock",
+                                 "Grass with a flat rock",
+                                 "Grass with a patch of ground",
+                                 "Water, grass in the top-left corner",
+                                 "Water, grass in the top-right corner",
+                                 "Water, grass mound, left half",
+                                 "Water, grass mound, right half",
+                                 "Ground, grass in the bottom-left corner",
+                                 "Ground, grass in the top-left corner",
+                                 "Ground, grass in the top-right corner",
+                                 "Ground, grass in the bottom-right corner",
+                                 "Water, tongue of ground, left half",
+                                 "Water, tongue of ground, right half",
+                                 "Water, mound of ground, left half",
+                                 "Water, mound of ground, right half"};
+    const auto buttons = w->tileButtons();
+    for (int i = 0; i < 19; ++i) {
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(buttons[i]);
+        QVERIFY(face);
+        QCOMPARE(face->text(QAccessible::Name), QString(tiles[i]));
+        QVERIFY(buttons[i]->toolTip().isEmpty()); // still no hint
+    }
+    // The command buttons and the site button say their hint.
+    for (QToolButton *button :
+         {w->tbbNew, w->tbbOpen, w->tbbSave, w->tbbRefresh, w->tbbGrid, w->tbbWexal}) {
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(button);
+        QVERIFY(face);
+        QVERIFY(!button->toolTip().isEmpty());
+        QCOMPARE(face->text(QAccessible::Name), button->toolTip());
+    }
+}
+
+void TestLook::accessibleMapAndPanels()
+{
+    QAccessibleInterface *map = QAccessible::queryAccessibleInterface(w->imgWork);
+    QVERIFY(map);
+    QCOMPARE(map->text(QAccessible::Name), QString("Map"));
+    QVERIFY(map->text(QAccessible::Description).contains("26 columns by 19 rows"));
+    // The panels say what they show, also after it changes.
+    QAccessibleInterface *credit = QAccessible::queryAccessibleInterface(w->stbMainPanel0);
+    QAccessibleInterface *status = QAccessible::queryAccessibleInterface(w->stbMainPanel1);
+    QVERIFY(credit && status);
+    QCOMPARE(credit->text(QAccessible::Name), w->stbMainPanel0->text());
+    QCOMPARE(status->text(QAccessible::Name), w->stbMainPanel1->text());
+    const QPoint cell = w->imgWork->mapTo(w.get(), QPoint(40, 70));
+    QTest::mouseMove(w.get(), cell);
+    QTRY_COMPARE(w->stbMainPanel1->text(), QString(" x, y = 1,2"));
+    QCOMPARE(status->text(QAccessible::Name), QString(" x, y = 1,2"));
+}
+
+QTEST_MAIN(TestLook)
+#include "tst_look.moc"
