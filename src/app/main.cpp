@@ -5,12 +5,13 @@
 
 int main(int argc, char *argv[])
 {
+    QApplication app(argc, argv); // Qt's own options (-platform ...) stay the toolkit's
     // Every pointer move the window system reports reaches the map, so a fast
     // stroke paints each cell a reported position lies in: Qt's X11 plugin
-    // would otherwise merge queued moves into one. Only before the application
-    // object exists does the plugin read this.
+    // would otherwise merge queued moves into one. The plugin switches this
+    // merging on while the application object is made and reads the flag
+    // again for each event, so it is cleared here, after the object exists.
     QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
-    QApplication app(argc, argv); // Qt's own options (-platform ...) stay the toolkit's
     QApplication::setApplicationName(QStringLiteral("Vantrel Map Editor"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vantrel Map Editor"));
     // Lets Wayland desktops match the window to its menu entry.

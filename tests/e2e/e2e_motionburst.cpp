@@ -1,17 +1,21 @@
-// End to end on a real X server: a quick burst of pointer moves, sent through
-// XTEST during a left drag, paints one cell for each move reported. The X11
-// platform plugin would merge moves that queue up behind a busy event loop
-// unless the editor asks it not to; offscreen merges nothing, so only a real
-// server runs this path.
+// End to end on a real X server: a burst of pointer moves that reaches the
+// editor faster than its event loop runs paints one cell for each move. The
+// X11 platform plugin merges motion events that are already queued when it
+// handles one, unless the editor asks it not to; offscreen merges nothing, so
+// only a real server runs this path.
 //
 //   1. Start Xvfb and the editor binary on it (the build's vtme.ini: grid on,
 //      black lines), and find the map on the screen by its grid lines.
 //   2. Press the left button over cell (1, 1) and wait until it shows tile 0.
-//   3. Send 45 moves to 45 other cells, 3 ms apart; wait until the last one
-//      is painted (events are handled in order), then release.
-//   4. As many cells of the path show tile 0 as the server reported moves
-//      (its raw motion events; a loaded server merges a few itself), and the
-//      cells beside the path do not.
+//   3. Stop the editor (SIGSTOP), send 45 moves to 45 cells two apart through
+//      XTEST and sync, so all of them wait in the editor's socket; then let it
+//      go on (SIGCONT): it reads the whole burst at once, as a busy editor
+//      would, and that is when merging strikes. Load on the machine cannot
+//      change this, so the test need not run alone.
+//   4. The server reported each of the 45 positions (XInput 2 raw motion); the
+//      cells of the press and of every reported position show tile 0 and no
+//      other cell does (so no line is drawn between positions); after the
+//      release every grid line is whole again.
 //
 // Usage: e2e_motionburst <vtme binary>. Exits 77 (skipped) without Xvfb.
 
@@ -43,6 +47,8 @@ constexpr int Skip = 77;
 constexpr int ScreenWidth = 1280;
 constexpr int ScreenHeight = 1024;
 constexpr int Cell = 32;
+constexpr int MapColumns = 26;
+constexpr int MapRows = 19;
 
 struct CellPos
 {
@@ -56,6 +62,7 @@ void stopChildren()
 {
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         kill(*it, SIGTERM);
+        kill(*it, SIGCONT); // a child stopped by the test would never see SIGTERM
         waitpid(*it, nullptr, 0);
     }
     children.clear();
@@ -213,7 +220,7 @@ int main(int argc, char **argv)
         fail("the X server has no XTEST");
 
     // --- The editor --------------------------------------------------------
-    spawn({argv[1]}, [&] {
+    const pid_t editor = spawn({argv[1]}, [&] {
         setenv("DISPLAY", name.c_str(), 1);
         setenv("QT_QPA_PLATFORM", "xcb", 1);
         unsetenv("QT_SCALE_FACTOR");
@@ -222,6 +229,18 @@ int main(int argc, char **argv)
     int ox = 0, oy = 0;
     if (!waitFor(30, [&] { return findMap(screen, &ox, &oy); }))
         fail("the map did not appear on the screen");
+    // The window may show only part of the map: its cells whole on the screen,
+    // measured along the grid lines at x = 32 and y = 32.
+    int shownWidth = 0, shownHeight = 0;
+    while (ox + shownWidth < ScreenWidth && screen.black(ox + shownWidth, oy + Cell))
+        ++shownWidth;
+    while (oy + shownHeight < ScreenHeight && screen.black(ox + Cell, oy + shownHeight))
+        ++shownHeight;
+    const int shownColumns = std::min(MapColumns, shownWidth / Cell);
+    const int shownRows = std::min(MapRows, shownHeight / Cell);
+    if (shownColumns < 18 || shownRows < 12) // the path below reaches cell (17, 11)
+        fail("the window shows only " + std::to_string(shownColumns) + " x " +
+             std::to_string(shownRows) + " cells of the map");
 
     const auto centre = [&](CellPos c) {
         return std::pair{ox + c.column * Cell + 16, oy + c.row * Cell + 16};
@@ -234,10 +253,27 @@ int main(int argc, char **argv)
         const auto [x, y] = centre(c);
         XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
     };
+    // Every pixel of the grid lines over the cells shown is black.
+    const auto gridWhole = [&] {
+        for (int y = 0; y < shownRows * Cell; ++y) {
+            for (int x = Cell; x < shownColumns * Cell; x += Cell) {
+                if (!screen.black(ox + x, oy + y))
+                    return false;
+            }
+        }
+        for (int y = Cell; y < shownRows * Cell; y += Cell) {
+            for (int x = 0; x < shownColumns * Cell; ++x) {
+                if (!screen.black(ox + x, oy + y))
+                    return false;
+            }
+        }
+        return true;
+    };
 
-    // The server's raw motion events, one for each move it reports (it merges
-    // a few itself when it falls behind): the editor's drag holds the pointer,
-    // so no other client sees the moves themselves.
+    // The positions the server reports, from its raw motion events: the
+    // editor's drag holds the pointer, so no other client sees the moves
+    // themselves. XTEST's absolute moves carry the screen position as the
+    // first two axes.
     Display *watcher = XOpenDisplay(name.c_str());
     int opcode = 0, xiMajor = 2, xiMinor = 2; // 2.1 and later: raw events during grabs too
     if (watcher == nullptr ||
@@ -249,75 +285,106 @@ int main(int argc, char **argv)
     XIEventMask rawMask{XIAllMasterDevices, static_cast<int>(sizeof(bits)), bits};
     XISelectEvents(watcher, DefaultRootWindow(watcher), &rawMask, 1);
     XSync(watcher, False);
-    const auto drainRaw = [&] {
-        int count = 0;
+    const auto reportedCells = [&] {
+        std::vector<CellPos> cells;
         XSync(watcher, False);
         while (XPending(watcher) > 0) {
-            XEvent event;
-            XNextEvent(watcher, &event);
-            if (event.xcookie.type == GenericEvent && event.xcookie.extension == opcode &&
-                event.xcookie.evtype == XI_RawMotion)
-                ++count;
+            XEvent next;
+            XNextEvent(watcher, &next);
+            XGenericEventCookie *cookie = &next.xcookie;
+            if (cookie->type != GenericEvent || cookie->extension != opcode ||
+                cookie->evtype != XI_RawMotion || !XGetEventData(watcher, cookie))
+                continue;
+            const auto *raw = static_cast<const XIRawEvent *>(cookie->data);
+            if (raw->valuators.mask_len < 1 || !XIMaskIsSet(raw->valuators.mask, 0) ||
+                !XIMaskIsSet(raw->valuators.mask, 1))
+                fail("a raw motion event without both axes");
+            const int x = static_cast<int>(raw->valuators.values[0]) - ox;
+            const int y = static_cast<int>(raw->valuators.values[1]) - oy;
+            cells.push_back({x / Cell, y / Cell});
+            XFreeEventData(watcher, cookie);
         }
-        return count;
+        return cells;
     };
 
-    // --- Press, then the burst ---------------------------------------------
+    // --- Press, then the burst into a stopped editor -----------------------
     const CellPos first{1, 1};
     move(first);
     XTestFakeButtonEvent(display, 1, True, CurrentTime);
     XSync(display, False);
     if (!waitFor(10, [&] { return screen.grab(), painted(first); }))
         fail("the press did not paint its cell");
+    reportedCells(); // the press's own move
 
-    drainRaw(); // the press's own move
+    // Snake over every other row and column from row 3: each move two cells
+    // from the one before, so a line drawn between them would paint the cell
+    // in between.
     std::vector<CellPos> path;
-    for (int column = 2; column <= 20; ++column)
-        path.push_back({column, 1});
-    for (int column = 1; column <= 20; ++column)
-        path.push_back({column, 2});
-    for (int column = 1; column <= 6; ++column)
-        path.push_back({column, 3});
-    // Each move gets a round trip and a moment of its own: the server merges
-    // moves that are still in its own input queue, and so does the editor's
-    // connection when they arrive there in one block, whatever the toolkit is
-    // told. Spaced like this, every move is reported to the editor.
-    for (const CellPos c : path) {
-        move(c);
-        XSync(display, False);
-        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    for (int row = 3; row <= 11; row += 2) {
+        for (int i = 0; i < 9; ++i) {
+            const int column = 1 + 2 * i;
+            path.push_back({(row / 2) % 2 == 1 ? column : 18 - column, row});
+        }
     }
+    int status = 0;
+    if (kill(editor, SIGSTOP) != 0 || waitpid(editor, &status, WUNTRACED) != editor ||
+        !WIFSTOPPED(status))
+        fail("the editor could not be stopped");
+    for (const CellPos c : path)
+        move(c);
+    // Once the sync returns, the server has handled every move and written its
+    // events out with the reply; the pause covers its last flush.
+    XSync(display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    kill(editor, SIGCONT);
     if (!waitFor(10, [&] { return screen.grab(), painted(path.back()); }))
         fail("the last move of the burst did not paint its cell");
+
+    // --- One painted cell for each reported position, nothing else ---------
+    const std::vector<CellPos> reported = reportedCells();
+    if (reported.size() != path.size())
+        fail("the server reported " + std::to_string(reported.size()) + " of " +
+             std::to_string(path.size()) + " moves");
+    for (size_t i = 0; i < path.size(); ++i) {
+        if (reported[i].column != path[i].column || reported[i].row != path[i].row)
+            fail("move " + std::to_string(i) + " was reported in another cell");
+    }
+    const auto checkPainted = [&](const char *when) {
+        int missing = 0, extra = 0;
+        for (int row = 0; row < shownRows; ++row) {
+            for (int column = 0; column < shownColumns; ++column) {
+                const CellPos c{column, row};
+                const bool wanted = (column == first.column && row == first.row) ||
+                                    std::any_of(reported.begin(), reported.end(), [&](CellPos p) {
+                                        return p.column == column && p.row == row;
+                                    });
+                if (wanted == painted(c))
+                    continue;
+                std::printf("%s: cell %d,%d %s\n", when, column, row,
+                            wanted ? "not painted" : "painted off the path");
+                ++(wanted ? missing : extra);
+            }
+        }
+        if (missing > 0)
+            fail(std::string(when) + ": " + std::to_string(missing) + " of " +
+                 std::to_string(reported.size()) +
+                 " reported positions left unpainted: the editor merged moves");
+        if (extra > 0)
+            fail(std::string(when) + ": " + std::to_string(extra) +
+                 " cells painted that no position lies in");
+    };
+    screen.grab();
+    checkPainted("before the release");
+
     XTestFakeButtonEvent(display, 1, False, CurrentTime);
     XSync(display, False);
-
-    // --- One cell for each move reported, none beside the path -------------
-    // Every move goes to a cell of its own: each one reported paints one.
-    const int reported = drainRaw();
-    if (reported < static_cast<int>(path.size()) / 2)
-        fail("the server reported only " + std::to_string(reported) + " of " +
-             std::to_string(path.size()) + " moves");
-    screen.grab();
-    if (!painted(first))
-        fail("the press's cell lost its tile");
-    int paintedOnPath = 0;
-    for (const CellPos c : path) {
-        if (painted(c))
-            ++paintedOnPath;
-        else
-            std::printf("cell %d,%d not painted\n", c.column, c.row);
-    }
-    for (const CellPos c : {CellPos{0, 1}, CellPos{21, 1}, CellPos{7, 3}, CellPos{1, 4}}) {
-        if (painted(c))
-            fail("cell " + std::to_string(c.column) + "," + std::to_string(c.row) +
-                 " beside the path was painted");
-    }
-    if (paintedOnPath < reported)
-        fail(std::to_string(reported) + " moves reported, " + std::to_string(paintedOnPath) +
-             " cells painted: the editor merged moves");
-    std::printf("PASS: %d of %zu moves reported, %d cells painted\n", reported, path.size(),
-                paintedOnPath);
+    // While the button is down the painted cells cover their grid lines.
+    if (gridWhole())
+        fail("the grid lines were whole before the release: their return shows nothing");
+    if (!waitFor(10, [&] { return screen.grab(), gridWhole(); }))
+        fail("the grid lines did not come back after the release");
+    checkPainted("after the release");
+    std::printf("PASS: %zu moves reported, one cell painted for each\n", reported.size());
     XCloseDisplay(watcher);
     XCloseDisplay(display);
     stopChildren();
