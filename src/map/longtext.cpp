@@ -28,7 +28,7 @@ const char *SkipRun(const char *p, const char *end, char ch)
 
 } // namespace
 
-void IntScanner::Feed(const char *p, std::size_t n)
+void IntScanner::feed(const char *p, std::size_t n)
 {
     const char *end = p + n;
     while (p < end && mState != State::Failed) {
@@ -99,7 +99,7 @@ void IntScanner::Feed(const char *p, std::size_t n)
     }
 }
 
-bool IntScanner::Value(int32_t &value) const
+bool IntScanner::value(int32_t &value) const
 {
     if (mState != State::Zero && mState != State::Decimal && mState != State::Hex)
         return false;
@@ -108,7 +108,7 @@ bool IntScanner::Value(int32_t &value) const
     return true;
 }
 
-void LongText::KeepTail(const char *p, std::size_t n)
+void LongText::keepTail(const char *p, std::size_t n)
 {
     if (n >= EndSize) {
         mTail.assign(p + (n - EndSize), EndSize);
@@ -120,9 +120,9 @@ void LongText::KeepTail(const char *p, std::size_t n)
     mTail.append(p, n);
 }
 
-void LongText::Append(const char *p, std::size_t n)
+void LongText::append(const char *p, std::size_t n)
 {
-    mScanner.Feed(p, n);
+    mScanner.feed(p, n);
     mSize += n;
     if (mHead.size() < EndSize) {
         const std::size_t take = std::min(n, EndSize - mHead.size());
@@ -131,34 +131,34 @@ void LongText::Append(const char *p, std::size_t n)
         n -= take;
     }
     if (n > 0)
-        KeepTail(p, n);
+        keepTail(p, n);
 }
 
-void LongText::Append(const LongText &other)
+void LongText::append(const LongText &other)
 {
-    Append(other.mHead.data(), other.mHead.size());
+    append(other.mHead.data(), other.mHead.size());
     const uint64_t tail = std::min<uint64_t>(other.mTail.size(), EndSize);
     const uint64_t dropped = other.mSize - other.mHead.size() - tail;
     if (dropped > 0) {
         // Bytes nobody kept: the head is full by now, and the tail is refilled
         // below, so only the count and the number are affected.
         mSize += dropped;
-        mScanner.Fail();
+        mScanner.fail();
         mTail.clear();
     }
     const char *last = other.mTail.data() + (other.mTail.size() - tail);
-    Append(last, static_cast<std::size_t>(tail));
+    append(last, static_cast<std::size_t>(tail));
 }
 
-void LongText::Clear()
+void LongText::clear()
 {
     mHead.clear();
     mTail.clear();
     mSize = 0;
-    mScanner.Reset();
+    mScanner.reset();
 }
 
-std::string LongText::Quoted() const
+std::string LongText::quoted() const
 {
     std::string text = mHead;
     if (mSize <= WholeLimit) {
@@ -172,7 +172,7 @@ std::string LongText::Quoted() const
 
 std::string NotAnIntegerMessage(const LongText &text)
 {
-    return NotAnIntegerMessage(text.Quoted());
+    return NotAnIntegerMessage(text.quoted());
 }
 
 } // namespace vtme

@@ -64,7 +64,7 @@ const char *SkipTrimmed(const char *p, const char *end)
 class TrimmedLine final : public LineSink
 {
 public:
-    void Take(const char *p, std::size_t n) override
+    void take(const char *p, std::size_t n) override
     {
         const char *end = p + n;
         if (!mStarted) {
@@ -79,21 +79,21 @@ public:
         if (last != p) {
             if (!mPending.empty()) {
                 // A blank or control character inside the text: no number.
-                mText.Append(mPending);
-                mText.NotANumber();
-                mPending.Clear();
+                mText.append(mPending);
+                mText.notANumber();
+                mPending.clear();
             }
-            mText.Append(p, static_cast<std::size_t>(last - p));
+            mText.append(p, static_cast<std::size_t>(last - p));
         }
         if (last != end)
-            mPending.Append(last, static_cast<std::size_t>(end - last));
+            mPending.append(last, static_cast<std::size_t>(end - last));
     }
 
-    void Clear()
+    void clear()
     {
         mStarted = false;
-        mText.Clear();
-        mPending.Clear();
+        mText.clear();
+        mPending.clear();
     }
     const LongText &text() const { return mText; }
 
@@ -128,7 +128,7 @@ void ReadMap(TextReader &reader, MapGrid &grid)
         for (int32_t c = 0; c < MapCols; ++c) {
             int32_t value = 0;
             std::string_view text;
-            if (reader.ReadBufferedLine(text)) {
+            if (reader.readBufferedLine(text)) {
                 std::size_t first = 0;
                 std::size_t last = text.size();
                 while (first < last && IsTrimmed(text[first]))
@@ -139,9 +139,9 @@ void ReadMap(TextReader &reader, MapGrid &grid)
                 if (!TryParsePlainDigits(trimmed, value) && !TryParseInt(trimmed, value))
                     throw EditorError(NotAnIntegerMessage(trimmed));
             } else {
-                longLine.Clear();
+                longLine.clear();
                 reader.ReadTextLine(longLine);
-                if (!longLine.text().Value(value))
+                if (!longLine.text().value(value))
                     throw EditorError(NotAnIntegerMessage(longLine.text()));
             }
             grid.SetCell(c, r, value);

@@ -22,7 +22,7 @@ void CloseChecked(int fd)
         ThrowIoError(errno);
 }
 
-void Fd::Close()
+void Fd::close()
 {
     const int fd = mFd;
     mFd = -1;

@@ -42,21 +42,21 @@ bool SameFile(const struct stat &a, const struct stat &b)
 class Folder
 {
 public:
-    explicit Folder(const std::string &path) : mFd(Open(path, mSyncable)) {}
+    explicit Folder(const std::string &path) : mFd(open(path, mSyncable)) {}
     bool valid() const { return mFd.valid(); }
     int get() const { return mFd.get(); }
 
     // Makes the folder's entries durable. A file system that does not sync
     // folders is no failure; any other refusal is "I/O error N", even though
     // the new file is in place by then.
-    void Sync() const
+    void sync() const
     {
         if (mSyncable && ::fsync(mFd.get()) != 0 && errno != EINVAL && errno != EROFS)
             ThrowIoError(errno);
     }
 
 private:
-    static int Open(const std::string &path, bool &syncable)
+    static int open(const std::string &path, bool &syncable)
     {
         const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         syncable = fd >= 0 || errno != EACCES;
@@ -69,7 +69,7 @@ private:
 
 std::string TempName()
 {
-    static const char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    static const char Alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     unsigned char noise[6];
     if (getrandom(noise, sizeof noise, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof noise)) {
         timespec now{};
@@ -82,7 +82,7 @@ std::string TempName()
     }
     std::string name = ".vtme";
     for (const unsigned char byte : noise)
-        name += alphabet[byte % (sizeof alphabet - 1)];
+        name += Alphabet[byte % (sizeof Alphabet - 1)];
     return name;
 }
 
@@ -124,7 +124,7 @@ public:
     int fd() const { return mFd; }
 
     // Gives the file the name exactly, which must not exist. Returns errno, or 0.
-    int LinkAs(const std::string &name)
+    int linkAs(const std::string &name)
     {
         if (!mName.empty()) {
             int result =
@@ -145,11 +145,11 @@ public:
     // Renames the file over target. Returns errno, or 0. An unnamed file gets a
     // hidden name first: that short step is the only one in which a crash can
     // leave a file behind.
-    int RenameOver(const std::string &target)
+    int renameOver(const std::string &target)
     {
         while (mName.empty()) {
             const std::string name = TempName();
-            const int err = LinkAs(name);
+            const int err = linkAs(name);
             if (err == 0)
                 mName = name;
             else if (err != EEXIST)
@@ -280,10 +280,10 @@ void OverwriteRegular(int fd, std::string_view bytes)
 // the new map is written, cut short where the name would grow too long.
 std::string CopyNameFor(std::string base)
 {
-    static const std::string suffix = ".vtme-backup";
-    if (base.size() + suffix.size() > NAME_MAX)
-        base.resize(NAME_MAX - suffix.size());
-    return base + suffix;
+    static const std::string Suffix = ".vtme-backup";
+    if (base.size() + Suffix.size() > NAME_MAX)
+        base.resize(NAME_MAX - Suffix.size());
+    return base + Suffix;
 }
 
 // Copies what fd holds into file; false where the old map cannot be read.
@@ -329,15 +329,15 @@ void WriteInPlaceWithCopy(int fd, const Folder &folder, const std::string &base,
     }
     Sync(copy.fd());
     const std::string copyName = CopyNameFor(base);
-    int err = copy.LinkAs(copyName);
+    int err = copy.linkAs(copyName);
     if (err == EEXIST) {
         // The copy of an earlier save that a crash ended; the map is whole now.
         ::unlinkat(folder.get(), copyName.c_str(), 0);
-        err = copy.LinkAs(copyName);
+        err = copy.linkAs(copyName);
     }
     if (err != 0)
         ThrowIoError(err);
-    folder.Sync();
+    folder.sync();
     OverwriteRegular(fd, bytes);
     ::unlinkat(folder.get(), copyName.c_str(), 0);
 }
@@ -362,7 +362,7 @@ void ReplaceRegular(Fd &fd, const struct stat &old, std::string_view bytes)
         // No /proc to tell where the file lies: a plain overwrite.
         ReserveSpace(fd.get(), bytes.size());
         OverwriteRegular(fd.get(), bytes);
-        fd.Close();
+        fd.close();
         return;
     }
     const std::string base = BaseOf(path);
@@ -375,13 +375,13 @@ void ReplaceRegular(Fd &fd, const struct stat &old, std::string_view bytes)
         // user's path led to is written, as a plain write would.
         ReserveSpace(fd.get(), bytes.size());
         OverwriteRegular(fd.get(), bytes);
-        fd.Close();
+        fd.close();
         return;
     }
     // Other hard links would keep the old content under their names.
     if (old.st_nlink > 1) {
         WriteInPlaceWithCopy(fd.get(), folder, base, bytes);
-        fd.Close();
+        fd.close();
         return;
     }
 
@@ -393,13 +393,13 @@ void ReplaceRegular(Fd &fd, const struct stat &old, std::string_view bytes)
         // The folder takes no new file: in place, as a plain write would.
         ReserveSpace(fd.get(), bytes.size());
         OverwriteRegular(fd.get(), bytes);
-        fd.Close();
+        fd.close();
         return;
     }
     WriteAll(temp.fd(), bytes);
     if (!CarryOver(fd.get(), temp.fd(), old)) {
         WriteInPlaceWithCopy(fd.get(), folder, base, bytes);
-        fd.Close();
+        fd.close();
         return;
     }
     Sync(temp.fd());
@@ -408,19 +408,19 @@ void ReplaceRegular(Fd &fd, const struct stat &old, std::string_view bytes)
         !SameFile(named, old)) {
         ReserveSpace(fd.get(), bytes.size());
         OverwriteRegular(fd.get(), bytes);
-        fd.Close();
+        fd.close();
         return;
     }
-    const int err = temp.RenameOver(base);
+    const int err = temp.renameOver(base);
     if (err != 0) {
         if (!IsRefusal(err))
             ThrowIoError(err);
         WriteInPlaceWithCopy(fd.get(), folder, base, bytes);
-        fd.Close();
+        fd.close();
         return;
     }
-    fd.Close();
-    folder.Sync();
+    fd.close();
+    folder.sync();
 }
 
 // A symbolic link whose target does not exist yet. The kernel cannot be asked to
@@ -476,12 +476,12 @@ bool CreateNew(const std::string &path, std::string_view bytes)
         ThrowCreateError(errno);
     WriteAll(file.fd(), bytes);
     Sync(file.fd());
-    const int err = file.LinkAs(BaseOf(target));
+    const int err = file.linkAs(BaseOf(target));
     if (err == EEXIST)
         return false;
     if (err != 0)
         ThrowCreateError(err);
-    folder.Sync();
+    folder.sync();
     return true;
 }
 
@@ -512,7 +512,7 @@ void SaveFile(const std::string &path, std::string_view bytes)
             ThrowIoError(errno);
         if (!S_ISREG(st.st_mode)) {
             WriteStream(fd.get(), bytes);
-            fd.Close();
+            fd.close();
             return;
         }
         const int flags = ::fcntl(fd.get(), F_GETFL);

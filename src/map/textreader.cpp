@@ -6,7 +6,7 @@
 
 namespace vtme {
 
-bool TextReader::Fill()
+bool TextReader::fill()
 {
     if (mEnded)
         return false;
@@ -29,7 +29,7 @@ class StringSink final : public LineSink
 {
 public:
     explicit StringSink(std::string &line) : mLine(line) {}
-    void Take(const char *bytes, std::size_t size) override { mLine.append(bytes, size); }
+    void take(const char *bytes, std::size_t size) override { mLine.append(bytes, size); }
 
 private:
     std::string &mLine;
@@ -40,7 +40,7 @@ private:
 std::string TextReader::ReadTextLine()
 {
     std::string_view buffered;
-    if (ReadBufferedLine(buffered))
+    if (readBufferedLine(buffered))
         return std::string(buffered);
     std::string line;
     StringSink sink(line);
@@ -50,13 +50,13 @@ std::string TextReader::ReadTextLine()
 
 void TextReader::ReadTextLine(LineSink &sink)
 {
-    while (Fill()) {
+    while (fill()) {
         const char *buffer = mBuffer.get();
         const char *begin = buffer + mPos;
         const char *end = buffer + mLen;
         const char *stop = linescan::FindLineBreak(begin, end);
         if (stop != begin)
-            sink.Take(begin, static_cast<std::size_t>(stop - begin));
+            sink.take(begin, static_cast<std::size_t>(stop - begin));
         if (stop == end) {
             mPos = mLen;
             continue;
@@ -80,9 +80,9 @@ void TextReader::ReadTextLine(LineSink &sink)
     }
 }
 
-bool TextReader::CheckAtEnd()
+bool TextReader::checkAtEnd()
 {
-    if (!Fill())
+    if (!fill())
         return true;
     if (mBuffer[mPos] == TextReader::CtrlZ)
         mEnded = true;

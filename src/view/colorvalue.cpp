@@ -55,7 +55,7 @@ constexpr std::array<std::optional<SystemColour>, 31> SystemColours = {{
 
 constexpr QRgb Black = 0xFF000000;
 
-QRgb systemColour(uint32_t index, const QPalette &palette)
+QRgb SystemColourRgb(uint32_t index, const QPalette &palette)
 {
     if (index >= SystemColours.size() || !SystemColours[index])
         return Black;
@@ -69,7 +69,7 @@ QRgb ColorValueToRgb(int32_t value, const QPalette &palette)
 {
     const auto bits = static_cast<uint32_t>(value);
     if (value < 0)
-        return systemColour(bits & 0xFF, palette);
+        return SystemColourRgb(bits & 0xFF, palette);
     return qRgb(bits & 0xFF, (bits >> 8) & 0xFF, (bits >> 16) & 0xFF);
 }
 

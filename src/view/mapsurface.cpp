@@ -18,7 +18,7 @@ constexpr QRgb White = 0xFFFFFFFF;
 constexpr size_t TileRowBytes = TileSize * sizeof(QRgb);
 
 // Pixels per surface row, for stepping through the raw bits.
-qsizetype pixelStride(const QImage &image)
+qsizetype PixelStride(const QImage &image)
 {
     return image.bytesPerLine() / qsizetype(sizeof(QRgb));
 }
@@ -27,7 +27,7 @@ qsizetype pixelStride(const QImage &image)
 // exactly two cache lines instead of straddling three (rows are 3328 bytes, a
 // whole number of lines); the full redraw measurably gains from it. Someone keeping a copy of
 // image() makes the next draw detach into an ordinary buffer: slower, still correct.
-QImage makeSurfaceImage()
+QImage MakeSurfaceImage()
 {
     constexpr size_t CacheLine = 64;
     constexpr qsizetype RowBytes = qsizetype(MapWidth) * qsizetype(sizeof(QRgb));
@@ -42,7 +42,7 @@ QImage makeSurfaceImage()
 
 } // namespace
 
-MapSurface::MapSurface(const TileSet &tiles) : mTiles(tiles), mImage(makeSurfaceImage())
+MapSurface::MapSurface(const TileSet &tiles) : mTiles(tiles), mImage(MakeSurfaceImage())
 {
     mImage.fill(White);
 }
@@ -63,7 +63,7 @@ void MapSurface::copyTile(uint32_t *bits, qsizetype stride, int32_t c, int32_t r
 {
     const QImage &image = mTiles.prepared(tile);
     const auto *src = reinterpret_cast<const uint32_t *>(image.constBits());
-    const qsizetype srcStride = pixelStride(image);
+    const qsizetype srcStride = PixelStride(image);
     uint32_t *dst = bits + qsizetype(CellToPixel(r)) * stride + CellToPixel(c);
     for (int y = 0; y < TileSize; ++y, dst += stride, src += srcStride)
         std::memcpy(dst, src, TileRowBytes);
@@ -73,14 +73,14 @@ void MapSurface::DrawCell(int32_t c, int32_t r, int32_t tile)
 {
     if (!IsOnMap(c, r))
         return;
-    copyTile(reinterpret_cast<uint32_t *>(mImage.bits()), pixelStride(mImage), c, r, tile);
+    copyTile(reinterpret_cast<uint32_t *>(mImage.bits()), PixelStride(mImage), c, r, tile);
     changed(QRect(CellToPixel(c), CellToPixel(r), TileSize, TileSize));
 }
 
-void MapSurface::DrawAllCells(const MapGrid &grid)
+void MapSurface::drawAllCells(const MapGrid &grid)
 {
     auto *bits = reinterpret_cast<uint32_t *>(mImage.bits());
-    const qsizetype stride = pixelStride(mImage);
+    const qsizetype stride = PixelStride(mImage);
     // Row by row, and within a row of cells one pixel row at a time, so the
     // surface is written front to back in a single pass.
     for (int32_t r = 0; r < MapRows; ++r) {
@@ -89,7 +89,7 @@ void MapSurface::DrawAllCells(const MapGrid &grid)
         for (int32_t c = 0; c < MapCols; ++c) {
             const QImage &tile = mTiles.prepared(grid.GetCell(c, r));
             src[c] = reinterpret_cast<const uint32_t *>(tile.constBits());
-            srcStride[c] = pixelStride(tile);
+            srcStride[c] = PixelStride(tile);
         }
         uint32_t *line = bits + qsizetype(CellToPixel(r)) * stride;
         for (int y = 0; y < TileSize; ++y, line += stride) {
@@ -100,11 +100,11 @@ void MapSurface::DrawAllCells(const MapGrid &grid)
     changed(mImage.rect());
 }
 
-void MapSurface::DrawGridLines(int32_t gridColor, const QPalette &palette)
+void MapSurface::drawGridLines(int32_t gridColor, const QPalette &palette)
 {
     const QRgb colour = ColorValueToRgb(gridColor, palette) | 0xFF000000;
     auto *bits = reinterpret_cast<uint32_t *>(mImage.bits());
-    const qsizetype stride = pixelStride(mImage);
+    const qsizetype stride = PixelStride(mImage);
     // Bottom to top: a full redraw has just written the surface top to bottom,
     // so its last rows are the ones still in the nearest cache.
     for (int32_t y = MapHeight - 1; y >= 0; --y) {

@@ -13,7 +13,7 @@ constexpr QRgb KeyColour = 0x00FF00;    // lime, compared without alpha
 constexpr QRgb Background = 0xFFFFFFFF; // white, the surface's colour
 
 // A pixel that is not fully opaque shows the white background through it.
-QRgb overWhite(QRgb argb)
+QRgb OverWhite(QRgb argb)
 {
     const int a = qAlpha(argb);
     const auto blend = [a](int c) { return (c * a + 255 * (255 - a) + 127) / 255; };
@@ -23,7 +23,7 @@ QRgb overWhite(QRgb argb)
 // The copy DrawCell reads: RGB32, lime turned white. Art of the wrong size (or
 // art that failed to load) gets the unknown picture, so the fault is visible
 // and no copy ever reads past a 32 x 32 image.
-QImage prepare(const QImage &art, const QImage &unknown)
+QImage Prepare(const QImage &art, const QImage &unknown)
 {
     if (art.isNull() || art.width() != TileSize || art.height() != TileSize)
         return unknown;
@@ -37,7 +37,7 @@ QImage prepare(const QImage &art, const QImage &unknown)
             if ((s & 0xFFFFFF) == KeyColour)
                 dst[x] = Background;
             else
-                dst[x] = qAlpha(s) == 255 ? (s | 0xFF000000) : overWhite(s);
+                dst[x] = qAlpha(s) == 255 ? (s | 0xFF000000) : OverWhite(s);
         }
     }
     return out;
@@ -63,7 +63,7 @@ void TileSet::prepareAll()
 {
     mUnknown = MakeUnknownTile();
     for (int32_t i = 0; i < TileCount; ++i)
-        mPrepared[i] = prepare(mOriginal[i], mUnknown);
+        mPrepared[i] = Prepare(mOriginal[i], mUnknown);
 }
 
 const QImage &TileSet::original(int32_t tile) const

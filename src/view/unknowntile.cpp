@@ -33,7 +33,7 @@ constexpr int MarkTop = (TileSize - int(QuestionMark.size()) * MarkScale) / 2; /
 constexpr int BorderWidth = 2;
 constexpr int DashLength = 4;
 
-QRgb borderPixel(int x, int y)
+QRgb BorderPixel(int x, int y)
 {
     const bool onVerticalEdge = x < BorderWidth || x >= TileSize - BorderWidth;
     const int along = onVerticalEdge ? y : x;
@@ -50,7 +50,7 @@ QImage MakeUnknownTile()
         for (int x = 0; x < TileSize; ++x) {
             const bool border = x < BorderWidth || y < BorderWidth || x >= TileSize - BorderWidth ||
                                 y >= TileSize - BorderWidth;
-            row[x] = border ? borderPixel(x, y) : Magenta;
+            row[x] = border ? BorderPixel(x, y) : Magenta;
         }
     }
     for (int my = 0; my < int(QuestionMark.size()); ++my) {
