@@ -10,19 +10,23 @@ namespace {
 
 int HexDigit(char ch)
 {
-    if (ch >= '0' && ch <= '9')
+    if (ch >= '0' && ch <= '9') {
         return ch - '0';
-    if (ch >= 'a' && ch <= 'f')
+    }
+    if (ch >= 'a' && ch <= 'f') {
         return ch - 'a' + 10;
-    if (ch >= 'A' && ch <= 'F')
+    }
+    if (ch >= 'A' && ch <= 'F') {
         return ch - 'A' + 10;
+    }
     return -1;
 }
 
 const char *SkipRun(const char *p, const char *end, char ch)
 {
-    while (p < end && *p == ch)
+    while (p < end && *p == ch) {
         ++p;
+    }
     return p;
 }
 
@@ -35,12 +39,14 @@ void IntScanner::feed(const char *p, std::size_t n)
         // The only long texts that can still be numbers: blanks, then zeros.
         if (mState == State::Lead) {
             p = SkipRun(p, end, ' ');
-            if (p == end)
+            if (p == end) {
                 return;
+            }
         } else if (mMagnitude == 0 && (mState == State::Decimal || mState == State::Hex)) {
             p = SkipRun(p, end, '0');
-            if (p == end)
+            if (p == end) {
                 return;
+            }
         }
         const char ch = *p++;
         switch (mState) {
@@ -52,15 +58,16 @@ void IntScanner::feed(const char *p, std::size_t n)
             }
             [[fallthrough]];
         case State::AfterSign:
-            if (ch == '$' || ch == 'x' || ch == 'X')
+            if (ch == '$' || ch == 'x' || ch == 'X') {
                 mState = State::HexStart;
-            else if (ch == '0')
+            } else if (ch == '0') {
                 mState = State::Zero;
-            else if (ch >= '1' && ch <= '9') {
+            } else if (ch >= '1' && ch <= '9') {
                 mMagnitude = static_cast<uint32_t>(ch - '0');
                 mState = State::Decimal;
-            } else
+            } else {
                 mState = State::Failed;
+            }
             break;
         case State::Zero:
             if (ch == 'x' || ch == 'X') {
@@ -76,10 +83,11 @@ void IntScanner::feed(const char *p, std::size_t n)
             }
             const uint32_t limit = mNegative ? 0x80000000u : 0x7FFFFFFFu;
             const auto digit = static_cast<uint32_t>(ch - '0');
-            if (mMagnitude > (limit - digit) / 10)
+            if (mMagnitude > (limit - digit) / 10) {
                 mState = State::Failed;
-            else
+            } else {
                 mMagnitude = mMagnitude * 10 + digit;
+            }
             break;
         }
         case State::HexStart:
@@ -101,8 +109,9 @@ void IntScanner::feed(const char *p, std::size_t n)
 
 bool IntScanner::value(int32_t &value) const
 {
-    if (mState != State::Zero && mState != State::Decimal && mState != State::Hex)
+    if (mState != State::Zero && mState != State::Decimal && mState != State::Hex) {
         return false;
+    }
     // Negation and the step to signed are both modulo 2^32.
     value = static_cast<int32_t>(mNegative ? 0u - mMagnitude : mMagnitude);
     return true;
@@ -115,8 +124,9 @@ void LongText::keepTail(const char *p, std::size_t n)
         return;
     }
     // Dropped in batches, so each byte is moved about once.
-    if (mTail.size() + n > 2 * EndSize)
+    if (mTail.size() + n > 2 * EndSize) {
         mTail.erase(0, mTail.size() + n - EndSize);
+    }
     mTail.append(p, n);
 }
 
@@ -130,8 +140,9 @@ void LongText::append(const char *p, std::size_t n)
         p += take;
         n -= take;
     }
-    if (n > 0)
+    if (n > 0) {
         keepTail(p, n);
+    }
 }
 
 void LongText::append(const LongText &other)

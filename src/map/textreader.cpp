@@ -8,18 +8,22 @@ namespace vtme {
 
 bool TextReader::fill()
 {
-    if (mEnded)
+    if (mEnded) {
         return false;
-    if (mPos < mLen)
+    }
+    if (mPos < mLen) {
         return true;
-    if (!mBuffer)
+    }
+    if (!mBuffer) {
         mBuffer.reset(new char[BufferSize]); // no need to clear it
+    }
     // Emptied first, so that a read that throws leaves no stale bytes behind.
     mPos = 0;
     mLen = 0;
     mLen = mSource.read(mBuffer.get(), BufferSize);
-    if (mLen == 0)
+    if (mLen == 0) {
         mEnded = true;
+    }
     return mLen > 0;
 }
 
@@ -40,8 +44,9 @@ private:
 std::string TextReader::ReadTextLine()
 {
     std::string_view buffered;
-    if (readBufferedLine(buffered))
+    if (readBufferedLine(buffered)) {
         return std::string(buffered);
+    }
     std::string line;
     StringSink sink(line);
     ReadTextLine(sink);
@@ -55,15 +60,17 @@ void TextReader::ReadTextLine(LineSink &sink)
         const char *begin = buffer + mPos;
         const char *end = buffer + mLen;
         const char *stop = linescan::FindLineBreak(begin, end);
-        if (stop != begin)
+        if (stop != begin) {
             sink.take(begin, static_cast<std::size_t>(stop - begin));
+        }
         if (stop == end) {
             mPos = mLen;
             continue;
         }
         mPos = static_cast<std::size_t>(stop - buffer) + 1;
-        if (*stop == '\n')
+        if (*stop == '\n') {
             return;
+        }
         if (*stop == '\r') {
             // Every CR is dropped: before LF it belongs to the line end, elsewhere
             // it vanishes. The common CR LF is finished here without another pass.
@@ -82,10 +89,12 @@ void TextReader::ReadTextLine(LineSink &sink)
 
 bool TextReader::checkAtEnd()
 {
-    if (!fill())
+    if (!fill()) {
         return true;
-    if (mBuffer[mPos] == TextReader::CtrlZ)
+    }
+    if (mBuffer[mPos] == TextReader::CtrlZ) {
         mEnded = true;
+    }
     return mEnded;
 }
 

@@ -49,8 +49,9 @@ public:
     // Asked before every line, so the common answer is found here.
     bool TextAtEnd()
     {
-        if (!mEnded && mPos < mLen && mBuffer[mPos] != CtrlZ)
+        if (!mEnded && mPos < mLen && mBuffer[mPos] != CtrlZ) {
             return false;
+        }
         return checkAtEnd();
     }
 

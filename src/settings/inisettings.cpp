@@ -51,22 +51,26 @@ public:
         while (n > 0 && !mDecided) {
             mStart.push_back(*p++);
             --n;
-            if (mStart.size() == GridColorKey.size())
+            if (mStart.size() == GridColorKey.size()) {
                 decide();
+            }
         }
-        if (mDecided && mKey != Key::None)
+        if (mDecided && mKey != Key::None) {
             mValue.append(p, n);
+        }
     }
 
     void apply(std::string_view bannerCode, IniEffects &effects)
     {
-        if (!mDecided)
+        if (!mDecided) {
             decide();
+        }
         switch (mKey) {
         case Key::GridColor: {
             int32_t colour = 0;
-            if (!mValue.value(colour))
+            if (!mValue.value(colour)) {
                 throw EditorError(NotAnIntegerMessage(mValue));
+            }
             effects.gridColor = colour;
             break;
         }
@@ -75,8 +79,9 @@ public:
             break;
         case Key::Banner:
             // A banner line can only hide the band; no value shows it again.
-            if (isExactly(Key::Banner, bannerCode))
+            if (isExactly(Key::Banner, bannerCode)) {
                 effects.hideSiteBand = true;
+            }
             break;
         case Key::None:
             break;
@@ -101,8 +106,9 @@ private:
             mKey = Key::Banner;
             length = BannerKey.size();
         }
-        if (mKey != Key::None)
+        if (mKey != Key::None) {
             mValue.append(mStart.data() + length, mStart.size() - length);
+        }
     }
 
     bool isExactly(Key key, std::string_view text) const

@@ -57,8 +57,9 @@ constexpr QRgb Black = 0xFF000000;
 
 QRgb SystemColourRgb(uint32_t index, const QPalette &palette)
 {
-    if (index >= SystemColours.size() || !SystemColours[index])
+    if (index >= SystemColours.size() || !SystemColours[index]) {
         return Black;
+    }
     const SystemColour &s = *SystemColours[index];
     return palette.color(s.group, s.role).rgb();
 }
@@ -68,8 +69,9 @@ QRgb SystemColourRgb(uint32_t index, const QPalette &palette)
 QRgb ColorValueToRgb(int32_t value, const QPalette &palette)
 {
     const auto bits = static_cast<uint32_t>(value);
-    if (value < 0)
+    if (value < 0) {
         return SystemColourRgb(bits & 0xFF, palette);
+    }
     return qRgb(bits & 0xFF, (bits >> 8) & 0xFF, (bits >> 16) & 0xFF);
 }
 

@@ -33,8 +33,9 @@ QImage MakeSurfaceImage()
     constexpr qsizetype RowBytes = qsizetype(MapWidth) * qsizetype(sizeof(QRgb));
     static_assert(RowBytes % CacheLine == 0);
     void *pixels = std::aligned_alloc(CacheLine, size_t(RowBytes) * MapHeight);
-    if (pixels == nullptr)
+    if (pixels == nullptr) {
         throw std::bad_alloc();
+    }
     return QImage(
         static_cast<uchar *>(pixels), MapWidth, MapHeight, RowBytes, QImage::Format_RGB32,
         [](void *p) { std::free(p); }, pixels);
@@ -54,8 +55,9 @@ void MapSurface::setChangeListener(std::function<void(const QRect &)> listener)
 
 void MapSurface::changed(const QRect &rect) const
 {
-    if (mChanged)
+    if (mChanged) {
         mChanged(rect);
+    }
 }
 
 void MapSurface::copyTile(uint32_t *bits, qsizetype stride, int32_t c, int32_t r,
@@ -65,14 +67,16 @@ void MapSurface::copyTile(uint32_t *bits, qsizetype stride, int32_t c, int32_t r
     const auto *src = reinterpret_cast<const uint32_t *>(image.constBits());
     const qsizetype srcStride = PixelStride(image);
     uint32_t *dst = bits + qsizetype(CellToPixel(r)) * stride + CellToPixel(c);
-    for (int y = 0; y < TileSize; ++y, dst += stride, src += srcStride)
+    for (int y = 0; y < TileSize; ++y, dst += stride, src += srcStride) {
         std::memcpy(dst, src, TileRowBytes);
+    }
 }
 
 void MapSurface::DrawCell(int32_t c, int32_t r, int32_t tile)
 {
-    if (!IsOnMap(c, r))
+    if (!IsOnMap(c, r)) {
         return;
+    }
     copyTile(reinterpret_cast<uint32_t *>(mImage.bits()), PixelStride(mImage), c, r, tile);
     changed(QRect(CellToPixel(c), CellToPixel(r), TileSize, TileSize));
 }
@@ -93,8 +97,9 @@ void MapSurface::drawAllCells(const MapGrid &grid)
         }
         uint32_t *line = bits + qsizetype(CellToPixel(r)) * stride;
         for (int y = 0; y < TileSize; ++y, line += stride) {
-            for (int32_t c = 0; c < MapCols; ++c)
+            for (int32_t c = 0; c < MapCols; ++c) {
                 std::memcpy(line + CellToPixel(c), src[c] + y * srcStride[c], TileRowBytes);
+            }
         }
     }
     changed(mImage.rect());
@@ -113,8 +118,9 @@ void MapSurface::drawGridLines(int32_t gridColor, const QPalette &palette)
             std::fill_n(line, MapWidth, colour);
             continue;
         }
-        for (int32_t x = TileSize; x < MapWidth; x += TileSize)
+        for (int32_t x = TileSize; x < MapWidth; x += TileSize) {
             line[x] = colour;
+        }
     }
     changed(mImage.rect());
 }

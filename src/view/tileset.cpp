@@ -25,8 +25,9 @@ QRgb OverWhite(QRgb argb)
 // and no copy ever reads past a 32 x 32 image.
 QImage Prepare(const QImage &art, const QImage &unknown)
 {
-    if (art.isNull() || art.width() != TileSize || art.height() != TileSize)
+    if (art.isNull() || art.width() != TileSize || art.height() != TileSize) {
         return unknown;
+    }
     const QImage argb = art.convertToFormat(QImage::Format_ARGB32);
     QImage out(TileSize, TileSize, QImage::Format_RGB32);
     for (int y = 0; y < TileSize; ++y) {
@@ -34,10 +35,11 @@ QImage Prepare(const QImage &art, const QImage &unknown)
         auto *dst = reinterpret_cast<QRgb *>(out.scanLine(y));
         for (int x = 0; x < TileSize; ++x) {
             const QRgb s = src[x];
-            if ((s & 0xFFFFFF) == KeyColour)
+            if ((s & 0xFFFFFF) == KeyColour) {
                 dst[x] = Background;
-            else
+            } else {
                 dst[x] = qAlpha(s) == 255 ? (s | 0xFF000000) : OverWhite(s);
+            }
         }
     }
     return out;
@@ -62,8 +64,9 @@ TileSet::TileSet(const std::array<QImage, TileCount> &images) : mOriginal(images
 void TileSet::prepareAll()
 {
     mUnknown = MakeUnknownTile();
-    for (int32_t i = 0; i < TileCount; ++i)
+    for (int32_t i = 0; i < TileCount; ++i) {
         mPrepared[i] = Prepare(mOriginal[i], mUnknown);
+    }
 }
 
 const QImage &TileSet::original(int32_t tile) const

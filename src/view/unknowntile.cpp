@@ -55,12 +55,14 @@ QImage MakeUnknownTile()
     }
     for (int my = 0; my < int(QuestionMark.size()); ++my) {
         for (int mx = 0; mx < 8; ++mx) {
-            if (QuestionMark[my][mx] != '#')
+            if (QuestionMark[my][mx] != '#') {
                 continue;
+            }
             for (int dy = 0; dy < MarkScale; ++dy) {
                 auto *row = reinterpret_cast<QRgb *>(image.scanLine(MarkTop + my * MarkScale + dy));
-                for (int dx = 0; dx < MarkScale; ++dx)
+                for (int dx = 0; dx < MarkScale; ++dx) {
                     row[MarkLeft + mx * MarkScale + dx] = Black;
+                }
             }
         }
     }
