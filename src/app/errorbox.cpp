@@ -139,7 +139,7 @@ QTextEdit *MakeMessageView(QMessageBox &box, const QString &text)
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    // Looks like the label it replaces: the dialog's colours, no white field.
+    // Looks like the label it replaces: the dialog's colors, no white field.
     view->viewport()->setAutoFillBackground(false);
     view->setAutoFillBackground(false);
     view->setFocusPolicy(Qt::NoFocus);

@@ -153,7 +153,7 @@ void TfrmMain::applyWindowDesign()
     setWindowIcon(icon);
 
     // The button face behind every control, without touching the palette:
-    // system colours for the grid lines are read from it unchanged.
+    // system colors for the grid lines are read from it unchanged.
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
 

@@ -86,7 +86,7 @@ public:
     MapGrid map;
     int32_t CurTile = 0;
     TDrawState DrawState = TDrawState::Idle;
-    int32_t GridColor = 0;               // 0x00BBGGRR, or a system colour when negative
+    int32_t GridColor = 0;               // 0x00BBGGRR, or a system color when negative
     std::unique_ptr<MapSurface> surface; // made by CreateMapSurface
 
     // --- Start-up (mainfrm.cpp, loadini.cpp) ---

@@ -67,11 +67,11 @@ public:
         }
         switch (mKey) {
         case Key::GridColor: {
-            int32_t colour = 0;
-            if (!mValue.value(colour)) {
+            int32_t color = 0;
+            if (!mValue.value(color)) {
                 throw EditorError(NotAnIntegerMessage(mValue));
             }
-            effects.gridColor = colour;
+            effects.gridColor = color;
             break;
         }
         case Key::Grid:

@@ -107,7 +107,7 @@ void MapSurface::drawAllCells(const MapGrid &grid)
 
 void MapSurface::drawGridLines(int32_t gridColor, const QPalette &palette)
 {
-    const QRgb colour = ColorValueToRgb(gridColor, palette) | 0xFF000000;
+    const QRgb color = ColorValueToRgb(gridColor, palette) | 0xFF000000;
     auto *bits = reinterpret_cast<uint32_t *>(mImage.bits());
     const qsizetype stride = PixelStride(mImage);
     // Bottom to top: a full redraw has just written the surface top to bottom,
@@ -115,11 +115,11 @@ void MapSurface::drawGridLines(int32_t gridColor, const QPalette &palette)
     for (int32_t y = MapHeight - 1; y >= 0; --y) {
         uint32_t *line = bits + qsizetype(y) * stride;
         if (y % TileSize == 0 && y != 0) {
-            std::fill_n(line, MapWidth, colour);
+            std::fill_n(line, MapWidth, color);
             continue;
         }
         for (int32_t x = TileSize; x < MapWidth; x += TileSize) {
-            line[x] = colour;
+            line[x] = color;
         }
     }
     changed(mImage.rect());

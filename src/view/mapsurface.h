@@ -27,7 +27,7 @@ public:
     void DrawCell(int32_t c, int32_t r, int32_t tile);
     // DrawCell for every cell, row by row.
     void drawAllCells(const MapGrid &grid);
-    // The 43 one-pixel grid lines in the colour that gridColor names.
+    // The 43 one-pixel grid lines in the color that gridColor names.
     void drawGridLines(int32_t gridColor, const QPalette &palette);
 
 private:

@@ -9,8 +9,8 @@ namespace vtme {
 
 namespace {
 
-constexpr QRgb KeyColour = 0x00FF00;    // lime, compared without alpha
-constexpr QRgb Background = 0xFFFFFFFF; // white, the surface's colour
+constexpr QRgb KeyColor = 0x00FF00;     // lime, compared without alpha
+constexpr QRgb Background = 0xFFFFFFFF; // white, the surface's color
 
 // A pixel that is not fully opaque shows the white background through it.
 QRgb OverWhite(QRgb argb)
@@ -35,7 +35,7 @@ QImage Prepare(const QImage &art, const QImage &unknown)
         auto *dst = reinterpret_cast<QRgb *>(out.scanLine(y));
         for (int x = 0; x < TileSize; ++x) {
             const QRgb s = src[x];
-            if ((s & 0xFFFFFF) == KeyColour) {
+            if ((s & 0xFFFFFF) == KeyColor) {
                 dst[x] = Background;
             } else {
                 dst[x] = qAlpha(s) == 255 ? (s | 0xFF000000) : OverWhite(s);
