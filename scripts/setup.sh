@@ -12,9 +12,10 @@ packages=(
 )
 # Extra packages for the full test run (CI, fuzzing, the X11 end-to-end test).
 if [[ "${1:-}" == "--tests" ]]; then
+    # clang-tidy: tools/check-style.sh (the style step of CI).
     # acl, attr: setfacl/getfacl and setfattr/getfattr for the tests of rights kept on save.
     packages+=(xvfb xauth xdotool x11-utils clang libclang-rt-14-dev desktop-file-utils appstream
-        stress-ng acl attr)
+        stress-ng acl attr clang-tidy)
 fi
 
 missing=()

@@ -128,7 +128,7 @@ void BM_PaintMove(benchmark::State &state)
     }
     const QPoint last = runMoves(state, image);
     const TfrmMain &editor = *scene->editor;
-    if (editor.Map.GetCell(PixelToCell(last.x()), PixelToCell(last.y())) != editor.CurTile) {
+    if (editor.map.GetCell(PixelToCell(last.x()), PixelToCell(last.y())) != editor.CurTile) {
         state.SkipWithError("the moves did not paint");
     }
 }

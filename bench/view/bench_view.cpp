@@ -1,6 +1,6 @@
 // The map surface's drawing against plain memory copies of the same size.
 //
-//   BM_RedrawWithGrid  DrawAllCells + DrawGridLines   floor BM_SurfaceMemcpy  (<= 1.5x)
+//   BM_RedrawWithGrid  drawAllCells + drawGridLines   floor BM_SurfaceMemcpy  (<= 1.5x)
 //   BM_DrawCell        one cell, change listener set  floor BM_SquareRowCopy  (<= 3x)
 //
 // Each is repeated 10 times; the closing table compares the medians of the
@@ -63,8 +63,8 @@ void BM_RedrawWithGrid(benchmark::State &state)
     const MapGrid grid = busyGrid();
     const QPalette palette;
     for (auto _ : state) {
-        surface.DrawAllCells(grid);
-        surface.DrawGridLines(0, palette);
+        surface.drawAllCells(grid);
+        surface.drawGridLines(0, palette);
         benchmark::DoNotOptimize(surface.image().constBits());
         benchmark::ClobberMemory();
     }
@@ -78,7 +78,7 @@ void BM_DrawAllCells(benchmark::State &state)
     MapSurface surface(tiles());
     const MapGrid grid = busyGrid();
     for (auto _ : state) {
-        surface.DrawAllCells(grid);
+        surface.drawAllCells(grid);
         benchmark::DoNotOptimize(surface.image().constBits());
         benchmark::ClobberMemory();
     }
@@ -90,7 +90,7 @@ void BM_DrawGridLines(benchmark::State &state)
     MapSurface surface(tiles());
     const QPalette palette;
     for (auto _ : state) {
-        surface.DrawGridLines(0, palette);
+        surface.drawGridLines(0, palette);
         benchmark::DoNotOptimize(surface.image().constBits());
         benchmark::ClobberMemory();
     }

@@ -52,14 +52,14 @@ constexpr int FrameAllowanceHeight = 48;
 
 // Messages quote file bytes as they are; bytes that are not UTF-8 show as the
 // replacement character instead of disappearing.
-QString decode(std::string_view bytes)
+QString Decode(std::string_view bytes)
 {
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
 // Characters here are Unicode code points: a surrogate pair counts once and is
 // never split.
-qsizetype codePointCount(QStringView text)
+qsizetype CodePointCount(QStringView text)
 {
     qsizetype count = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -70,7 +70,7 @@ qsizetype codePointCount(QStringView text)
     return count;
 }
 
-QStringView firstCodePoints(QStringView text, qsizetype count)
+QStringView FirstCodePoints(QStringView text, qsizetype count)
 {
     qsizetype units = 0;
     for (qsizetype n = 0; n < count && units < text.size(); ++n) {
@@ -81,7 +81,7 @@ QStringView firstCodePoints(QStringView text, qsizetype count)
     return text.first(units);
 }
 
-QStringView lastCodePoints(QStringView text, qsizetype count)
+QStringView LastCodePoints(QStringView text, qsizetype count)
 {
     qsizetype start = text.size();
     for (qsizetype n = 0; n < count && start > 0; ++n) {
@@ -92,7 +92,7 @@ QStringView lastCodePoints(QStringView text, qsizetype count)
     return text.sliced(start);
 }
 
-bool needsPeriod(const std::string &message)
+bool NeedsPeriod(const std::string &message)
 {
     // Compared as unsigned bytes, so a last byte above 127 gets its period too.
     return !message.empty() && static_cast<unsigned char>(message.back()) > '.';
@@ -102,23 +102,23 @@ bool needsPeriod(const std::string &message)
 
 QString ErrorBoxText(const std::string &message)
 {
-    const QString period = needsPeriod(message) ? QStringLiteral(".") : QString();
+    const QString period = NeedsPeriod(message) ? QStringLiteral(".") : QString();
     const std::string_view bytes = message;
     QString head;
     QString tail;
     if (bytes.size() > SurelyLongBytes) {
-        head = decode(bytes.substr(0, HeadBytes));
-        tail = decode(bytes.substr(bytes.size() - TailBytes)) + period;
+        head = Decode(bytes.substr(0, HeadBytes));
+        tail = Decode(bytes.substr(bytes.size() - TailBytes)) + period;
     } else {
-        const QString text = decode(bytes) + period;
-        if (codePointCount(text) <= MaxChars) {
+        const QString text = Decode(bytes) + period;
+        if (CodePointCount(text) <= MaxChars) {
             return text;
         }
         head = text;
         tail = text;
     }
-    return firstCodePoints(head, HeadChars).toString() + QChar(0x2026) +
-           lastCodePoints(tail, TailChars).toString();
+    return FirstCodePoints(head, HeadChars).toString() + QChar(0x2026) +
+           LastCodePoints(tail, TailChars).toString();
 }
 
 namespace {
@@ -126,7 +126,7 @@ namespace {
 // The message's view in the box: read-only plain text, wrapped at blanks and,
 // where one word is wider than the line, anywhere inside it. QMessageBox's own
 // label breaks only at blanks and cuts a long word off at the box's edge.
-QTextEdit *makeMessageView(QMessageBox &box, const QString &text)
+QTextEdit *MakeMessageView(QMessageBox &box, const QString &text)
 {
     auto *view = new QTextEdit(&box);
     view->setObjectName(QStringLiteral("vtme_msgbox_text"));
@@ -139,7 +139,7 @@ QTextEdit *makeMessageView(QMessageBox &box, const QString &text)
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    // Looks like the label it replaces: the dialog's colours, no white field.
+    // Looks like the label it replaces: the dialog's colors, no white field.
     view->viewport()->setAutoFillBackground(false);
     view->setAutoFillBackground(false);
     view->setFocusPolicy(Qt::NoFocus);
@@ -148,7 +148,7 @@ QTextEdit *makeMessageView(QMessageBox &box, const QString &text)
 }
 
 // The height of the text laid out `width` pixels wide.
-int textHeight(QTextDocument *document, int width)
+int TextHeight(QTextDocument *document, int width)
 {
     document->setTextWidth(width);
     return static_cast<int>(std::ceil(document->size().height()));
@@ -156,7 +156,7 @@ int textHeight(QTextDocument *document, int width)
 
 // Sizes the view so that the box shows the whole text when the screen's area
 // allows, and scrolls it inside an area-sized box when it does not.
-void fitMessageView(QMessageBox &box, QGridLayout *grid, QTextEdit *view, const QRect &area)
+void FitMessageView(QMessageBox &box, QGridLayout *grid, QTextEdit *view, const QRect &area)
 {
     // What the box adds around the view: measured with a view large enough to
     // decide the layout's size, plus room for the desktop's frame and caption.
@@ -176,7 +176,7 @@ void fitMessageView(QMessageBox &box, QGridLayout *grid, QTextEdit *view, const 
     const int natural = static_cast<int>(std::ceil(document->idealWidth()));
     int width = std::min({natural + 1, std::max(ComfortableTextWidth, area.width() / 2), maxWidth});
     width = std::max(width, 1);
-    int height = textHeight(document, width);
+    int height = TextHeight(document, width);
     if (height > maxHeight) {
         // Scrolled: the bar takes its width from the text's.
         const int bar = box.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
@@ -219,7 +219,7 @@ void ShowErrorBox(QWidget *parent, const std::string &message)
     if (index >= 0) {
         int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
         grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
-        QTextEdit *view = makeMessageView(box, text);
+        QTextEdit *view = MakeMessageView(box, text);
         view->setFont(label->font());
         view->setPalette(label->palette());
         label->hide();
@@ -228,7 +228,7 @@ void ShowErrorBox(QWidget *parent, const std::string &message)
                                     ? parent->screen()
                                     : QGuiApplication::primaryScreen();
         if (screen != nullptr) {
-            fitMessageView(box, grid, view, screen->availableGeometry());
+            FitMessageView(box, grid, view, screen->availableGeometry());
         }
     }
     box.exec();

@@ -29,8 +29,9 @@ std::string ExecutableFolder()
     std::string path(PATH_MAX, '\0');
     for (;;) {
         const ssize_t size = ::readlink("/proc/self/exe", path.data(), path.size());
-        if (size < 0)
+        if (size < 0) {
             return {};
+        }
         if (static_cast<std::size_t>(size) < path.size()) {
             path.resize(static_cast<std::size_t>(size));
             break;

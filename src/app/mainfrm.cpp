@@ -76,7 +76,7 @@ constexpr int ScrollArrowStep = 8;
 constexpr int StatusBarHeight = 19;
 constexpr int CreditPanelWidth = 500;
 
-QToolButton *makeButton(QToolBar *bar, const char *name, const QIcon &icon, QSize buttonSize,
+QToolButton *MakeButton(QToolBar *bar, const char *name, const QIcon &icon, QSize buttonSize,
                         QSize iconSize, const QString &hint)
 {
     auto *button = new QToolButton(bar);
@@ -95,12 +95,12 @@ QToolButton *makeButton(QToolBar *bar, const char *name, const QIcon &icon, QSiz
 }
 
 // The tool bar icons and the banner come drawn at 1x, 2x and 3x.
-QIcon artIcon(const char *path)
+QIcon ArtIcon(const char *path)
 {
     return PixelArtIcon(ArtVersions(QString::fromLatin1(path)));
 }
 
-QLabel *makePanel(QWidget *parent, const QString &text)
+QLabel *MakePanel(QWidget *parent, const QString &text)
 {
     return new StatusPanel(text, parent);
 }
@@ -153,7 +153,7 @@ void TfrmMain::applyWindowDesign()
     setWindowIcon(icon);
 
     // The button face behind every control, without touching the palette:
-    // system colours for the grid lines are read from it unchanged.
+    // system colors for the grid lines are read from it unchanged.
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
 
@@ -187,19 +187,19 @@ void TfrmMain::createCoolBar()
     io->setDesignedWidth(IoBandWidth);
     tbrIO = io;
     tbrIO->setIconSize(IoIconSize);
-    tbbNew = makeButton(tbrIO, "tbbNew", artIcon(":/icons/new.png"), IoButtonSize, IoIconSize,
+    tbbNew = MakeButton(tbrIO, "tbbNew", ArtIcon(":/icons/new.png"), IoButtonSize, IoIconSize,
                         QStringLiteral("New map"));
-    tbbOpen = makeButton(tbrIO, "tbbOpen", artIcon(":/icons/open.png"), IoButtonSize, IoIconSize,
+    tbbOpen = MakeButton(tbrIO, "tbbOpen", ArtIcon(":/icons/open.png"), IoButtonSize, IoIconSize,
                          QStringLiteral("Open an existing"));
-    tbbSave = makeButton(tbrIO, "tbbSave", artIcon(":/icons/save.png"), IoButtonSize, IoIconSize,
+    tbbSave = MakeButton(tbrIO, "tbbSave", ArtIcon(":/icons/save.png"), IoButtonSize, IoIconSize,
                          QStringLiteral("Save map"));
     ToolButton1 = io->addBandSeparator();
     ToolButton1->setObjectName(QStringLiteral("ToolButton1"));
-    tbbRefresh = makeButton(tbrIO, "tbbRefresh", artIcon(":/icons/refresh.png"), IoButtonSize,
+    tbbRefresh = MakeButton(tbrIO, "tbbRefresh", ArtIcon(":/icons/refresh.png"), IoButtonSize,
                             IoIconSize, QStringLiteral("Refresh"));
     ToolButton3 = io->addBandSeparator();
     ToolButton3->setObjectName(QStringLiteral("ToolButton3"));
-    tbbGrid = makeButton(tbrIO, "tbbGrid", artIcon(":/icons/grid.png"), IoButtonSize, IoIconSize,
+    tbbGrid = MakeButton(tbrIO, "tbbGrid", ArtIcon(":/icons/grid.png"), IoButtonSize, IoIconSize,
                          QStringLiteral("Grid on/off"));
     tbbGrid->setCheckable(true); // latching: down means grid lines on
     tbbGrid->setChecked(true);
@@ -207,7 +207,7 @@ void TfrmMain::createCoolBar()
 
     tbrSite = new CoolBand(QStringLiteral("tbrSite"), bandStyle, this);
     tbrSite->setIconSize(SiteBannerSize);
-    tbbWexal = makeButton(tbrSite, "tbbWexal", artIcon(":/banner.png"), SiteButtonSize,
+    tbbWexal = MakeButton(tbrSite, "tbbWexal", ArtIcon(":/banner.png"), SiteButtonSize,
                           SiteBannerSize, QStringLiteral("Visit " VTME_SITE_NAME));
     addToolBar(Qt::TopToolBarArea, tbrSite);
 
@@ -243,7 +243,7 @@ void TfrmMain::createCoolBar()
         QToolBar *bar = i < TilesPerFirstBar ? tbrTiles1 : tbrTiles2;
         const QByteArray name = "tbbN" + QByteArray::number(i + 1);
         QToolButton *button =
-            makeButton(bar, name.constData(), PixelArtIcon({imlTiles.original(i)}), TileButtonSize,
+            MakeButton(bar, name.constData(), PixelArtIcon({imlTiles.original(i)}), TileButtonSize,
                        QSize(TileSize, TileSize), QString());
         button->setAccessibleName(QString::fromLatin1(TileNames[i]));
         // Checked is the button's down look; which one is down is the palette's
@@ -316,9 +316,9 @@ void TfrmMain::createStatusBar()
     stbMain->setFixedHeight(StatusBarHeight);
     stbMain->setSizeGripEnabled(true);
     stbMainPanel0 =
-        makePanel(stbMain, QStringLiteral("Vantrel Map Editor by Wexal - " VTME_SITE_NAME));
+        MakePanel(stbMain, QStringLiteral("Vantrel Map Editor by Wexal - " VTME_SITE_NAME));
     stbMainPanel0->setObjectName(QStringLiteral("stbMainPanel0"));
-    stbMainPanel1 = makePanel(stbMain, QStringLiteral("0;0"));
+    stbMainPanel1 = MakePanel(stbMain, QStringLiteral("0;0"));
     stbMainPanel1->setObjectName(QStringLiteral("stbMainPanel1"));
     bar->setPanels(stbMainPanel0, stbMainPanel1, CreditPanelWidth);
     setStatusBar(stbMain);
@@ -338,23 +338,23 @@ void TfrmMain::FormCreate()
 
 void TfrmMain::CreateMapSurface()
 {
-    Surface = std::make_unique<MapSurface>(imlTiles);
-    imgWork->setSurface(Surface.get());
-    Surface->setChangeListener([this](const QRect &rect) { imgWork->update(rect); });
+    surface = std::make_unique<MapSurface>(imlTiles);
+    imgWork->setSurface(surface.get());
+    surface->setChangeListener([this](const QRect &rect) { imgWork->update(rect); });
     imgWork->setFixedSize(MapWidth, MapHeight);
 }
 
 void TfrmMain::iwr()
 {
-    if (Surface) {
-        Surface->DrawAllCells(Map);
+    if (surface) {
+        surface->drawAllCells(map);
     }
 }
 
 void TfrmMain::iwg()
 {
-    if (Surface && tbbGrid->isChecked()) {
-        Surface->DrawGridLines(GridColor, palette());
+    if (surface && tbbGrid->isChecked()) {
+        surface->drawGridLines(GridColor, palette());
     }
 }
 

@@ -83,11 +83,11 @@ public:
     TileSet imlTiles;
 
     // --- State, one of each for the whole run. ---
-    MapGrid Map;
+    MapGrid map;
     int32_t CurTile = 0;
     TDrawState DrawState = TDrawState::Idle;
-    int32_t GridColor = 0;               // 0x00BBGGRR, or a system colour when negative
-    std::unique_ptr<MapSurface> Surface; // made by CreateMapSurface
+    int32_t GridColor = 0;               // 0x00BBGGRR, or a system color when negative
+    std::unique_ptr<MapSurface> surface; // made by CreateMapSurface
 
     // --- Start-up (mainfrm.cpp, loadini.cpp) ---
     void FormCreate();

@@ -20,14 +20,14 @@ namespace vtme {
 
 namespace {
 
-const QStringList &mapNameFilters()
+const QStringList &MapNameFilters()
 {
-    static const QStringList filters{QStringLiteral("Vantrel Map (*.map)"),
+    static const QStringList Filters{QStringLiteral("Vantrel Map (*.map)"),
                                      QStringLiteral("All Files (*)")};
-    return filters;
+    return Filters;
 }
 
-QFileDialog *makeFileDialog(QWidget *parent, QFileDialog::AcceptMode mode)
+QFileDialog *MakeFileDialog(QWidget *parent, QFileDialog::AcceptMode mode)
 {
     auto *dialog = new QFileDialog(parent);
     // Qt's own dialog looks and behaves the same on every desktop.
@@ -38,7 +38,7 @@ QFileDialog *makeFileDialog(QWidget *parent, QFileDialog::AcceptMode mode)
     dialog->setAcceptMode(mode);
     // Open also returns a typed name of a missing file; reading it reports the error.
     dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setNameFilters(mapNameFilters());
+    dialog->setNameFilters(MapNameFilters());
     dialog->setDefaultSuffix(QStringLiteral("map"));
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->setSizeGripEnabled(true);
@@ -48,7 +48,7 @@ QFileDialog *makeFileDialog(QWidget *parent, QFileDialog::AcceptMode mode)
 // The full filter entry the user chose. With hidden filter details Qt answers
 // with the text the filter box shows ("All Files"), which selectNameFilter
 // does not find again, so the entry is looked up among the dialog's own.
-QString chosenNameFilter(const QFileDialog &dialog)
+QString ChosenNameFilter(const QFileDialog &dialog)
 {
     const QString shown = dialog.selectedNameFilter();
     const QStringList filters = dialog.nameFilters();
@@ -69,12 +69,12 @@ void TfrmMain::createDialogs()
     if (cdlSave != nullptr) {
         return;
     }
-    cdlSave = makeFileDialog(this, QFileDialog::AcceptSave);
+    cdlSave = MakeFileDialog(this, QFileDialog::AcceptSave);
     cdlSave->setObjectName(QStringLiteral("cdlSave"));
-    cdlOpen = makeFileDialog(this, QFileDialog::AcceptOpen);
+    cdlOpen = MakeFileDialog(this, QFileDialog::AcceptOpen);
     cdlOpen->setObjectName(QStringLiteral("cdlOpen"));
-    mSaveMemory = {QString(), mapNameFilters().first(), cdlSave->directory().absolutePath()};
-    mOpenMemory = {QString(), mapNameFilters().first(), cdlOpen->directory().absolutePath()};
+    mSaveMemory = {QString(), MapNameFilters().first(), cdlSave->directory().absolutePath()};
+    mOpenMemory = {QString(), MapNameFilters().first(), cdlOpen->directory().absolutePath()};
 }
 
 std::optional<std::string> TfrmMain::runFileDialog(QFileDialog *dialog, DialogMemory &memory)
@@ -112,14 +112,14 @@ std::optional<std::string> TfrmMain::runFileDialog(QFileDialog *dialog, DialogMe
         return std::nullopt;
     }
     memory.fileName = chosen.first();
-    memory.nameFilter = chosenNameFilter(*dialog);
+    memory.nameFilter = ChosenNameFilter(*dialog);
     return QFile::encodeName(memory.fileName).toStdString();
 }
 
 void TfrmMain::tbbNewClick()
 {
     guarded([this] {
-        Map.FillMap(1);
+        map.FillMap(1);
         iwr();
         iwg();
     });
@@ -132,7 +132,7 @@ void TfrmMain::tbbOpenClick()
         if (const auto path = runFileDialog(cdlOpen, mOpenMemory)) {
             // A failing read ends the command here: the cells read so far stay and
             // the surface keeps the earlier picture.
-            ReadMapFile(*path, Map);
+            ReadMapFile(*path, map);
         }
         iwr();
         iwg();
@@ -144,7 +144,7 @@ void TfrmMain::tbbSaveClick()
     guarded([this] {
         createDialogs();
         if (const auto path = runFileDialog(cdlSave, mSaveMemory)) {
-            WriteMapFile(*path, Map);
+            WriteMapFile(*path, map);
         }
     });
 }

@@ -16,7 +16,7 @@ namespace vtme {
 
 namespace {
 
-QString statusText(int32_t column, int32_t row)
+QString StatusText(int32_t column, int32_t row)
 {
     return QStringLiteral(" x, y = ") + QString::number(column) + QLatin1Char(',') +
            QString::number(row);
@@ -132,7 +132,7 @@ void TfrmMain::imgWorkMouseMove(ShiftState /*shift*/, int32_t x, int32_t y)
     guarded([this, x, y] {
         const int32_t column = PixelToCell(x);
         const int32_t row = PixelToCell(y);
-        stbMainPanel1->setText(statusText(column, row));
+        stbMainPanel1->setText(StatusText(column, row));
         if (DrawState != TDrawState::Painting) {
             return;
         }
@@ -140,11 +140,11 @@ void TfrmMain::imgWorkMouseMove(ShiftState /*shift*/, int32_t x, int32_t y)
         // and such a cell paints nothing (its status text still shows). The cell
         // division truncates, so the 31 pixels just left of or above the surface
         // still fall in column or row 0 and do paint that edge cell.
-        if (!IsOnMap(column, row) || !Surface) {
+        if (!IsOnMap(column, row) || !surface) {
             return;
         }
-        Map.SetCell(column, row, CurTile);
-        Surface->DrawCell(column, row, CurTile);
+        map.SetCell(column, row, CurTile);
+        surface->DrawCell(column, row, CurTile);
     });
 }
 

@@ -35,7 +35,7 @@ namespace vtme {
 
 namespace {
 
-bool isReportedButton(Qt::MouseButton button)
+bool IsReportedButton(Qt::MouseButton button)
 {
     return button == Qt::LeftButton || button == Qt::RightButton || button == Qt::MiddleButton;
 }
@@ -47,7 +47,7 @@ constexpr double PixelLimit = 1.0e6;
 // logical position of 10.7 is still inside pixel 10, and -0.5 is left of pixel 0.
 // A NaN passes through clamp unchanged and its cast to int is undefined: it
 // becomes a pixel far off the surface, which paints nothing.
-int pixelCoordinate(double logical)
+int PixelCoordinate(double logical)
 {
     if (std::isnan(logical)) {
         return static_cast<int>(-PixelLimit);
@@ -55,13 +55,13 @@ int pixelCoordinate(double logical)
     return static_cast<int>(std::clamp(std::floor(logical), -PixelLimit, PixelLimit));
 }
 
-QPoint pixelOf(const QMouseEvent *event)
+QPoint PixelOf(const QMouseEvent *event)
 {
     const QPointF pos = event->position();
-    return {pixelCoordinate(pos.x()), pixelCoordinate(pos.y())};
+    return {PixelCoordinate(pos.x()), PixelCoordinate(pos.y())};
 }
 
-ShiftState shiftOf(const QMouseEvent *event, bool doubleClick = false)
+ShiftState ShiftOf(const QMouseEvent *event, bool doubleClick = false)
 {
     return {event->modifiers(), event->buttons(), doubleClick};
 }
@@ -170,11 +170,11 @@ void MapImage::press(QMouseEvent *event, bool doubleClick)
 {
     event->accept();
     const Qt::MouseButton button = event->button();
-    if (!isReportedButton(button)) {
+    if (!IsReportedButton(button)) {
         return;
     }
     dropStaleCapture(event);
-    const QPoint pixel = pixelOf(event);
+    const QPoint pixel = PixelOf(event);
     if (!mCapturing) {
         if (mForeignLeft) {
             return;
@@ -188,7 +188,7 @@ void MapImage::press(QMouseEvent *event, bool doubleClick)
             beginCapture();
         }
     }
-    emit mouseDown(button, shiftOf(event, doubleClick), pixel.x(), pixel.y());
+    emit mouseDown(button, ShiftOf(event, doubleClick), pixel.x(), pixel.y());
 }
 
 void MapImage::mouseMoveEvent(QMouseEvent *event)
@@ -198,9 +198,9 @@ void MapImage::mouseMoveEvent(QMouseEvent *event)
     if (mForeignLeft) {
         return;
     }
-    const QPoint pixel = pixelOf(event);
+    const QPoint pixel = PixelOf(event);
     if (mCapturing || overVisiblePart(pixel)) {
-        emit mouseMove(shiftOf(event), pixel.x(), pixel.y());
+        emit mouseMove(ShiftOf(event), pixel.x(), pixel.y());
     }
 }
 
@@ -208,14 +208,14 @@ void MapImage::mouseReleaseEvent(QMouseEvent *event)
 {
     event->accept();
     const Qt::MouseButton button = event->button();
-    if (!isReportedButton(button)) {
+    if (!IsReportedButton(button)) {
         return;
     }
-    const QPoint pixel = pixelOf(event);
+    const QPoint pixel = PixelOf(event);
     if (button == Qt::LeftButton) {
         if (mCapturing) {
             endCapture();
-            emit mouseUp(button, shiftOf(event), pixel.x(), pixel.y());
+            emit mouseUp(button, ShiftOf(event), pixel.x(), pixel.y());
             return;
         }
         if (mForeignLeft) {
@@ -229,7 +229,7 @@ void MapImage::mouseReleaseEvent(QMouseEvent *event)
         }
     }
     if (mCapturing || overVisiblePart(pixel)) {
-        emit mouseUp(button, shiftOf(event), pixel.x(), pixel.y());
+        emit mouseUp(button, ShiftOf(event), pixel.x(), pixel.y());
     }
 }
 

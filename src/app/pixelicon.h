@@ -12,7 +12,7 @@ namespace vtme {
 // button asks for, the version of the largest scale not above the screen's is
 // taken and enlarged by nearest neighbour: at a whole scale every art pixel
 // becomes an exact square block, at 1.25 or 1.5 pixels repeat unevenly, and no
-// colour ever appears that is not in the art. Qt's own icons would smooth it.
+// color ever appears that is not in the art. Qt's own icons would smooth it.
 QIcon PixelArtIcon(const QList<QImage> &versions);
 
 // The versions of one embedded picture: `path` itself (".../new.png") and the

@@ -38,28 +38,34 @@ bool IsFolder(const std::string &path)
 std::string FolderOf(const std::string &path)
 {
     const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
+    if (slash == std::string::npos) {
         return ".";
-    if (slash == 0)
+    }
+    if (slash == 0) {
         return "/";
+    }
     return path.substr(0, slash);
 }
 
 void ThrowReadOpenError(int err, const std::string &path)
 {
-    if (err == ENOENT)
+    if (err == ENOENT) {
         throw EditorError(IsFolder(FolderOf(path)) ? "File not found" : "Invalid filename");
-    if (const char *message = CommonMessage(err))
+    }
+    if (const char *message = CommonMessage(err)) {
         throw EditorError(message);
+    }
     ThrowIoError(err);
 }
 
 void ThrowCreateError(int err)
 {
-    if (err == ENOENT)
+    if (err == ENOENT) {
         throw EditorError("Invalid filename");
-    if (const char *message = CommonMessage(err))
+    }
+    if (const char *message = CommonMessage(err)) {
         throw EditorError(message);
+    }
     ThrowIoError(err);
 }
 

@@ -18,12 +18,14 @@ namespace vtme {
 InputFile::InputFile(const std::string &path)
 {
     struct stat st = {};
-    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
         throw EditorError("File access denied");
+    }
 
     mFd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (mFd < 0)
+    if (mFd < 0) {
         ThrowReadOpenError(errno, path);
+    }
 
     if (::fstat(mFd, &st) != 0) {
         const int err = errno;
@@ -40,27 +42,32 @@ InputFile::InputFile(const std::string &path)
 
 InputFile::~InputFile()
 {
-    if (mFd >= 0)
+    if (mFd >= 0) {
         ::close(mFd);
+    }
 }
 
 std::size_t InputFile::read(char *buffer, std::size_t size)
 {
-    if (mFd < 0)
+    if (mFd < 0) {
         return 0;
+    }
     for (;;) {
         const ssize_t got = ::read(mFd, buffer, size);
-        if (got >= 0)
+        if (got >= 0) {
             return static_cast<std::size_t>(got);
-        if (errno != EINTR)
+        }
+        if (errno != EINTR) {
             ThrowIoError(errno);
+        }
     }
 }
 
 void InputFile::close()
 {
-    if (mFd < 0)
+    if (mFd < 0) {
         return;
+    }
     const int fd = mFd;
     mFd = -1;
     CloseChecked(fd);

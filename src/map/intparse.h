@@ -10,13 +10,15 @@ namespace vtme {
 // which cannot leave the range. False for anything else, which TryParseInt decides.
 inline bool TryParsePlainDigits(std::string_view text, int32_t &value) noexcept
 {
-    if (text.empty() || text.size() > 9)
+    if (text.empty() || text.size() > 9) {
         return false;
+    }
     uint32_t plain = 0;
     for (const char ch : text) {
         const auto digit = static_cast<uint32_t>(static_cast<unsigned char>(ch)) - '0';
-        if (digit > 9)
+        if (digit > 9) {
             return false;
+        }
         plain = plain * 10 + digit;
     }
     value = static_cast<int32_t>(plain);

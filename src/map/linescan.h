@@ -53,19 +53,24 @@ inline const char *FindLineBreak(const char *p, const char *end)
     for (; end - p >= 32; p += 32) {
         const __m128i low = breaks(p);
         const __m128i high = breaks(p + 16);
-        if (_mm_movemask_epi8(_mm_or_si128(low, high)) == 0)
+        if (_mm_movemask_epi8(_mm_or_si128(low, high)) == 0) {
             continue;
+        }
         const auto mask = static_cast<uint32_t>(_mm_movemask_epi8(low)) |
                           static_cast<uint32_t>(_mm_movemask_epi8(high)) << 16;
         return p + std::countr_zero(mask);
     }
 #endif
-    for (; end - p >= 8; p += 8)
-        if (const uint64_t flags = LineBreakFlags(LoadWord(p)))
+    for (; end - p >= 8; p += 8) {
+        if (const uint64_t flags = LineBreakFlags(LoadWord(p))) {
             return p + std::countr_zero(flags) / 8;
-    for (; p < end; ++p)
-        if (*p == '\n' || *p == '\r' || *p == CtrlZ)
+        }
+    }
+    for (; p < end; ++p) {
+        if (*p == '\n' || *p == '\r' || *p == CtrlZ) {
             return p;
+        }
+    }
     return end;
 }
 
@@ -80,19 +85,22 @@ inline const char *FindLineBreak(const char *p, const char *end)
     for (const char *p = begin; end - p >= 8; p += 8) {
         const uint64_t word = LoadWord(p);
         const uint64_t flags = LineBreakFlags(word);
-        if (flags == 0)
+        if (flags == 0) {
             continue;
+        }
         const int shift = std::countr_zero(flags) & ~7;
         const char *stop = p + shift / 8;
         const auto ch = static_cast<char>(word >> shift);
         std::size_t endLength = 0;
-        if (ch == '\n')
+        if (ch == '\n') {
             endLength = 1;
-        else if (ch == '\r' && (shift < 56 ? static_cast<char>(word >> (shift + 8)) == '\n'
-                                           : stop + 1 < end && stop[1] == '\n'))
+        } else if (ch == '\r' && (shift < 56 ? static_cast<char>(word >> (shift + 8)) == '\n'
+                                             : stop + 1 < end && stop[1] == '\n')) {
             endLength = 2;
-        if (endLength == 0)
+        }
+        if (endLength == 0) {
             return false;
+        }
         pos = static_cast<std::size_t>(stop - buffer) + endLength;
         line = std::string_view(begin, static_cast<std::size_t>(stop - begin));
         return true;

@@ -10,37 +10,43 @@ namespace {
 
 int HexDigit(char ch)
 {
-    if (ch >= '0' && ch <= '9')
+    if (ch >= '0' && ch <= '9') {
         return ch - '0';
-    if (ch >= 'a' && ch <= 'f')
+    }
+    if (ch >= 'a' && ch <= 'f') {
         return ch - 'a' + 10;
-    if (ch >= 'A' && ch <= 'F')
+    }
+    if (ch >= 'A' && ch <= 'F') {
         return ch - 'A' + 10;
+    }
     return -1;
 }
 
 const char *SkipRun(const char *p, const char *end, char ch)
 {
-    while (p < end && *p == ch)
+    while (p < end && *p == ch) {
         ++p;
+    }
     return p;
 }
 
 } // namespace
 
-void IntScanner::Feed(const char *p, std::size_t n)
+void IntScanner::feed(const char *p, std::size_t n)
 {
     const char *end = p + n;
     while (p < end && mState != State::Failed) {
         // The only long texts that can still be numbers: blanks, then zeros.
         if (mState == State::Lead) {
             p = SkipRun(p, end, ' ');
-            if (p == end)
+            if (p == end) {
                 return;
+            }
         } else if (mMagnitude == 0 && (mState == State::Decimal || mState == State::Hex)) {
             p = SkipRun(p, end, '0');
-            if (p == end)
+            if (p == end) {
                 return;
+            }
         }
         const char ch = *p++;
         switch (mState) {
@@ -52,15 +58,16 @@ void IntScanner::Feed(const char *p, std::size_t n)
             }
             [[fallthrough]];
         case State::AfterSign:
-            if (ch == '$' || ch == 'x' || ch == 'X')
+            if (ch == '$' || ch == 'x' || ch == 'X') {
                 mState = State::HexStart;
-            else if (ch == '0')
+            } else if (ch == '0') {
                 mState = State::Zero;
-            else if (ch >= '1' && ch <= '9') {
+            } else if (ch >= '1' && ch <= '9') {
                 mMagnitude = static_cast<uint32_t>(ch - '0');
                 mState = State::Decimal;
-            } else
+            } else {
                 mState = State::Failed;
+            }
             break;
         case State::Zero:
             if (ch == 'x' || ch == 'X') {
@@ -76,10 +83,11 @@ void IntScanner::Feed(const char *p, std::size_t n)
             }
             const uint32_t limit = mNegative ? 0x80000000u : 0x7FFFFFFFu;
             const auto digit = static_cast<uint32_t>(ch - '0');
-            if (mMagnitude > (limit - digit) / 10)
+            if (mMagnitude > (limit - digit) / 10) {
                 mState = State::Failed;
-            else
+            } else {
                 mMagnitude = mMagnitude * 10 + digit;
+            }
             break;
         }
         case State::HexStart:
@@ -99,30 +107,32 @@ void IntScanner::Feed(const char *p, std::size_t n)
     }
 }
 
-bool IntScanner::Value(int32_t &value) const
+bool IntScanner::value(int32_t &value) const
 {
-    if (mState != State::Zero && mState != State::Decimal && mState != State::Hex)
+    if (mState != State::Zero && mState != State::Decimal && mState != State::Hex) {
         return false;
+    }
     // Negation and the step to signed are both modulo 2^32.
     value = static_cast<int32_t>(mNegative ? 0u - mMagnitude : mMagnitude);
     return true;
 }
 
-void LongText::KeepTail(const char *p, std::size_t n)
+void LongText::keepTail(const char *p, std::size_t n)
 {
     if (n >= EndSize) {
         mTail.assign(p + (n - EndSize), EndSize);
         return;
     }
     // Dropped in batches, so each byte is moved about once.
-    if (mTail.size() + n > 2 * EndSize)
+    if (mTail.size() + n > 2 * EndSize) {
         mTail.erase(0, mTail.size() + n - EndSize);
+    }
     mTail.append(p, n);
 }
 
-void LongText::Append(const char *p, std::size_t n)
+void LongText::append(const char *p, std::size_t n)
 {
-    mScanner.Feed(p, n);
+    mScanner.feed(p, n);
     mSize += n;
     if (mHead.size() < EndSize) {
         const std::size_t take = std::min(n, EndSize - mHead.size());
@@ -130,35 +140,36 @@ void LongText::Append(const char *p, std::size_t n)
         p += take;
         n -= take;
     }
-    if (n > 0)
-        KeepTail(p, n);
+    if (n > 0) {
+        keepTail(p, n);
+    }
 }
 
-void LongText::Append(const LongText &other)
+void LongText::append(const LongText &other)
 {
-    Append(other.mHead.data(), other.mHead.size());
+    append(other.mHead.data(), other.mHead.size());
     const uint64_t tail = std::min<uint64_t>(other.mTail.size(), EndSize);
     const uint64_t dropped = other.mSize - other.mHead.size() - tail;
     if (dropped > 0) {
         // Bytes nobody kept: the head is full by now, and the tail is refilled
         // below, so only the count and the number are affected.
         mSize += dropped;
-        mScanner.Fail();
+        mScanner.fail();
         mTail.clear();
     }
     const char *last = other.mTail.data() + (other.mTail.size() - tail);
-    Append(last, static_cast<std::size_t>(tail));
+    append(last, static_cast<std::size_t>(tail));
 }
 
-void LongText::Clear()
+void LongText::clear()
 {
     mHead.clear();
     mTail.clear();
     mSize = 0;
-    mScanner.Reset();
+    mScanner.reset();
 }
 
-std::string LongText::Quoted() const
+std::string LongText::quoted() const
 {
     std::string text = mHead;
     if (mSize <= WholeLimit) {
@@ -172,7 +183,7 @@ std::string LongText::Quoted() const
 
 std::string NotAnIntegerMessage(const LongText &text)
 {
-    return NotAnIntegerMessage(text.Quoted());
+    return NotAnIntegerMessage(text.quoted());
 }
 
 } // namespace vtme

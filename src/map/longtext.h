@@ -14,11 +14,11 @@ namespace vtme {
 class IntScanner
 {
 public:
-    void Feed(const char *p, std::size_t n);
-    void Fail() { mState = State::Failed; }
+    void feed(const char *p, std::size_t n);
+    void fail() { mState = State::Failed; }
     // The value of the whole text fed so far; false when it is no number.
-    bool Value(int32_t &value) const;
-    void Reset() { *this = IntScanner(); }
+    bool value(int32_t &value) const;
+    void reset() { *this = IntScanner(); }
 
 private:
     enum class State { Lead, AfterSign, Zero, HexStart, Hex, Decimal, Failed };
@@ -36,22 +36,22 @@ public:
     static constexpr std::size_t WholeLimit = std::size_t{1} << 20;
     static constexpr std::size_t EndSize = WholeLimit / 2;
 
-    void Append(const char *p, std::size_t n);
+    void append(const char *p, std::size_t n);
     // Appends another text: its kept bytes, and the count of those it dropped.
-    void Append(const LongText &other);
-    void Clear();
+    void append(const LongText &other);
+    void clear();
 
     uint64_t size() const { return mSize; }
     bool empty() const { return mSize == 0; }
     // The text as a message quotes it: whole up to WholeLimit bytes, else its first
     // and last EndSize bytes with "…" between them.
-    std::string Quoted() const;
+    std::string quoted() const;
     // The text is no number, whatever follows (the map reader's inner blanks).
-    void NotANumber() { mScanner.Fail(); }
-    bool Value(int32_t &value) const { return mScanner.Value(value); }
+    void notANumber() { mScanner.fail(); }
+    bool value(int32_t &value) const { return mScanner.value(value); }
 
 private:
-    void KeepTail(const char *p, std::size_t n);
+    void keepTail(const char *p, std::size_t n);
 
     std::string mHead; // the first EndSize bytes
     std::string mTail; // the last bytes after the head; EndSize of them count

@@ -42,18 +42,21 @@ const char *SkipTrimmed(const char *p, const char *end)
         const auto trimmed = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, zero))) |
                              static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, zero)))
                                  << 16;
-        if (trimmed != 0xFFFFFFFFu)
+        if (trimmed != 0xFFFFFFFFu) {
             return p + std::countr_one(trimmed);
+        }
     }
 #endif
     constexpr uint64_t Ones = linescan::Ones;
     for (; end - p >= 8; p += 8) {
         const uint64_t word = linescan::LoadWord(p);
-        if (((word + Ones * 0x5F) | word) & (Ones * 0x80))
+        if (((word + Ones * 0x5F) | word) & (Ones * 0x80)) {
             break;
+        }
     }
-    while (p < end && IsTrimmed(*p))
+    while (p < end && IsTrimmed(*p)) {
         ++p;
+    }
     return p;
 }
 
@@ -64,36 +67,39 @@ const char *SkipTrimmed(const char *p, const char *end)
 class TrimmedLine final : public LineSink
 {
 public:
-    void Take(const char *p, std::size_t n) override
+    void take(const char *p, std::size_t n) override
     {
         const char *end = p + n;
         if (!mStarted) {
             p = SkipTrimmed(p, end);
-            if (p == end)
+            if (p == end) {
                 return;
+            }
             mStarted = true;
         }
         const char *last = end;
-        while (last > p && IsTrimmed(last[-1]))
+        while (last > p && IsTrimmed(last[-1])) {
             --last;
+        }
         if (last != p) {
             if (!mPending.empty()) {
                 // A blank or control character inside the text: no number.
-                mText.Append(mPending);
-                mText.NotANumber();
-                mPending.Clear();
+                mText.append(mPending);
+                mText.notANumber();
+                mPending.clear();
             }
-            mText.Append(p, static_cast<std::size_t>(last - p));
+            mText.append(p, static_cast<std::size_t>(last - p));
         }
-        if (last != end)
-            mPending.Append(last, static_cast<std::size_t>(end - last));
+        if (last != end) {
+            mPending.append(last, static_cast<std::size_t>(end - last));
+        }
     }
 
-    void Clear()
+    void clear()
     {
         mStarted = false;
-        mText.Clear();
-        mPending.Clear();
+        mText.clear();
+        mPending.clear();
     }
     const LongText &text() const { return mText; }
 
@@ -128,21 +134,25 @@ void ReadMap(TextReader &reader, MapGrid &grid)
         for (int32_t c = 0; c < MapCols; ++c) {
             int32_t value = 0;
             std::string_view text;
-            if (reader.ReadBufferedLine(text)) {
+            if (reader.readBufferedLine(text)) {
                 std::size_t first = 0;
                 std::size_t last = text.size();
-                while (first < last && IsTrimmed(text[first]))
+                while (first < last && IsTrimmed(text[first])) {
                     ++first;
-                while (last > first && IsTrimmed(text[last - 1]))
+                }
+                while (last > first && IsTrimmed(text[last - 1])) {
                     --last;
+                }
                 const std::string_view trimmed = text.substr(first, last - first);
-                if (!TryParsePlainDigits(trimmed, value) && !TryParseInt(trimmed, value))
+                if (!TryParsePlainDigits(trimmed, value) && !TryParseInt(trimmed, value)) {
                     throw EditorError(NotAnIntegerMessage(trimmed));
+                }
             } else {
-                longLine.Clear();
+                longLine.clear();
                 reader.ReadTextLine(longLine);
-                if (!longLine.text().Value(value))
+                if (!longLine.text().value(value)) {
                     throw EditorError(NotAnIntegerMessage(longLine.text()));
+                }
             }
             grid.SetCell(c, r, value);
         }

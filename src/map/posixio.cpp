@@ -12,17 +12,19 @@ namespace vtme {
 
 Fd::~Fd()
 {
-    if (mFd >= 0)
+    if (mFd >= 0) {
         ::close(mFd);
+    }
 }
 
 void CloseChecked(int fd)
 {
-    if (::close(fd) != 0 && errno != EINTR)
+    if (::close(fd) != 0 && errno != EINTR) {
         ThrowIoError(errno);
+    }
 }
 
-void Fd::Close()
+void Fd::close()
 {
     const int fd = mFd;
     mFd = -1;
@@ -57,29 +59,34 @@ void WriteAll(int fd, std::string_view bytes, int waitMs)
     while (!bytes.empty()) {
         const ssize_t done = ::write(fd, bytes.data(), bytes.size());
         if (done < 0) {
-            if (errno == EINTR)
+            if (errno == EINTR) {
                 continue;
-            if (errno != EAGAIN)
+            }
+            if (errno != EAGAIN) {
                 ThrowIoError(errno);
+            }
             // A reader that has stopped reading must not hold the editor.
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now());
             pollfd ready{fd, POLLOUT, 0};
-            if (left.count() <= 0)
+            if (left.count() <= 0) {
                 ThrowIoError(EAGAIN);
+            }
             ::poll(&ready, 1, static_cast<int>(left.count()) + 1);
             continue;
         }
-        if (done == 0)
+        if (done == 0) {
             ThrowIoError(EIO);
+        }
         bytes.remove_prefix(static_cast<std::size_t>(done));
     }
 }
 
 void Sync(int fd)
 {
-    if (::fsync(fd) != 0)
+    if (::fsync(fd) != 0) {
         ThrowIoError(errno);
+    }
 }
 
 } // namespace vtme

@@ -11,7 +11,7 @@ namespace vtme {
 // releases the descriptor even then, so it is never closed twice.
 void CloseChecked(int fd);
 
-// An owned descriptor, closed silently unless Close() is called to hear the result.
+// An owned descriptor, closed silently unless close() is called to hear the result.
 class Fd
 {
 public:
@@ -22,7 +22,7 @@ public:
 
     int get() const { return mFd; }
     bool valid() const { return mFd >= 0; }
-    void Close();
+    void close();
 
 private:
     int mFd;

@@ -42,21 +42,22 @@ bool SameFile(const struct stat &a, const struct stat &b)
 class Folder
 {
 public:
-    explicit Folder(const std::string &path) : mFd(Open(path, mSyncable)) {}
+    explicit Folder(const std::string &path) : mFd(open(path, mSyncable)) {}
     bool valid() const { return mFd.valid(); }
     int get() const { return mFd.get(); }
 
     // Makes the folder's entries durable. A file system that does not sync
     // folders is no failure; any other refusal is "I/O error N", even though
     // the new file is in place by then.
-    void Sync() const
+    void sync() const
     {
-        if (mSyncable && ::fsync(mFd.get()) != 0 && errno != EINVAL && errno != EROFS)
+        if (mSyncable && ::fsync(mFd.get()) != 0 && errno != EINVAL && errno != EROFS) {
             ThrowIoError(errno);
+        }
     }
 
 private:
-    static int Open(const std::string &path, bool &syncable)
+    static int open(const std::string &path, bool &syncable)
     {
         const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         syncable = fd >= 0 || errno != EACCES;
@@ -69,7 +70,7 @@ private:
 
 std::string TempName()
 {
-    static const char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    static const char Alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     unsigned char noise[6];
     if (getrandom(noise, sizeof noise, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof noise)) {
         timespec now{};
@@ -81,8 +82,9 @@ std::string TempName()
         }
     }
     std::string name = ".vtme";
-    for (const unsigned char byte : noise)
-        name += alphabet[byte % (sizeof alphabet - 1)];
+    for (const unsigned char byte : noise) {
+        name += Alphabet[byte % (sizeof Alphabet - 1)];
+    }
     return name;
 }
 
@@ -98,24 +100,29 @@ public:
     NewFile(const Folder &folder, mode_t mode) : mFolder(folder.get())
     {
         mFd = ::openat(mFolder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-        if (mFd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
+        if (mFd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) {
             return;
+        }
         for (int attempt = 0; attempt < 100; ++attempt) {
             const std::string name = TempName();
             mFd = ::openat(mFolder, name.c_str(),
                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-            if (mFd >= 0)
+            if (mFd >= 0) {
                 mName = name;
-            if (mFd >= 0 || errno != EEXIST)
+            }
+            if (mFd >= 0 || errno != EEXIST) {
                 return;
+            }
         }
     }
     ~NewFile()
     {
-        if (mFd >= 0)
+        if (mFd >= 0) {
             ::close(mFd);
-        if (!mName.empty())
+        }
+        if (!mName.empty()) {
             ::unlinkat(mFolder, mName.c_str(), 0);
+        }
     }
     NewFile(const NewFile &) = delete;
     NewFile &operator=(const NewFile &) = delete;
@@ -124,39 +131,44 @@ public:
     int fd() const { return mFd; }
 
     // Gives the file the name exactly, which must not exist. Returns errno, or 0.
-    int LinkAs(const std::string &name)
+    int linkAs(const std::string &name)
     {
         if (!mName.empty()) {
             int result =
                 ::renameat2(mFolder, mName.c_str(), mFolder, name.c_str(), RENAME_NOREPLACE);
-            if (result != 0 && errno == EINVAL) // no such rename here
+            if (result != 0 && errno == EINVAL) { // no such rename here
                 result = ::renameat(mFolder, mName.c_str(), mFolder, name.c_str());
-            if (result != 0)
+            }
+            if (result != 0) {
                 return errno;
+            }
             mName.clear();
             return 0;
         }
         if (::linkat(AT_FDCWD, ProcPath(mFd).c_str(), mFolder, name.c_str(), AT_SYMLINK_FOLLOW) !=
-            0)
+            0) {
             return errno;
+        }
         return 0;
     }
 
     // Renames the file over target. Returns errno, or 0. An unnamed file gets a
     // hidden name first: that short step is the only one in which a crash can
     // leave a file behind.
-    int RenameOver(const std::string &target)
+    int renameOver(const std::string &target)
     {
         while (mName.empty()) {
             const std::string name = TempName();
-            const int err = LinkAs(name);
-            if (err == 0)
+            const int err = linkAs(name);
+            if (err == 0) {
                 mName = name;
-            else if (err != EEXIST)
+            } else if (err != EEXIST) {
                 return err;
+            }
         }
-        if (::renameat(mFolder, mName.c_str(), mFolder, target.c_str()) != 0)
+        if (::renameat(mFolder, mName.c_str(), mFolder, target.c_str()) != 0) {
             return errno;
+        }
         mName.clear();
         return 0;
     }
@@ -171,16 +183,18 @@ bool ReadXattr(int fd, const char *name, std::vector<char> &value)
 {
     for (;;) {
         const ssize_t size = ::fgetxattr(fd, name, nullptr, 0);
-        if (size < 0)
+        if (size < 0) {
             return false;
+        }
         value.resize(static_cast<std::size_t>(size));
         const ssize_t got = ::fgetxattr(fd, name, value.data(), value.size());
         if (got >= 0) {
             value.resize(static_cast<std::size_t>(got));
             return true;
         }
-        if (errno != ERANGE)
+        if (errno != ERANGE) {
             return false;
+        }
     }
 }
 
@@ -193,16 +207,18 @@ bool CopyXattrs(int from, int to)
     std::vector<char> names;
     for (;;) {
         const ssize_t size = ::flistxattr(from, nullptr, 0);
-        if (size < 0)
+        if (size < 0) {
             return errno == ENOTSUP;
+        }
         names.resize(static_cast<std::size_t>(size));
         const ssize_t got = ::flistxattr(from, names.data(), names.size());
         if (got >= 0) {
             names.resize(static_cast<std::size_t>(got));
             break;
         }
-        if (errno != ERANGE)
+        if (errno != ERANGE) {
             return false;
+        }
     }
     bool hadAcl = false;
     std::vector<char> value;
@@ -210,21 +226,26 @@ bool CopyXattrs(int from, int to)
     for (std::size_t at = 0; at < names.size();) {
         const char *name = names.data() + at;
         at += std::char_traits<char>::length(name) + 1;
-        if (std::string_view(name) == AclName)
+        if (std::string_view(name) == AclName) {
             hadAcl = true;
+        }
         if (!ReadXattr(from, name, value)) {
-            if (errno == ENODATA)
+            if (errno == ENODATA) {
                 continue; // removed meanwhile
+            }
             return false;
         }
-        if (::fsetxattr(to, name, value.data(), value.size(), 0) == 0)
+        if (::fsetxattr(to, name, value.data(), value.size(), 0) == 0) {
             continue;
+        }
         // A value the system gave the new file already (a security label) is kept.
-        if (!ReadXattr(to, name, given) || given != value)
+        if (!ReadXattr(to, name, given) || given != value) {
             return false;
+        }
     }
-    if (!hadAcl && ::fremovexattr(to, AclName) != 0 && errno != ENODATA && errno != ENOTSUP)
+    if (!hadAcl && ::fremovexattr(to, AclName) != 0 && errno != ENODATA && errno != ENOTSUP) {
         return false;
+    }
     return true;
 }
 
@@ -235,13 +256,16 @@ bool CopyXattrs(int from, int to)
 bool CarryOver(int from, int to, const struct stat &old)
 {
     struct stat now = {};
-    if (::fstat(to, &now) != 0)
+    if (::fstat(to, &now) != 0) {
         return false;
+    }
     if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
-        ::fchown(to, old.st_uid, old.st_gid) != 0)
+        ::fchown(to, old.st_uid, old.st_gid) != 0) {
         return false;
-    if (!CopyXattrs(from, to))
+    }
+    if (!CopyXattrs(from, to)) {
         return false;
+    }
     // With an ACL, the group bits are its mask, which the ACL set already.
     return ::fchmod(to, old.st_mode & 07777) == 0;
 }
@@ -256,14 +280,16 @@ bool IsRefusal(int err)
 // File systems that cannot reserve space are written without it.
 void ReserveSpace(int fd, std::size_t size)
 {
-    if (size == 0)
+    if (size == 0) {
         return;
+    }
     int result = 0;
-    do
+    do {
         result = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size));
-    while (result != 0 && errno == EINTR);
-    if (result != 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG || errno == EIO))
+    } while (result != 0 && errno == EINTR);
+    if (result != 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG || errno == EIO)) {
         ThrowIoError(errno);
+    }
 }
 
 // Overwrites a regular file from the start and cuts it to the new length, so that
@@ -271,8 +297,9 @@ void ReserveSpace(int fd, std::size_t size)
 void OverwriteRegular(int fd, std::string_view bytes)
 {
     WriteAll(fd, bytes);
-    if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0)
+    if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) {
         ThrowIoError(errno);
+    }
     Sync(fd);
 }
 
@@ -280,28 +307,32 @@ void OverwriteRegular(int fd, std::string_view bytes)
 // the new map is written, cut short where the name would grow too long.
 std::string CopyNameFor(std::string base)
 {
-    static const std::string suffix = ".vtme-backup";
-    if (base.size() + suffix.size() > NAME_MAX)
-        base.resize(NAME_MAX - suffix.size());
-    return base + suffix;
+    static const std::string Suffix = ".vtme-backup";
+    if (base.size() + Suffix.size() > NAME_MAX) {
+        base.resize(NAME_MAX - Suffix.size());
+    }
+    return base + Suffix;
 }
 
 // Copies what fd holds into file; false where the old map cannot be read.
 bool CopyContent(int fd, int file)
 {
     Fd source(::open(ProcPath(fd).c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
-    if (!source.valid())
+    if (!source.valid()) {
         return false;
+    }
     std::vector<char> buffer(64 * 1024);
     for (;;) {
         const ssize_t got = ::read(source.get(), buffer.data(), buffer.size());
         if (got < 0) {
-            if (errno == EINTR)
+            if (errno == EINTR) {
                 continue;
+            }
             ThrowIoError(errno);
         }
-        if (got == 0)
+        if (got == 0) {
             return true;
+        }
         WriteAll(file, std::string_view(buffer.data(), static_cast<std::size_t>(got)));
     }
 }
@@ -318,8 +349,9 @@ void WriteInPlaceWithCopy(int fd, const Folder &folder, const std::string &base,
     ReserveSpace(fd, bytes.size());
     NewFile copy(folder, 0600);
     if (!copy.valid()) {
-        if (!IsRefusal(errno))
+        if (!IsRefusal(errno)) {
             ThrowCreateError(errno);
+        }
         OverwriteRegular(fd, bytes);
         return;
     }
@@ -329,15 +361,16 @@ void WriteInPlaceWithCopy(int fd, const Folder &folder, const std::string &base,
     }
     Sync(copy.fd());
     const std::string copyName = CopyNameFor(base);
-    int err = copy.LinkAs(copyName);
+    int err = copy.linkAs(copyName);
     if (err == EEXIST) {
         // The copy of an earlier save that a crash ended; the map is whole now.
         ::unlinkat(folder.get(), copyName.c_str(), 0);
-        err = copy.LinkAs(copyName);
+        err = copy.linkAs(copyName);
     }
-    if (err != 0)
+    if (err != 0) {
         ThrowIoError(err);
-    folder.Sync();
+    }
+    folder.sync();
     OverwriteRegular(fd, bytes);
     ::unlinkat(folder.get(), copyName.c_str(), 0);
 }
@@ -362,44 +395,46 @@ void ReplaceRegular(Fd &fd, const struct stat &old, std::string_view bytes)
         // No /proc to tell where the file lies: a plain overwrite.
         ReserveSpace(fd.get(), bytes.size());
         OverwriteRegular(fd.get(), bytes);
-        fd.Close();
+        fd.close();
         return;
     }
     const std::string base = BaseOf(path);
     const Folder folder(FolderOf(path));
-    if (!folder.valid())
+    if (!folder.valid()) {
         ThrowCreateError(errno); // no descriptor left, most likely
+    }
     if (::fstatat(folder.get(), base.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
         !SameFile(named, old)) {
         // The name changed since the open, or cannot be reached: the file the
         // user's path led to is written, as a plain write would.
         ReserveSpace(fd.get(), bytes.size());
         OverwriteRegular(fd.get(), bytes);
-        fd.Close();
+        fd.close();
         return;
     }
     // Other hard links would keep the old content under their names.
     if (old.st_nlink > 1) {
         WriteInPlaceWithCopy(fd.get(), folder, base, bytes);
-        fd.Close();
+        fd.close();
         return;
     }
 
     NewFile temp(folder, 0600);
     if (!temp.valid()) {
         const int err = errno;
-        if (!IsRefusal(err))
+        if (!IsRefusal(err)) {
             ThrowCreateError(err);
+        }
         // The folder takes no new file: in place, as a plain write would.
         ReserveSpace(fd.get(), bytes.size());
         OverwriteRegular(fd.get(), bytes);
-        fd.Close();
+        fd.close();
         return;
     }
     WriteAll(temp.fd(), bytes);
     if (!CarryOver(fd.get(), temp.fd(), old)) {
         WriteInPlaceWithCopy(fd.get(), folder, base, bytes);
-        fd.Close();
+        fd.close();
         return;
     }
     Sync(temp.fd());
@@ -408,19 +443,20 @@ void ReplaceRegular(Fd &fd, const struct stat &old, std::string_view bytes)
         !SameFile(named, old)) {
         ReserveSpace(fd.get(), bytes.size());
         OverwriteRegular(fd.get(), bytes);
-        fd.Close();
+        fd.close();
         return;
     }
-    const int err = temp.RenameOver(base);
+    const int err = temp.renameOver(base);
     if (err != 0) {
-        if (!IsRefusal(err))
+        if (!IsRefusal(err)) {
             ThrowIoError(err);
+        }
         WriteInPlaceWithCopy(fd.get(), folder, base, bytes);
-        fd.Close();
+        fd.close();
         return;
     }
-    fd.Close();
-    folder.Sync();
+    fd.close();
+    folder.sync();
 }
 
 // A symbolic link whose target does not exist yet. The kernel cannot be asked to
@@ -433,25 +469,29 @@ std::string FollowDanglingLink(const std::string &path)
     std::string target = path;
     for (int hop = 0; hop < 40; ++hop) {
         struct stat link = {};
-        if (::lstat(target.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
+        if (::lstat(target.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) {
             return target;
+        }
         if (protect < 0) {
             protect = 0;
             if (std::FILE *setting = std::fopen("/proc/sys/fs/protected_symlinks", "re")) {
-                if (std::fscanf(setting, "%d", &protect) != 1)
+                if (std::fscanf(setting, "%d", &protect) != 1) {
                     protect = 0;
+                }
                 std::fclose(setting);
             }
         }
         struct stat folder = {};
         if (protect != 0 && ::stat(FolderOf(target).c_str(), &folder) == 0 &&
             (folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH) &&
-            link.st_uid != ::geteuid() && link.st_uid != folder.st_uid)
+            link.st_uid != ::geteuid() && link.st_uid != folder.st_uid) {
             ThrowCreateError(EACCES);
+        }
         char buffer[PATH_MAX + 1];
         const ssize_t size = ::readlink(target.c_str(), buffer, PATH_MAX);
-        if (size <= 0)
+        if (size <= 0) {
             return target;
+        }
         const std::string next(buffer, static_cast<std::size_t>(size));
         if (next[0] == '/') {
             target = next;
@@ -469,19 +509,23 @@ bool CreateNew(const std::string &path, std::string_view bytes)
 {
     const std::string target = FollowDanglingLink(path);
     const Folder folder(FolderOf(target));
-    if (!folder.valid())
+    if (!folder.valid()) {
         ThrowCreateError(errno);
+    }
     NewFile file(folder, 0666);
-    if (!file.valid())
+    if (!file.valid()) {
         ThrowCreateError(errno);
+    }
     WriteAll(file.fd(), bytes);
     Sync(file.fd());
-    const int err = file.LinkAs(BaseOf(target));
-    if (err == EEXIST)
+    const int err = file.linkAs(BaseOf(target));
+    if (err == EEXIST) {
         return false;
-    if (err != 0)
+    }
+    if (err != 0) {
         ThrowCreateError(err);
-    folder.Sync();
+    }
+    folder.sync();
     return true;
 }
 
@@ -496,28 +540,32 @@ void SaveFile(const std::string &path, std::string_view bytes)
         Fd fd(::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
         if (!fd.valid()) {
             const int err = errno;
-            if (err != ENOENT || path.empty())
+            if (err != ENOENT || path.empty()) {
                 ThrowCreateError(err);
+            }
             if (path.back() == '/') {
                 // Never a new file: the kernel tells which error a plain create meets.
                 Fd create(::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666));
                 ThrowCreateError(create.valid() ? EISDIR : errno);
             }
-            if (CreateNew(path, bytes))
+            if (CreateNew(path, bytes)) {
                 return;
+            }
             continue;
         }
         struct stat st = {};
-        if (::fstat(fd.get(), &st) != 0)
+        if (::fstat(fd.get(), &st) != 0) {
             ThrowIoError(errno);
+        }
         if (!S_ISREG(st.st_mode)) {
             WriteStream(fd.get(), bytes);
-            fd.Close();
+            fd.close();
             return;
         }
         const int flags = ::fcntl(fd.get(), F_GETFL);
-        if (flags >= 0)
+        if (flags >= 0) {
             ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+        }
         ReplaceRegular(fd, st, bytes);
         return;
     }

@@ -6,20 +6,24 @@
 
 namespace vtme {
 
-bool TextReader::Fill()
+bool TextReader::fill()
 {
-    if (mEnded)
+    if (mEnded) {
         return false;
-    if (mPos < mLen)
+    }
+    if (mPos < mLen) {
         return true;
-    if (!mBuffer)
+    }
+    if (!mBuffer) {
         mBuffer.reset(new char[BufferSize]); // no need to clear it
+    }
     // Emptied first, so that a read that throws leaves no stale bytes behind.
     mPos = 0;
     mLen = 0;
     mLen = mSource.read(mBuffer.get(), BufferSize);
-    if (mLen == 0)
+    if (mLen == 0) {
         mEnded = true;
+    }
     return mLen > 0;
 }
 
@@ -29,7 +33,7 @@ class StringSink final : public LineSink
 {
 public:
     explicit StringSink(std::string &line) : mLine(line) {}
-    void Take(const char *bytes, std::size_t size) override { mLine.append(bytes, size); }
+    void take(const char *bytes, std::size_t size) override { mLine.append(bytes, size); }
 
 private:
     std::string &mLine;
@@ -40,8 +44,9 @@ private:
 std::string TextReader::ReadTextLine()
 {
     std::string_view buffered;
-    if (ReadBufferedLine(buffered))
+    if (readBufferedLine(buffered)) {
         return std::string(buffered);
+    }
     std::string line;
     StringSink sink(line);
     ReadTextLine(sink);
@@ -50,20 +55,22 @@ std::string TextReader::ReadTextLine()
 
 void TextReader::ReadTextLine(LineSink &sink)
 {
-    while (Fill()) {
+    while (fill()) {
         const char *buffer = mBuffer.get();
         const char *begin = buffer + mPos;
         const char *end = buffer + mLen;
         const char *stop = linescan::FindLineBreak(begin, end);
-        if (stop != begin)
-            sink.Take(begin, static_cast<std::size_t>(stop - begin));
+        if (stop != begin) {
+            sink.take(begin, static_cast<std::size_t>(stop - begin));
+        }
         if (stop == end) {
             mPos = mLen;
             continue;
         }
         mPos = static_cast<std::size_t>(stop - buffer) + 1;
-        if (*stop == '\n')
+        if (*stop == '\n') {
             return;
+        }
         if (*stop == '\r') {
             // Every CR is dropped: before LF it belongs to the line end, elsewhere
             // it vanishes. The common CR LF is finished here without another pass.
@@ -80,12 +87,14 @@ void TextReader::ReadTextLine(LineSink &sink)
     }
 }
 
-bool TextReader::CheckAtEnd()
+bool TextReader::checkAtEnd()
 {
-    if (!Fill())
+    if (!fill()) {
         return true;
-    if (mBuffer[mPos] == TextReader::CtrlZ)
+    }
+    if (mBuffer[mPos] == TextReader::CtrlZ) {
         mEnded = true;
+    }
     return mEnded;
 }
 

@@ -15,7 +15,7 @@ namespace vtme {
 class LineSink
 {
 public:
-    virtual void Take(const char *bytes, std::size_t size) = 0;
+    virtual void take(const char *bytes, std::size_t size) = 0;
 
 protected:
     ~LineSink() = default;
@@ -41,7 +41,7 @@ public:
     // The next line, as ReadTextLine gives it, without a copy, where it lies whole
     // in the read buffer; false, with nothing consumed, otherwise. The view lasts
     // until the next read.
-    bool ReadBufferedLine(std::string_view &line)
+    bool readBufferedLine(std::string_view &line)
     {
         return mPos < mLen && linescan::FindBufferedLine(mBuffer.get(), mPos, mLen, line);
     }
@@ -49,15 +49,16 @@ public:
     // Asked before every line, so the common answer is found here.
     bool TextAtEnd()
     {
-        if (!mEnded && mPos < mLen && mBuffer[mPos] != CtrlZ)
+        if (!mEnded && mPos < mLen && mBuffer[mPos] != CtrlZ) {
             return false;
-        return CheckAtEnd();
+        }
+        return checkAtEnd();
     }
 
 private:
     // Makes bytes available at mPos; false once the source has nothing left.
-    bool Fill();
-    bool CheckAtEnd();
+    bool fill();
+    bool checkAtEnd();
 
     static constexpr std::size_t BufferSize = 64 * 1024;
 

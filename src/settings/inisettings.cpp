@@ -13,19 +13,19 @@ namespace {
 
 // Only A-Z fold: the settings file is ASCII, and bytes above 127 must never
 // match a key by accident of some locale.
-char foldAscii(char ch)
+char FoldAscii(char ch)
 {
     return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
 }
 
 // True when line begins with key (given in lower case), letters folded.
-bool beginsWithKey(std::string_view line, std::string_view key)
+bool BeginsWithKey(std::string_view line, std::string_view key)
 {
     if (line.size() < key.size()) {
         return false;
     }
     for (std::size_t i = 0; i < key.size(); ++i) {
-        if (foldAscii(line[i]) != key[i]) {
+        if (FoldAscii(line[i]) != key[i]) {
             return false;
         }
     }
@@ -46,37 +46,42 @@ namespace {
 class IniLine final : public LineSink
 {
 public:
-    void Take(const char *p, std::size_t n) override
+    void take(const char *p, std::size_t n) override
     {
         while (n > 0 && !mDecided) {
             mStart.push_back(*p++);
             --n;
-            if (mStart.size() == GridColorKey.size())
-                Decide();
+            if (mStart.size() == GridColorKey.size()) {
+                decide();
+            }
         }
-        if (mDecided && mKey != Key::None)
-            mValue.Append(p, n);
+        if (mDecided && mKey != Key::None) {
+            mValue.append(p, n);
+        }
     }
 
-    void Apply(std::string_view bannerCode, IniEffects &effects)
+    void apply(std::string_view bannerCode, IniEffects &effects)
     {
-        if (!mDecided)
-            Decide();
+        if (!mDecided) {
+            decide();
+        }
         switch (mKey) {
         case Key::GridColor: {
-            int32_t colour = 0;
-            if (!mValue.Value(colour))
+            int32_t color = 0;
+            if (!mValue.value(color)) {
                 throw EditorError(NotAnIntegerMessage(mValue));
-            effects.gridColor = colour;
+            }
+            effects.gridColor = color;
             break;
         }
         case Key::Grid:
-            effects.gridOn = IsExactly(Key::Grid, "true");
+            effects.gridOn = isExactly(Key::Grid, "true");
             break;
         case Key::Banner:
             // A banner line can only hide the band; no value shows it again.
-            if (IsExactly(Key::Banner, bannerCode))
+            if (isExactly(Key::Banner, bannerCode)) {
                 effects.hideSiteBand = true;
+            }
             break;
         case Key::None:
             break;
@@ -87,27 +92,28 @@ private:
     enum class Key { None, GridColor, Grid, Banner };
 
     // No key is the beginning of another, so at most one applies.
-    void Decide()
+    void decide()
     {
         mDecided = true;
         std::size_t length = 0;
-        if (beginsWithKey(mStart, GridColorKey)) {
+        if (BeginsWithKey(mStart, GridColorKey)) {
             mKey = Key::GridColor;
             length = GridColorKey.size();
-        } else if (beginsWithKey(mStart, GridKey)) {
+        } else if (BeginsWithKey(mStart, GridKey)) {
             mKey = Key::Grid;
             length = GridKey.size();
-        } else if (beginsWithKey(mStart, BannerKey)) {
+        } else if (BeginsWithKey(mStart, BannerKey)) {
             mKey = Key::Banner;
             length = BannerKey.size();
         }
-        if (mKey != Key::None)
-            mValue.Append(mStart.data() + length, mStart.size() - length);
+        if (mKey != Key::None) {
+            mValue.append(mStart.data() + length, mStart.size() - length);
+        }
     }
 
-    bool IsExactly(Key key, std::string_view text) const
+    bool isExactly(Key key, std::string_view text) const
     {
-        return mKey == key && mValue.size() == text.size() && mValue.Quoted() == text;
+        return mKey == key && mValue.size() == text.size() && mValue.quoted() == text;
     }
 
     std::string mStart;
@@ -121,8 +127,8 @@ private:
 void ApplyIniLine(std::string_view line, std::string_view bannerCode, IniEffects &effects)
 {
     IniLine sink;
-    sink.Take(line.data(), line.size());
-    sink.Apply(bannerCode, effects);
+    sink.take(line.data(), line.size());
+    sink.apply(bannerCode, effects);
 }
 
 void ReadIni(TextReader &reader, std::string_view bannerCode, IniEffects &effects)
@@ -131,7 +137,7 @@ void ReadIni(TextReader &reader, std::string_view bannerCode, IniEffects &effect
     do {
         IniLine line;
         reader.ReadTextLine(line);
-        line.Apply(bannerCode, effects);
+        line.apply(bannerCode, effects);
     } while (!reader.TextAtEnd());
 }
 

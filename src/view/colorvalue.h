@@ -7,17 +7,17 @@
 
 namespace vtme {
 
-// Turns a colour value into RGB: 0x00BBGGRR (red in the low byte) when the top
-// byte is 0; a negative value names a desktop system colour by its low byte,
+// Turns a color value into RGB: 0x00BBGGRR (red in the low byte) when the top
+// byte is 0; a negative value names a desktop system color by its low byte,
 // taken from the palette.
 //
 // A top byte of 1 to 0x7F is ignored: the low 24 bits are read as 0x00BBGGRR.
 // (On the desktop such values were palette references that resolve to plain RGB
-// on a true-colour screen.) The result is always opaque.
+// on a true-color screen.) The result is always opaque.
 //
-// System colours, by low byte (other bytes of a negative value are ignored):
+// System colors, by low byte (other bytes of a negative value are ignored):
 //
-//   index  desktop colour               palette group / role
+//   index  desktop color                palette group / role
 //   -----  ---------------------------  -----------------------------
 //     0    scroll bar                   Active   Midlight
 //     1    desktop background           Active   Dark
@@ -51,7 +51,7 @@ namespace vtme {
 //    30    menu bar                     Active   Window
 //
 // Any other index (25, 31 to 255) is black, which is what the desktop answers
-// for a system colour it does not know.
+// for a system color it does not know.
 QRgb ColorValueToRgb(int32_t value, const QPalette &palette);
 
 } // namespace vtme

@@ -18,7 +18,7 @@ constexpr QRgb White = 0xFFFFFFFF;
 constexpr size_t TileRowBytes = TileSize * sizeof(QRgb);
 
 // Pixels per surface row, for stepping through the raw bits.
-qsizetype pixelStride(const QImage &image)
+qsizetype PixelStride(const QImage &image)
 {
     return image.bytesPerLine() / qsizetype(sizeof(QRgb));
 }
@@ -27,14 +27,15 @@ qsizetype pixelStride(const QImage &image)
 // exactly two cache lines instead of straddling three (rows are 3328 bytes, a
 // whole number of lines); the full redraw measurably gains from it. Someone keeping a copy of
 // image() makes the next draw detach into an ordinary buffer: slower, still correct.
-QImage makeSurfaceImage()
+QImage MakeSurfaceImage()
 {
     constexpr size_t CacheLine = 64;
     constexpr qsizetype RowBytes = qsizetype(MapWidth) * qsizetype(sizeof(QRgb));
     static_assert(RowBytes % CacheLine == 0);
     void *pixels = std::aligned_alloc(CacheLine, size_t(RowBytes) * MapHeight);
-    if (pixels == nullptr)
+    if (pixels == nullptr) {
         throw std::bad_alloc();
+    }
     return QImage(
         static_cast<uchar *>(pixels), MapWidth, MapHeight, RowBytes, QImage::Format_RGB32,
         [](void *p) { std::free(p); }, pixels);
@@ -42,7 +43,7 @@ QImage makeSurfaceImage()
 
 } // namespace
 
-MapSurface::MapSurface(const TileSet &tiles) : mTiles(tiles), mImage(makeSurfaceImage())
+MapSurface::MapSurface(const TileSet &tiles) : mTiles(tiles), mImage(MakeSurfaceImage())
 {
     mImage.fill(White);
 }
@@ -54,8 +55,9 @@ void MapSurface::setChangeListener(std::function<void(const QRect &)> listener)
 
 void MapSurface::changed(const QRect &rect) const
 {
-    if (mChanged)
+    if (mChanged) {
         mChanged(rect);
+    }
 }
 
 void MapSurface::copyTile(uint32_t *bits, qsizetype stride, int32_t c, int32_t r,
@@ -63,24 +65,26 @@ void MapSurface::copyTile(uint32_t *bits, qsizetype stride, int32_t c, int32_t r
 {
     const QImage &image = mTiles.prepared(tile);
     const auto *src = reinterpret_cast<const uint32_t *>(image.constBits());
-    const qsizetype srcStride = pixelStride(image);
+    const qsizetype srcStride = PixelStride(image);
     uint32_t *dst = bits + qsizetype(CellToPixel(r)) * stride + CellToPixel(c);
-    for (int y = 0; y < TileSize; ++y, dst += stride, src += srcStride)
+    for (int y = 0; y < TileSize; ++y, dst += stride, src += srcStride) {
         std::memcpy(dst, src, TileRowBytes);
+    }
 }
 
 void MapSurface::DrawCell(int32_t c, int32_t r, int32_t tile)
 {
-    if (!IsOnMap(c, r))
+    if (!IsOnMap(c, r)) {
         return;
-    copyTile(reinterpret_cast<uint32_t *>(mImage.bits()), pixelStride(mImage), c, r, tile);
+    }
+    copyTile(reinterpret_cast<uint32_t *>(mImage.bits()), PixelStride(mImage), c, r, tile);
     changed(QRect(CellToPixel(c), CellToPixel(r), TileSize, TileSize));
 }
 
-void MapSurface::DrawAllCells(const MapGrid &grid)
+void MapSurface::drawAllCells(const MapGrid &grid)
 {
     auto *bits = reinterpret_cast<uint32_t *>(mImage.bits());
-    const qsizetype stride = pixelStride(mImage);
+    const qsizetype stride = PixelStride(mImage);
     // Row by row, and within a row of cells one pixel row at a time, so the
     // surface is written front to back in a single pass.
     for (int32_t r = 0; r < MapRows; ++r) {
@@ -89,32 +93,34 @@ void MapSurface::DrawAllCells(const MapGrid &grid)
         for (int32_t c = 0; c < MapCols; ++c) {
             const QImage &tile = mTiles.prepared(grid.GetCell(c, r));
             src[c] = reinterpret_cast<const uint32_t *>(tile.constBits());
-            srcStride[c] = pixelStride(tile);
+            srcStride[c] = PixelStride(tile);
         }
         uint32_t *line = bits + qsizetype(CellToPixel(r)) * stride;
         for (int y = 0; y < TileSize; ++y, line += stride) {
-            for (int32_t c = 0; c < MapCols; ++c)
+            for (int32_t c = 0; c < MapCols; ++c) {
                 std::memcpy(line + CellToPixel(c), src[c] + y * srcStride[c], TileRowBytes);
+            }
         }
     }
     changed(mImage.rect());
 }
 
-void MapSurface::DrawGridLines(int32_t gridColor, const QPalette &palette)
+void MapSurface::drawGridLines(int32_t gridColor, const QPalette &palette)
 {
-    const QRgb colour = ColorValueToRgb(gridColor, palette) | 0xFF000000;
+    const QRgb color = ColorValueToRgb(gridColor, palette) | 0xFF000000;
     auto *bits = reinterpret_cast<uint32_t *>(mImage.bits());
-    const qsizetype stride = pixelStride(mImage);
+    const qsizetype stride = PixelStride(mImage);
     // Bottom to top: a full redraw has just written the surface top to bottom,
     // so its last rows are the ones still in the nearest cache.
     for (int32_t y = MapHeight - 1; y >= 0; --y) {
         uint32_t *line = bits + qsizetype(y) * stride;
         if (y % TileSize == 0 && y != 0) {
-            std::fill_n(line, MapWidth, colour);
+            std::fill_n(line, MapWidth, color);
             continue;
         }
-        for (int32_t x = TileSize; x < MapWidth; x += TileSize)
-            line[x] = colour;
+        for (int32_t x = TileSize; x < MapWidth; x += TileSize) {
+            line[x] = color;
+        }
     }
     changed(mImage.rect());
 }

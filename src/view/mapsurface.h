@@ -26,9 +26,9 @@ public:
     // nothing outside the square changes. Cells off the map draw nothing.
     void DrawCell(int32_t c, int32_t r, int32_t tile);
     // DrawCell for every cell, row by row.
-    void DrawAllCells(const MapGrid &grid);
-    // The 43 one-pixel grid lines in the colour that gridColor names.
-    void DrawGridLines(int32_t gridColor, const QPalette &palette);
+    void drawAllCells(const MapGrid &grid);
+    // The 43 one-pixel grid lines in the color that gridColor names.
+    void drawGridLines(int32_t gridColor, const QPalette &palette);
 
 private:
     // Copies one tile's rows into the square; no bounds check, no report.

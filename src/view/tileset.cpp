@@ -9,11 +9,11 @@ namespace vtme {
 
 namespace {
 
-constexpr QRgb KeyColour = 0x00FF00;    // lime, compared without alpha
-constexpr QRgb Background = 0xFFFFFFFF; // white, the surface's colour
+constexpr QRgb KeyColor = 0x00FF00;     // lime, compared without alpha
+constexpr QRgb Background = 0xFFFFFFFF; // white, the surface's color
 
 // A pixel that is not fully opaque shows the white background through it.
-QRgb overWhite(QRgb argb)
+QRgb OverWhite(QRgb argb)
 {
     const int a = qAlpha(argb);
     const auto blend = [a](int c) { return (c * a + 255 * (255 - a) + 127) / 255; };
@@ -23,10 +23,11 @@ QRgb overWhite(QRgb argb)
 // The copy DrawCell reads: RGB32, lime turned white. Art of the wrong size (or
 // art that failed to load) gets the unknown picture, so the fault is visible
 // and no copy ever reads past a 32 x 32 image.
-QImage prepare(const QImage &art, const QImage &unknown)
+QImage Prepare(const QImage &art, const QImage &unknown)
 {
-    if (art.isNull() || art.width() != TileSize || art.height() != TileSize)
+    if (art.isNull() || art.width() != TileSize || art.height() != TileSize) {
         return unknown;
+    }
     const QImage argb = art.convertToFormat(QImage::Format_ARGB32);
     QImage out(TileSize, TileSize, QImage::Format_RGB32);
     for (int y = 0; y < TileSize; ++y) {
@@ -34,10 +35,11 @@ QImage prepare(const QImage &art, const QImage &unknown)
         auto *dst = reinterpret_cast<QRgb *>(out.scanLine(y));
         for (int x = 0; x < TileSize; ++x) {
             const QRgb s = src[x];
-            if ((s & 0xFFFFFF) == KeyColour)
+            if ((s & 0xFFFFFF) == KeyColor) {
                 dst[x] = Background;
-            else
-                dst[x] = qAlpha(s) == 255 ? (s | 0xFF000000) : overWhite(s);
+            } else {
+                dst[x] = qAlpha(s) == 255 ? (s | 0xFF000000) : OverWhite(s);
+            }
         }
     }
     return out;
@@ -62,8 +64,9 @@ TileSet::TileSet(const std::array<QImage, TileCount> &images) : mOriginal(images
 void TileSet::prepareAll()
 {
     mUnknown = MakeUnknownTile();
-    for (int32_t i = 0; i < TileCount; ++i)
-        mPrepared[i] = prepare(mOriginal[i], mUnknown);
+    for (int32_t i = 0; i < TileCount; ++i) {
+        mPrepared[i] = Prepare(mOriginal[i], mUnknown);
+    }
 }
 
 const QImage &TileSet::original(int32_t tile) const

@@ -10,7 +10,7 @@
 namespace vtme {
 
 // The 19 tile images (imlTiles), loaded once from the embedded art, and the
-// prepared copies the surface draws from: RGB32 with the key colour (lime)
+// prepared copies the surface draws from: RGB32 with the key color (lime)
 // already replaced by white.
 class TileSet
 {

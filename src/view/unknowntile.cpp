@@ -33,7 +33,7 @@ constexpr int MarkTop = (TileSize - int(QuestionMark.size()) * MarkScale) / 2; /
 constexpr int BorderWidth = 2;
 constexpr int DashLength = 4;
 
-QRgb borderPixel(int x, int y)
+QRgb BorderPixel(int x, int y)
 {
     const bool onVerticalEdge = x < BorderWidth || x >= TileSize - BorderWidth;
     const int along = onVerticalEdge ? y : x;
@@ -50,17 +50,19 @@ QImage MakeUnknownTile()
         for (int x = 0; x < TileSize; ++x) {
             const bool border = x < BorderWidth || y < BorderWidth || x >= TileSize - BorderWidth ||
                                 y >= TileSize - BorderWidth;
-            row[x] = border ? borderPixel(x, y) : Magenta;
+            row[x] = border ? BorderPixel(x, y) : Magenta;
         }
     }
     for (int my = 0; my < int(QuestionMark.size()); ++my) {
         for (int mx = 0; mx < 8; ++mx) {
-            if (QuestionMark[my][mx] != '#')
+            if (QuestionMark[my][mx] != '#') {
                 continue;
+            }
             for (int dy = 0; dy < MarkScale; ++dy) {
                 auto *row = reinterpret_cast<QRgb *>(image.scanLine(MarkTop + my * MarkScale + dy));
-                for (int dx = 0; dx < MarkScale; ++dx)
+                for (int dx = 0; dx < MarkScale; ++dx) {
                     row[MarkLeft + mx * MarkScale + dx] = Black;
+                }
             }
         }
     }

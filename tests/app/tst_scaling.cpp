@@ -155,7 +155,7 @@ void TestScaling::iconsDrawnPerScale()
 void TestScaling::layoutKeepsLogicalSizes()
 {
     QCOMPARE(w->imgWork->size(), QSize(832, 608));
-    QCOMPARE(w->Surface->image().size(), QSize(832, 608));
+    QCOMPARE(w->surface->image().size(), QSize(832, 608));
     QCOMPARE(w->tbbN1->size(), QSize(39, 38));
     QCOMPARE(w->tbbNew->size(), QSize(38, 35));
     QCOMPARE(w->tbbWexal->size(), QSize(95, 37));
@@ -168,7 +168,7 @@ void TestScaling::layoutKeepsLogicalSizes()
         w->imgWork->grab(QRect(32, 32, 32, 32)).toImage().convertToFormat(QImage::Format_RGB32);
     shown.setDevicePixelRatio(1.0);
     const QImage cell =
-        w->Surface->image().copy(32, 32, 32, 32).convertToFormat(QImage::Format_RGB32);
+        w->surface->image().copy(32, 32, 32, 32).convertToFormat(QImage::Format_RGB32);
     QCOMPARE(shown, enlarged(cell, scale));
 }
 

@@ -33,13 +33,13 @@ std::unique_ptr<TfrmMain> start()
 
 QRgb at(const TfrmMain &w, int x, int y)
 {
-    return w.Surface->image().pixel(x, y);
+    return w.surface->image().pixel(x, y);
 }
 
 // True when every pixel off the grid lines shows that tile's own pixel.
 bool showsTileEverywhere(const TfrmMain &w, int32_t tile)
 {
-    const QImage &picture = w.Surface->image();
+    const QImage &picture = w.surface->image();
     const QImage &art = w.imlTiles.prepared(tile);
     for (int y = 0; y < picture.height(); ++y) {
         for (int x = 0; x < picture.width(); ++x) {
@@ -118,7 +118,7 @@ void TestStartup::firstPicture()
     }
     for (int c = 0; c < vtme::MapCols; ++c) {
         for (int r = 0; r < vtme::MapRows; ++r) {
-            QCOMPARE(w->Map.GetCell(c, r), 1);
+            QCOMPARE(w->map.GetCell(c, r), 1);
         }
     }
     QCOMPARE(w->CurTile, 0);
@@ -284,8 +284,8 @@ void TestStartup::failedStart()
     QVERIFY(!catcher.windowVisibleAtBox); // the box comes before the window
 
     // The sequence ended at LoadIni: a white surface, every cell 0.
-    QVERIFY(isWhite(w->Surface->image()));
-    QVERIFY(w->Map == vtme::MapGrid());
+    QVERIFY(isWhite(w->surface->image()));
+    QVERIFY(w->map == vtme::MapGrid());
     QCOMPARE(w->GridColor, 0);
     QCOMPARE(w->CurTile, 0);
     QCOMPARE(w->DrawState, vtme::TDrawState::Idle);
@@ -319,11 +319,11 @@ void TestStartup::settingGridFromCodeRunsNothing()
     QVERIFY(vtme::test::writeIni(vtme::test::DefaultIni));
     ErrorBoxCatcher catcher;
     auto w = start();
-    const QImage before = w->Surface->image().copy();
+    const QImage before = w->surface->image().copy();
     w->tbbGrid->setChecked(false);
     w->tbbGrid->setChecked(true);
     w->tbbGrid->setChecked(false);
-    QCOMPARE(w->Surface->image(), before); // the Grid command did not run
+    QCOMPARE(w->surface->image(), before); // the Grid command did not run
     QCOMPARE(at(*w, 32, 0), Black);
 }
 
@@ -336,11 +336,11 @@ void TestStartup::redrawShowsEveryValue()
     const int32_t values[] = {0, 18, 19, -1, INT32_MIN, INT32_MAX, 7};
     const QPoint cells[] = {{0, 0}, {25, 18}, {1, 0}, {24, 18}, {0, 18}, {25, 0}, {12, 9}};
     for (int i = 0; i < 7; ++i) {
-        w->Map.SetCell(cells[i].x(), cells[i].y(), values[i]);
+        w->map.SetCell(cells[i].x(), cells[i].y(), values[i]);
     }
     w->iwr();
     w->iwg(); // grid off: draws nothing
-    const QImage &picture = w->Surface->image();
+    const QImage &picture = w->surface->image();
     const QImage &unknown = w->imlTiles.prepared(-1);
     for (int i = 0; i < 7; ++i) {
         const QImage square = picture.copy(cells[i].x() * 32, cells[i].y() * 32, 32, 32);

@@ -94,7 +94,7 @@ void TestFileCommands::cleanup()
 
 void TestFileCommands::show(const MapGrid &map)
 {
-    (*w)->Map = map;
+    (*w)->map = map;
     w->click((*w)->tbbRefresh);
 }
 
@@ -131,7 +131,7 @@ void TestFileCommands::firstUse()
 void TestFileCommands::cancelOpenRedraws()
 {
     const QImage before = w->picture();
-    (*w)->Map = patternMap();
+    (*w)->map = patternMap();
     QVERIFY(w->picture() == before);
 
     ModalDriver driver({typeAndCancel(path("typed.map"))});
@@ -139,14 +139,14 @@ void TestFileCommands::cancelOpenRedraws()
     QCOMPARE(driver.visits.size(), 1);
     QVERIFY(driver.clean());
     QVERIFY(driver.boxTexts.isEmpty());
-    QCOMPARE((*w)->Map, patternMap());
+    QCOMPARE((*w)->map, patternMap());
     QVERIFY(w->picture() == w->pictureOf(patternMap()));
 }
 
 void TestFileCommands::cancelSaveDoesNothing()
 {
     const QImage before = w->picture();
-    (*w)->Map = patternMap();
+    (*w)->map = patternMap();
 
     ModalDriver driver({typeAndCancel(path("typed.map"))});
     w->click((*w)->tbbSave);
@@ -154,7 +154,7 @@ void TestFileCommands::cancelSaveDoesNothing()
     QVERIFY(driver.clean());
     QVERIFY(driver.boxTexts.isEmpty());
     QVERIFY(files().isEmpty());
-    QCOMPARE((*w)->Map, patternMap());
+    QCOMPARE((*w)->map, patternMap());
     QVERIFY(w->picture() == before);
 }
 
@@ -178,7 +178,7 @@ void TestFileCommands::saveReplacesLongerFile()
     QCOMPARE(saved.count('\n'), CellCount);
     QCOMPARE(saved, mapBytes(patternMap()));
     QCOMPARE(files(), QStringList{"old.map"});
-    QCOMPARE((*w)->Map, patternMap());
+    QCOMPARE((*w)->map, patternMap());
     QVERIFY(w->picture() == before);
 }
 
@@ -228,7 +228,7 @@ void TestFileCommands::defaultSuffix()
     QCOMPARE(driver.visits.size(), 1);
     QVERIFY(driver.clean());
     QVERIFY2(driver.boxTexts.isEmpty(), qPrintable(driver.boxTexts.join('|')));
-    QCOMPARE((*w)->Map, patternMap());
+    QCOMPARE((*w)->map, patternMap());
     QCOMPARE(readFile(path(used)), mapBytes(patternMap()));
     if (typed != used) {
         QVERIFY(!QFile::exists(path(typed)));
@@ -254,7 +254,7 @@ void TestFileCommands::failedFile()
     QFETCH(QString, typed);
     QFETCH(QString, message);
     // The map differs from the picture, so that any redraw would show.
-    (*w)->Map = patternMap();
+    (*w)->map = patternMap();
     const QImage before = w->picture();
 
     ModalDriver driver({typeAndAccept(path(typed))});
@@ -262,7 +262,7 @@ void TestFileCommands::failedFile()
     QCOMPARE(driver.visits.size(), 1);
     QVERIFY(driver.clean());
     QCOMPARE(driver.boxTexts, QStringList{message});
-    QCOMPARE((*w)->Map, patternMap());
+    QCOMPARE((*w)->map, patternMap());
     QVERIFY(w->picture() == before);
     QVERIFY(QDir(mDir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
@@ -309,7 +309,7 @@ void TestFileCommands::rejectedLine()
     }
     QCOMPARE(mixed.GetCell(2, 1), 29 % TileCount);
     QCOMPARE(mixed.GetCell(3, 1), patternMap().GetCell(3, 1));
-    QCOMPARE((*w)->Map, mixed);
+    QCOMPARE((*w)->map, mixed);
     QVERIFY(w->picture() == before);
 
     w->click((*w)->tbbRefresh);
@@ -328,7 +328,7 @@ void TestFileCommands::allTilesRoundTrip()
             painted.SetCell(k % MapCols, k / MapCols, tile);
         }
     }
-    QCOMPARE((*w)->Map, painted);
+    QCOMPARE((*w)->map, painted);
 
     {
         ModalDriver saving({typeAndAccept(path("tiles"))});
@@ -345,7 +345,7 @@ void TestFileCommands::allTilesRoundTrip()
     QVERIFY(saved.endsWith(" 18  \r\n"));
 
     w->click((*w)->tbbNew);
-    QCOMPARE((*w)->Map, filledMap(1));
+    QCOMPARE((*w)->map, filledMap(1));
     {
         ModalDriver opening({typeAndAccept(path("tiles.map"))});
         w->click((*w)->tbbOpen);
@@ -353,7 +353,7 @@ void TestFileCommands::allTilesRoundTrip()
         QVERIFY(opening.clean());
         QVERIFY(opening.boxTexts.isEmpty());
     }
-    QCOMPARE((*w)->Map, painted);
+    QCOMPARE((*w)->map, painted);
     QVERIFY(w->picture() == w->pictureOf(painted));
     QCOMPARE(readFile(path("tiles.map")), saved);
 }
@@ -379,7 +379,7 @@ void TestFileCommands::dialogsRememberSeparately()
         QVERIFY(driver.clean());
         QCOMPARE(driver.visits[0].offeredName, QString());
         QCOMPARE(driver.visits[0].offeredFilter, MapFilter);
-        QCOMPARE((*w)->Map, patternMap());
+        QCOMPARE((*w)->map, patternMap());
     }
     // Save again offers its own last name and filter; cancel after changing both.
     {

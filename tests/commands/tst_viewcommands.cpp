@@ -81,14 +81,14 @@ void TestViewCommands::newFillsWithTile1()
 {
     w.emplace();
     QVERIFY(w->iniWritten && w->exposed);
-    (*w)->Map = patternMap();
+    (*w)->map = patternMap();
     w->click((*w)->tbbRefresh);
-    QCOMPARE((*w)->Map, patternMap());
+    QCOMPARE((*w)->map, patternMap());
 
     w->click((*w)->tbbNew);
     MapGrid ones;
     ones.FillMap(1);
-    QCOMPARE((*w)->Map, ones);
+    QCOMPARE((*w)->map, ones);
     QVERIFY(w->picture() == w->pictureOf(ones));
     QVERIFY((*w)->tbbGrid->isChecked());
 }
@@ -104,8 +104,8 @@ void TestViewCommands::newKeepsPalette()
     QCOMPARE((*w)->CurTile, 4);
     QCOMPARE(downTileButtons(**w), QList<int>{5});
     w->paintCell(3, 2);
-    QCOMPARE((*w)->Map.GetCell(3, 2), 4);
-    QCOMPARE((*w)->Map.GetCell(2, 2), 1);
+    QCOMPARE((*w)->map.GetCell(3, 2), 4);
+    QCOMPARE((*w)->map.GetCell(2, 2), 1);
 }
 
 void TestViewCommands::refreshShowsMap_data()
@@ -121,12 +121,12 @@ void TestViewCommands::refreshShowsMap()
     w.emplace(ini);
     QVERIFY(w->iniWritten && w->exposed);
     const QImage before = w->picture();
-    (*w)->Map = patternMap();
+    (*w)->map = patternMap();
     // Changing the map draws nothing by itself.
     QVERIFY(w->picture() == before);
 
     w->click((*w)->tbbRefresh);
-    QCOMPARE((*w)->Map, patternMap());
+    QCOMPARE((*w)->map, patternMap());
     QVERIFY(w->picture() == w->pictureOf(patternMap()));
     QVERIFY(w->picture() != before);
 }
@@ -148,7 +148,7 @@ void TestViewCommands::gridTwice()
     w->click((*w)->tbbN3);
     w->paintCell(0, 0);
     w->paintCell(25, 18);
-    const MapGrid map = (*w)->Map;
+    const MapGrid map = (*w)->map;
     QCOMPARE((*w)->tbbGrid->isChecked(), startsOn);
     const QImage start = w->picture();
     QVERIFY(start == pictureOf(**w, map, startsOn));
@@ -160,7 +160,7 @@ void TestViewCommands::gridTwice()
     w->click((*w)->tbbGrid);
     QCOMPARE((*w)->tbbGrid->isChecked(), startsOn);
     QVERIFY(w->picture() == start);
-    QCOMPARE((*w)->Map, map);
+    QCOMPARE((*w)->map, map);
 }
 
 void TestViewCommands::gridFromCodeRunsNothing()
@@ -176,7 +176,7 @@ void TestViewCommands::gridFromCodeRunsNothing()
     QVERIFY(w->picture() == start);
 
     w->click((*w)->tbbRefresh);
-    QVERIFY(w->picture() == pictureOf(**w, (*w)->Map, false));
+    QVERIFY(w->picture() == pictureOf(**w, (*w)->map, false));
 }
 
 void TestViewCommands::commandsLeavePaletteAndStroke_data()
@@ -218,14 +218,14 @@ void TestViewCommands::siteButtonOpensAddress()
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler(site.scheme(), &catcher, "open");
     const QImage start = w->picture();
-    const MapGrid map = (*w)->Map;
+    const MapGrid map = (*w)->map;
 
     ModalDriver driver;
     w->click((*w)->tbbWexal);
     QDesktopServices::unsetUrlHandler(site.scheme());
     QCOMPARE(catcher.urls, QList<QUrl>{site});
     QVERIFY(driver.visits.isEmpty() && driver.boxTexts.isEmpty());
-    QCOMPARE((*w)->Map, map);
+    QCOMPARE((*w)->map, map);
     QVERIFY(w->picture() == start);
 }
 

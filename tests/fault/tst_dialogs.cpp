@@ -121,8 +121,8 @@ void TestDialogFaults::fileChangesWhileTheDialogIsOpen()
 
     const Watchdog watchdog(60);
     TfrmMain window;
-    window.Map = Numbered(-40); // what the user has painted
-    const MapGrid painted = window.Map;
+    window.map = Numbered(-40); // what the user has painted
+    const MapGrid painted = window.map;
 
     const QString typed = QFile::decodeName(QByteArray::fromStdString(path));
     ModalDriver driver({{typed, -1, true, [&] { Change(change.toStdString(), path); }}});
@@ -145,10 +145,10 @@ void TestDialogFaults::fileChangesWhileTheDialogIsOpen()
                 expected.SetCell(k % MapCols, k / MapCols,
                                  OnDisk.GetCell(k % MapCols, k / MapCols));
         }
-        QVERIFY(window.Map == expected);
+        QVERIFY(window.map == expected);
         return;
     }
-    QVERIFY(window.Map == painted);
+    QVERIFY(window.map == painted);
     struct stat st
     {
     };
@@ -174,11 +174,11 @@ void TestDialogFaults::messageKeepsBytesAfterANul()
     WriteAll(path, std::string("\x31\x00\x32\x00\x0d\x00\x0a\x00", 8));
 
     TfrmMain window;
-    const MapGrid before = window.Map;
+    const MapGrid before = window.map;
     ModalDriver driver({{QFile::decodeName(QByteArray::fromStdString(path))}});
     window.tbbOpenClick();
     QCOMPARE(driver.texts.size(), 1);
-    QVERIFY(window.Map == before);
+    QVERIFY(window.map == before);
     QVERIFY(driver.texts.first().startsWith("'1"));
     QVERIFY2(driver.texts.first().endsWith("2' is not a valid integer value."),
              qPrintable(driver.texts.first()));

@@ -109,7 +109,7 @@ void TestSettingsFaults::notARegularFile()
         gridDown = window.tbbGrid->isChecked();
         bandShown = !window.tbrSite->isHidden();
         gridColor = window.GridColor;
-        map = window.Map;
+        map = window.map;
     }
     if (writer >= 0)
         ::close(writer);

@@ -41,12 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
     // The same text handed over in pieces of one to seven bytes.
     LongText pieces;
     for (std::size_t at = 0, step = size % 7 + 1; at < size; at += step)
-        pieces.Append(text.data() + at, std::min(step, size - at));
+        pieces.append(text.data() + at, std::min(step, size - at));
     int32_t scanned = 0;
-    VTME_FUZZ_CHECK(pieces.Value(scanned) == expected.has_value());
+    VTME_FUZZ_CHECK(pieces.value(scanned) == expected.has_value());
     if (expected)
         VTME_FUZZ_CHECK(scanned == *expected);
-    VTME_FUZZ_CHECK(pieces.Quoted() == text);
+    VTME_FUZZ_CHECK(pieces.quoted() == text);
     VTME_FUZZ_CHECK(NotAnIntegerMessage(pieces) == ref::BadIntegerMessage(text));
 
     // Every accepted value also reads back from the decimal form the map writer uses.

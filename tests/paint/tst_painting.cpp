@@ -146,7 +146,7 @@ void TestPainting::strokeAcrossCells()
         w->move(p);
     }
     QCOMPARE(win()->DrawState, TDrawState::Painting);
-    QVERIFY(mapIs(win()->Map, painted, 4));
+    QVERIFY(mapIs(win()->map, painted, 4));
     for (const auto &[c, r] : painted) {
         QVERIFY2(squareIs(w->surface(), c, r, tile(4), Lines::Off),
                  qPrintable(QString("%1,%2").arg(c).arg(r)));
@@ -158,7 +158,7 @@ void TestPainting::strokeAcrossCells()
 
     w->release(Qt::LeftButton, path.back());
     QCOMPARE(win()->DrawState, TDrawState::Idle);
-    QVERIFY(mapIs(win()->Map, painted, 4));
+    QVERIFY(mapIs(win()->map, painted, 4));
     for (const auto &[c, r] : painted) {
         QVERIFY(squareIs(w->surface(), c, r, tile(4), Lines::On));
     }
@@ -217,12 +217,12 @@ void TestPainting::dragBeyondEdges()
     w->move(end);
     QCOMPARE(w->status(), text);
     // Off the map nothing is stored or drawn; the press's cell stays painted.
-    QVERIFY(mapIs(win()->Map, painted, 4));
+    QVERIFY(mapIs(win()->map, painted, 4));
     QCOMPARE(win()->DrawState, TDrawState::Painting);
 
     w->release(Qt::LeftButton, end);
     QCOMPARE(win()->DrawState, TDrawState::Idle);
-    QVERIFY(mapIs(win()->Map, painted, 4));
+    QVERIFY(mapIs(win()->map, painted, 4));
     for (const auto &[c, r] : painted) {
         QVERIFY(squareIs(w->surface(), c, r, tile(4), Lines::On));
     }
@@ -249,7 +249,7 @@ void TestPainting::otherButtonAlone()
     QCOMPARE(w->status(), QStringLiteral(" x, y = 4,3"));
     w->release(button, cellPixel(4, 3, 4, 4));
 
-    QVERIFY(mapIs(win()->Map, {}, 4));
+    QVERIFY(mapIs(win()->map, {}, 4));
     QVERIFY(squareIs(w->surface(), 3, 3, tile(1), Lines::On));
     QVERIFY(squareIs(w->surface(), 4, 3, tile(1), Lines::On));
 }
@@ -261,7 +261,7 @@ void TestPainting::rightClickDuringStroke()
     w->move(cellPixel(2, 1, 5, 5));
     // The right press paints, as every press while painting does.
     w->press(Qt::RightButton, cellPixel(3, 1, 5, 5), Qt::ShiftModifier);
-    QVERIFY(mapIs(win()->Map, {{1, 1}, {2, 1}, {3, 1}}, 4));
+    QVERIFY(mapIs(win()->map, {{1, 1}, {2, 1}, {3, 1}}, 4));
     const Report &rightPress = rec.all.back();
     QCOMPARE(rightPress.kind, 'd');
     QCOMPARE(rightPress.button, Qt::RightButton);
@@ -275,7 +275,7 @@ void TestPainting::rightClickDuringStroke()
     w->move(cellPixel(4, 1, 5, 5));
     w->move(cellPixel(5, 2, 5, 5));
     QCOMPARE(w->status(), QStringLiteral(" x, y = 5,2"));
-    QVERIFY(mapIs(win()->Map, {{1, 1}, {2, 1}, {3, 1}}, 4));
+    QVERIFY(mapIs(win()->map, {{1, 1}, {2, 1}, {3, 1}}, 4));
 
     win()->iwr(); // the left release must draw the lines once more
     w->release(Qt::LeftButton, cellPixel(5, 2, 5, 5));
@@ -299,7 +299,7 @@ void TestPainting::backAndForwardIgnored()
     QCOMPARE(rec.count('u'), 0);
     w->move(cellPixel(3, 1, 5, 5));
     w->release(Qt::LeftButton, cellPixel(3, 1, 5, 5));
-    QVERIFY(mapIs(win()->Map, {{1, 1}, {3, 1}}, 4));
+    QVERIFY(mapIs(win()->map, {{1, 1}, {3, 1}}, 4));
 }
 
 void TestPainting::doubleClickEqualsClick()
@@ -307,13 +307,13 @@ void TestPainting::doubleClickEqualsClick()
     const QPoint p = cellPixel(6, 4, 12, 12);
     w->click(Qt::LeftButton, p);
     const QImage single = w->surface();
-    const MapGrid singleMap = win()->Map;
+    const MapGrid singleMap = win()->map;
     win()->tbbNewClick();
-    QVERIFY(mapIs(win()->Map, {}, 4));
+    QVERIFY(mapIs(win()->map, {}, 4));
 
     Recorder rec(win()->imgWork);
     QTest::mouseDClick(w->handle(), Qt::LeftButton, {}, w->at(p));
-    QVERIFY(win()->Map == singleMap);
+    QVERIFY(win()->map == singleMap);
     QVERIFY(w->surface() == single);
     QCOMPARE(win()->DrawState, TDrawState::Idle);
     QCOMPARE(rec.count('d'), 2);
@@ -354,7 +354,7 @@ void TestPainting::dragFromMargin()
     w->release(Qt::LeftButton, cellPixel(4, 1, 10, 10));
     QVERIFY(rec.all.empty());
     QCOMPARE(w->status(), statusBefore);
-    QVERIFY(mapIs(win()->Map, {}, 4));
+    QVERIFY(mapIs(win()->map, {}, 4));
     QCOMPARE(win()->DrawState, TDrawState::Idle);
 
     if (rightHeldOnSurface) {
@@ -363,7 +363,7 @@ void TestPainting::dragFromMargin()
         QCOMPARE(w->status(), QStringLiteral(" x, y = 5,1"));
         w->release(Qt::RightButton, cellPixel(5, 1, 10, 10));
         QCOMPARE(rec.count('u'), 1);
-        QVERIFY(mapIs(win()->Map, {}, 4));
+        QVERIFY(mapIs(win()->map, {}, 4));
     }
 }
 
@@ -394,7 +394,7 @@ void TestPainting::visiblePartWithoutCapture()
     w->release(Qt::LeftButton, QPoint(-100, -100));
     QCOMPARE(rec.all.back().kind, 'u');
     QCOMPARE(rec.all.back().pos, QPoint(-100, -100));
-    QVERIFY(mapIs(win()->Map, {{0, 3}, {24, 3}}, 4));
+    QVERIFY(mapIs(win()->map, {{0, 3}, {24, 3}}, 4));
     QCOMPARE(win()->DrawState, TDrawState::Idle);
     // Without the capture again, the middle release outside is not reported.
     const size_t reports = rec.all.size();
@@ -429,7 +429,7 @@ void TestPainting::errorBoxEndsStroke()
     w->release(Qt::LeftButton, cellPixel(3, 2, 5, 5));
     w->move(cellPixel(4, 2, 5, 5));
     QCOMPARE(w->status(), QStringLiteral(" x, y = 4,2"));
-    QVERIFY(mapIs(win()->Map, {{2, 2}, {3, 2}}, 4));
+    QVERIFY(mapIs(win()->map, {{2, 2}, {3, 2}}, 4));
 }
 
 void TestPainting::lostCapture_data()
@@ -594,7 +594,7 @@ void TestPainting::closeDuringStroke()
     QCOMPARE(rec.all.back().pos, QPoint(-1, -1));
     QCOMPARE(win()->DrawState, TDrawState::Idle);
     QVERIFY(!win()->imgWork->isCapturing());
-    QVERIFY(mapIs(win()->Map, {{2, 2}, {3, 2}}, 4));
+    QVERIFY(mapIs(win()->map, {{2, 2}, {3, 2}}, 4));
     QVERIFY(squareIs(w->surface(), 3, 2, tile(4), Lines::On));
     if (destroy) {
         w->destroy();
@@ -603,7 +603,7 @@ void TestPainting::closeDuringStroke()
         // The release after closing reaches no stroke.
         w->release(Qt::LeftButton, cellPixel(4, 2, 5, 5));
         QCOMPARE(rec.count('u'), 1);
-        QVERIFY(mapIs(win()->Map, {{2, 2}, {3, 2}}, 4));
+        QVERIFY(mapIs(win()->map, {{2, 2}, {3, 2}}, 4));
     }
     QVERIFY(catcher.texts.isEmpty());
     QCOMPARE(catcher.unexpected, 0);
@@ -638,7 +638,7 @@ void TestPainting::nanPositionPaintsNothing()
     for (const int coordinate : {reported.x(), reported.y()}) {
         QVERIFY(coordinate >= -1000000 && coordinate <= 1000000);
     }
-    QVERIFY(mapIs(win()->Map, {{2, 2}}, 4));
+    QVERIFY(mapIs(win()->map, {{2, 2}}, 4));
     w->release(Qt::LeftButton, cellPixel(2, 2, 5, 5));
 }
 

@@ -65,10 +65,10 @@ void TestPalette::startUpSelection()
     QCOMPARE(downButtons(), QList<int>{1});
     QCOMPARE((*w)->CurTile, 0);
     QCOMPARE(w->status(), QStringLiteral("0;0"));
-    QCOMPARE((*w)->Map.GetCell(3, 2), 1);
+    QCOMPARE((*w)->map.GetCell(3, 2), 1);
 
     w->click(Qt::LeftButton, QPoint(100, 70));
-    QCOMPARE((*w)->Map.GetCell(3, 2), 0);
+    QCOMPARE((*w)->map.GetCell(3, 2), 0);
     QVERIFY(squareIs(w->surface(), 3, 2, (*w)->imlTiles.prepared(0), Lines::On));
     QCOMPARE((*w)->DrawState, TDrawState::Idle);
 }
@@ -86,7 +86,7 @@ void TestPalette::tileButton()
     QFETCH(int, number);
     QToolButton *button = (*w)->tileButtons()[size_t(number - 1)];
     const QImage before = w->surface();
-    const MapGrid map = (*w)->Map;
+    const MapGrid map = (*w)->map;
 
     // The second click lands on the button that is down already: it must stay down.
     for (int round = 0; round < 2; ++round) {
@@ -94,13 +94,13 @@ void TestPalette::tileButton()
         QCOMPARE(downButtons(), QList<int>{number});
         QCOMPARE((*w)->CurTile, number - 1);
     }
-    QVERIFY((*w)->Map == map);
+    QVERIFY((*w)->map == map);
     QVERIFY(w->surface() == before);
     QCOMPARE((*w)->DrawState, TDrawState::Idle);
 
     // The selection is what a stroke paints.
     w->click(Qt::LeftButton, cellPixel(7, 5, 10, 10));
-    QCOMPARE((*w)->Map.GetCell(7, 5), number - 1);
+    QCOMPARE((*w)->map.GetCell(7, 5), number - 1);
 }
 
 void TestPalette::tbrRaisesNoClick()
@@ -140,11 +140,11 @@ void TestPalette::statusWithoutButton()
     QApplication::processEvents();
     QVERIFY(w->visible(pixel));
     const QImage before = w->surface();
-    const MapGrid map = (*w)->Map;
+    const MapGrid map = (*w)->map;
 
     w->move(pixel);
     QCOMPARE(w->status(), text);
-    QVERIFY((*w)->Map == map);
+    QVERIFY((*w)->map == map);
     QVERIFY(w->surface() == before);
 
     // Leaving the surface without a drag keeps the last text.

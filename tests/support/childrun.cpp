@@ -37,10 +37,12 @@ void SendAll(int fd, const std::string &text)
     std::size_t left = text.size();
     while (left > 0) {
         const ssize_t done = ::write(fd, data, left);
-        if (done < 0 && errno == EINTR)
+        if (done < 0 && errno == EINTR) {
             continue;
-        if (done <= 0)
+        }
+        if (done <= 0) {
             break;
+        }
         data += done;
         left -= static_cast<std::size_t>(done);
     }
@@ -52,10 +54,11 @@ std::string ReceiveAll(int fd)
     char buffer[4096];
     for (;;) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got > 0)
+        if (got > 0) {
             text.append(buffer, static_cast<std::size_t>(got));
-        else if (got == 0 || errno != EINTR)
+        } else if (got == 0 || errno != EINTR) {
             break;
+        }
     }
     return text;
 }
@@ -65,11 +68,13 @@ std::string ReceiveAll(int fd)
 std::string RunInChild(const std::function<std::string()> &body)
 {
     int channel[2];
-    if (::pipe(channel) != 0)
+    if (::pipe(channel) != 0) {
         return "crash: no pipe";
+    }
     const pid_t pid = ::fork();
-    if (pid < 0)
+    if (pid < 0) {
         return "crash: no fork";
+    }
     if (pid == 0) {
         ::close(channel[0]);
         SendAll(channel[1], ChildText(body));
@@ -80,8 +85,9 @@ std::string RunInChild(const std::function<std::string()> &body)
     ::close(channel[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         return "crash: child ended with status " + std::to_string(status) + " after: " + text;
+    }
     return text;
 }
 

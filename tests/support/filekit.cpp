@@ -21,8 +21,9 @@ void WriteAll(const std::string &path, const std::string &bytes, mode_t mode)
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out)
+        if (!out) {
             throw std::runtime_error("cannot write " + path);
+        }
     }
     ::chmod(path.c_str(), mode);
 }
@@ -32,8 +33,9 @@ struct stat StatOf(const std::string &path)
     struct stat st
     {
     };
-    if (::lstat(path.c_str(), &st) != 0)
+    if (::lstat(path.c_str(), &st) != 0) {
         st.st_ino = 0;
+    }
     return st;
 }
 
@@ -43,14 +45,16 @@ std::string ListFolder(const std::string &folder)
     if (DIR *dir = ::opendir(folder.c_str())) {
         while (const dirent *entry = ::readdir(dir)) {
             const std::string name = entry->d_name;
-            if (name != "." && name != "..")
+            if (name != "." && name != "..") {
                 names.insert(name);
+            }
         }
         ::closedir(dir);
     }
     std::string list;
-    for (const auto &name : names)
+    for (const auto &name : names) {
         list += (list.empty() ? "" : " ") + name;
+    }
     return list;
 }
 

@@ -17,8 +17,9 @@ ScratchDir::ScratchDir(Where where)
                                 ? QCoreApplication::applicationDirPath() + "/scratch-XXXXXX"
                                 : QDir::tempPath() + "/vtme-test-XXXXXX";
     std::string name = QFile::encodeName(pattern).toStdString();
-    if (!::mkdtemp(name.data()))
+    if (!::mkdtemp(name.data())) {
         throw std::runtime_error("cannot make a scratch folder");
+    }
     mPath = name;
 }
 

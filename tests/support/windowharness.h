@@ -386,9 +386,9 @@ inline QByteArray mapBytes(const MapGrid &map)
 inline QImage pictureOf(const TfrmMain &w, const MapGrid &map, bool gridOn)
 {
     MapSurface surface(w.imlTiles);
-    surface.DrawAllCells(map);
+    surface.drawAllCells(map);
     if (gridOn) {
-        surface.DrawGridLines(w.GridColor, w.palette());
+        surface.drawGridLines(w.GridColor, w.palette());
     }
     return surface.image().copy();
 }
@@ -483,8 +483,8 @@ public:
 
     // ---- What shows ----
     QString status() const { return w->stbMainPanel1->text(); }
-    const QImage &surface() const { return w->Surface->image(); }
-    QImage picture() const { return w->Surface->image().copy(); }
+    const QImage &surface() const { return w->surface->image(); }
+    QImage picture() const { return w->surface->image().copy(); }
     QImage pictureOf(const MapGrid &map) const
     {
         return vtme::test::pictureOf(*w, map, w->tbbGrid->isChecked());

@@ -40,8 +40,8 @@ struct Fixture
             for (int32_t r = 0; r < MapRows; ++r)
                 grid.SetCell(c, r, (c + 2 * r) % TileCount);
         }
-        surface.DrawAllCells(grid);
-        surface.DrawGridLines(RedValue, QPalette());
+        surface.drawAllCells(grid);
+        surface.drawGridLines(RedValue, QPalette());
         reported.clear();
     }
 };
@@ -158,7 +158,7 @@ void TestMapSurface::keyColourOnTheSurface()
     images[2].setPixel(10, 10, qRgb(0, 254, 0));
     const TileSet tiles(images);
     MapSurface surface(tiles);
-    surface.DrawGridLines(RedValue, QPalette()); // something under the key pixels
+    surface.drawGridLines(RedValue, QPalette()); // something under the key pixels
     surface.DrawCell(1, 1, 2);
     QCOMPARE(surface.image().pixel(32, 32), White);
     QCOMPARE(surface.image().pixel(63, 63), White);
@@ -178,7 +178,7 @@ void TestMapSurface::unknownValues()
     grid.SetCell(1, 0, 19);
     grid.SetCell(3, 0, INT_MAX);
     grid.SetCell(25, 18, INT_MIN);
-    f.surface.DrawAllCells(grid);
+    f.surface.drawAllCells(grid);
     const QImage &image = f.surface.image();
     QVERIFY(test::SquareEquals(image, 0, 0, unknown));
     QVERIFY(test::SquareEquals(image, 32, 0, unknown));
@@ -202,7 +202,7 @@ void TestMapSurface::drawAllCells()
         for (int32_t r = 0; r < MapRows; ++r)
             grid.SetCell(c, r, (5 * c + r) % TileCount);
     }
-    f.surface.DrawAllCells(grid);
+    f.surface.drawAllCells(grid);
     QCOMPARE(f.reported, std::vector<QRect>{QRect(0, 0, 832, 608)});
     // Every square shows its own cell's tile, so no grid line is left.
     for (int32_t c = 0; c < MapCols; ++c) {
@@ -233,11 +233,11 @@ void TestMapSurface::gridLines()
     Fixture f;
     MapGrid grid;
     grid.FillMap(6);
-    f.surface.DrawAllCells(grid);
+    f.surface.drawAllCells(grid);
     f.reported.clear();
     QPalette palette;
     palette.setColor(QPalette::Active, QPalette::Button, QColor(1, 2, 3));
-    f.surface.DrawGridLines(value, palette);
+    f.surface.drawGridLines(value, palette);
     QCOMPARE(f.reported, std::vector<QRect>{QRect(0, 0, 832, 608)});
 
     // 18 full-width lines at y = 32..576 and 25 full-height ones at x = 32..800;
@@ -267,7 +267,7 @@ void TestMapSurface::gridLinesTwiceAsOnce()
     once.drawBusyMap();
     Fixture twice;
     twice.drawBusyMap();
-    twice.surface.DrawGridLines(RedValue, QPalette());
+    twice.surface.drawGridLines(RedValue, QPalette());
     QCOMPARE(twice.surface.image(), once.surface.image());
 }
 
@@ -276,8 +276,8 @@ void TestMapSurface::worksWithoutListener()
     const TileSet tiles(test::TestTiles());
     MapSurface surface(tiles);
     surface.DrawCell(2, 3, 4);
-    surface.DrawAllCells(MapGrid());
-    surface.DrawGridLines(0, QPalette());
+    surface.drawAllCells(MapGrid());
+    surface.drawGridLines(0, QPalette());
     QCOMPARE(surface.image().pixel(1, 1), test::TestPixel(0, 1, 1));
     QCOMPARE(surface.image().pixel(32, 1), qRgb(0, 0, 0));
 }
