@@ -14,7 +14,7 @@ std::string Outcome(const std::function<void()> &body)
         body();
         return "ok";
     } catch (const vtme::EditorError &error) {
-        return error.what();
+        return error.message(); // the whole message: what() stops at a NUL byte
     }
 }
 
@@ -25,7 +25,7 @@ std::string ChildText(const std::function<std::string()> &body)
     try {
         return body();
     } catch (const vtme::EditorError &error) {
-        return error.what();
+        return error.message();
     } catch (const std::exception &error) {
         return std::string("crash: ") + error.what();
     }
