@@ -38,11 +38,13 @@ id=example.wexal.VantrelMapEditor
 expected=(
     etc/vantrel-map-editor/vtme.ini
     usr/bin/vtme
+    usr/bin/vtme-render
     "$app/vtme"
     "$app/vtme.ini"
     "usr/share/applications/$id.desktop"
     "usr/share/metainfo/$id.metainfo.xml"
     usr/share/man/man1/vtme.1.gz
+    usr/share/man/man1/vtme-render.1.gz
 )
 sizes=(32 48 256)
 for s in "${sizes[@]}"; do
@@ -78,7 +80,8 @@ listing=$(dpkg-deb -c "$deb")
 grep -v -q ' root/root ' <<<"$listing" && fail "entries not owned by root:
 $(grep -v ' root/root ' <<<"$listing")"
 grep -q "^-rwxr-xr-x .* \./$app/vtme\$" <<<"$listing" || fail "/$app/vtme is not mode 0755"
-grep -E '^-' <<<"$listing" | grep -v "\./$app/vtme\$" | grep -v -q '^-rw-r--r-- ' &&
+grep -q "^-rwxr-xr-x .* \./usr/bin/vtme-render\$" <<<"$listing" || fail "/usr/bin/vtme-render is not mode 0755"
+grep -E '^-' <<<"$listing" | grep -v -e "\./$app/vtme\$" -e "\./usr/bin/vtme-render\$" | grep -v -q '^-rw-r--r-- ' &&
     fail "data files not mode 0644"
 
 # Icons: PNG files of the size their folder names (width and height from the IHDR chunk).

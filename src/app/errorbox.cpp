@@ -1,5 +1,7 @@
 #include "errorbox.h"
 
+#include "editorerror.h"
+
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
@@ -75,17 +77,11 @@ QStringView lastCodePoints(QStringView text, qsizetype count)
     return text.sliced(start);
 }
 
-bool needsPeriod(const std::string &message)
-{
-    // Compared as unsigned bytes, so a last byte above 127 gets its period too.
-    return !message.empty() && static_cast<unsigned char>(message.back()) > '.';
-}
-
 } // namespace
 
 QString ErrorBoxText(const std::string &message)
 {
-    const QString period = needsPeriod(message) ? QStringLiteral(".") : QString();
+    const QString period = NeedsPeriod(message) ? QStringLiteral(".") : QString();
     const std::string_view bytes = message;
     QString head;
     QString tail;

@@ -23,13 +23,14 @@ bool IsTrimmed(char ch)
 
 // Cuts line down to its trimmed text and turns it into the error message in place,
 // so that a huge line costs no second copy before the exception takes its own.
-[[noreturn]] void ThrowBadLine(std::string &line, std::size_t first, std::size_t last)
+[[noreturn]] void ThrowBadLine(std::string &line, std::size_t first, std::size_t last,
+                               int lineNumber)
 {
     line.erase(last);
     line.erase(0, first);
     line.insert(line.begin(), '\'');
     line += "' is not a valid integer value";
-    throw EditorError(std::move(line));
+    throw MapLineError(std::move(line), lineNumber);
 }
 
 } // namespace
@@ -67,7 +68,7 @@ void ReadMap(TextReader &reader, MapGrid &grid)
             if (!TryParsePlainDigits(trimmed, value) && !TryParseInt(trimmed, value)) {
                 if (text.data() != line.data())
                     line = text;
-                ThrowBadLine(line, first, last);
+                ThrowBadLine(line, first, last, r * MapCols + c + 1);
             }
             grid.SetCell(c, r, value);
         }
