@@ -9,9 +9,10 @@ packages=(
     fonts-dejavu-core
     libbenchmark-dev
 )
-# Extra packages for the full test run (CI, fuzzing, the X11 end-to-end test).
+# Extra packages for the full test run (CI, fuzzing, the X11 end-to-end test, git for the
+# renderer's textconv test).
 if [[ "${1:-}" == "--tests" ]]; then
-    packages+=(xvfb xauth xdotool x11-utils clang libclang-rt-14-dev desktop-file-utils appstream)
+    packages+=(xvfb xauth xdotool x11-utils clang libclang-rt-14-dev desktop-file-utils appstream git)
 fi
 
 missing=()

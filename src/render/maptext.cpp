@@ -3,38 +3,49 @@
 #include "mapinput.h"
 
 #include <charconv>
+#include <cstring>
 
 namespace vtme::render {
 
 namespace {
 
-void AppendNumber(std::string &text, int32_t value)
+// Longest decimal form of a signed 32-bit value: "-2147483648".
+constexpr std::size_t LongestNumber = 11;
+
+// Columns, rows and tile indices are below 100: those take the short way.
+char *PutNumber(char *out, int32_t value)
 {
-    char digits[16];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    text.append(digits, result.ptr);
+    if (value >= 0 && value < 100) {
+        if (value >= 10)
+            *out++ = char('0' + value / 10);
+        *out++ = char('0' + value % 10);
+        return out;
+    }
+    return std::to_chars(out, out + LongestNumber, value).ptr;
 }
 
 } // namespace
 
+// Both texts are written into a buffer sized for the longest values and cut to
+// length once: reviewing tools call them for every map of a history.
 std::string MapText(const MapGrid &map)
 {
-    std::string text;
-    text.reserve(std::size_t(CellCount) * 3);
+    std::string text(std::size_t(CellCount) * (LongestNumber + 1), '\0');
+    char *out = text.data();
     for (int32_t r = 0; r < MapRows; ++r) {
         for (int32_t c = 0; c < MapCols; ++c) {
-            if (c > 0)
-                text += ' ';
-            AppendNumber(text, map.GetCell(c, r));
+            out = PutNumber(out, map.GetCell(c, r));
+            *out++ = c + 1 < MapCols ? ' ' : '\n';
         }
-        text += '\n';
     }
+    text.resize(std::size_t(out - text.data()));
     return text;
 }
 
 std::vector<CellChange> DiffMaps(const MapGrid &before, const MapGrid &after)
 {
     std::vector<CellChange> changes;
+    changes.reserve(CellCount);
     for (int32_t r = 0; r < MapRows; ++r) {
         for (int32_t c = 0; c < MapCols; ++c) {
             const int32_t old = before.GetCell(c, r);
@@ -48,17 +59,22 @@ std::vector<CellChange> DiffMaps(const MapGrid &before, const MapGrid &after)
 
 std::string FormatChanges(const std::vector<CellChange> &changes)
 {
-    std::string text;
+    // "25,18: -2147483648 -> -2147483648" and a line end.
+    constexpr std::size_t LongestLine = 2 + 1 + 2 + 2 + LongestNumber + 4 + LongestNumber + 1;
+    std::string text(changes.size() * LongestLine, '\0');
+    char *out = text.data();
     for (const CellChange &change : changes) {
-        AppendNumber(text, change.c);
-        text += ',';
-        AppendNumber(text, change.r);
-        text += ": ";
-        AppendNumber(text, change.before);
-        text += " -> ";
-        AppendNumber(text, change.after);
-        text += '\n';
+        out = PutNumber(out, change.c);
+        *out++ = ',';
+        out = PutNumber(out, change.r);
+        *out++ = ':';
+        *out++ = ' ';
+        out = PutNumber(out, change.before);
+        std::memcpy(out, " -> ", 4);
+        out = PutNumber(out + 4, change.after);
+        *out++ = '\n';
     }
+    text.resize(std::size_t(out - text.data()));
     return text;
 }
 
