@@ -166,16 +166,16 @@ int Check(const Options &options)
 {
     int status = ExitOk;
     for (const std::string &path : options.operands) {
+        std::string line;
         try {
             MapGrid map;
             ReadMapFrom(path, map);
-            Out(EscapeControls(path) + ": ok\n");
+            line = EscapeControls(path) + ": ok\n";
         } catch (const FileError &error) {
-            if (error.path != path)
-                throw; // standard output failed
-            Out(Describe(error) + '\n');
+            line = Describe(error) + '\n';
             status = ExitFailed;
         }
+        Out(line);
     }
     return status;
 }
@@ -212,11 +212,18 @@ int Diff(const Options &options)
     MapGrid after;
     const std::vector<CellChange> changes =
         DiffMapFiles(options.operands[0], options.operands[1], &after);
+    bool listToError = false;
     if (options.operands.size() == 3) {
         const TileSet tiles;
         WritePicture(options.operands[2], RenderPicture(after, picture, tiles, changes));
+        // The picture has standard output: the list must not run into it.
+        listToError = IsStdStream(options.operands[2]);
     }
-    Out(FormatChanges(changes));
+    const std::string list = FormatChanges(changes);
+    if (listToError)
+        WriteFd(STDERR_FILENO, list, "standard error");
+    else
+        Out(list);
     return changes.empty() ? ExitOk : 1;
 }
 

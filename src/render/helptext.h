@@ -34,6 +34,7 @@ Checks and changes:
                            rejects is printed unchanged and the exit status is 0
       --diff               list the cells that differ, 'c,r: old -> new'; with
                            PNG also draw NEW with every changed cell framed
+                           (with a PNG of -, the list goes to standard error)
 
       --help               show this help and exit
       --version            show the version and exit

@@ -178,6 +178,15 @@ void TestRenderDiff::changedCells()
     const RenderRun plainRun = run(options + QStringList{"new.map", "plain.png"});
     QCOMPARE(plainRun.exitCode, 0);
 
+    // To standard output, the same picture; the list then goes to standard error.
+    const RenderRun piped =
+        run(QStringList{"--diff"} + options + QStringList{"old.map", "new.map", "-"});
+    QCOMPARE(piped.exitCode, exitCode);
+    QCOMPARE(piped.err, listed);
+    QFile framedFile(path("framed.png"));
+    QVERIFY(framedFile.open(QIODevice::ReadOnly));
+    QCOMPARE(piped.out, framedFile.readAll());
+
     const QImage picture = loadPng(path("framed.png"));
     const QImage plain = loadPng(path("plain.png"));
     QVERIFY(!plain.isNull());
