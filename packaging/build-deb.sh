@@ -14,7 +14,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVTME_BUILD_BENCH=OF
     -DVTME_BUILD_TOOLS=OFF \
     -DCMAKE_CXX_FLAGS="$(flags CPPFLAGS) $(flags CXXFLAGS)" \
     -DCMAKE_EXE_LINKER_FLAGS="$(flags LDFLAGS)" >&2
-cmake --build "$build" --target vtme >&2
+cmake --build "$build" --target vtme vtme-render >&2
 rm -f "$build"/vantrel-map-editor_*.deb
 (cd "$build" && cpack -G DEB) >&2
 debs=("$build"/vantrel-map-editor_*.deb)
