@@ -6,13 +6,15 @@
 // Per-map figures come from runs of 1,000 and 2,000 maps ((t2000 - t1000) /
 // 1000), so that the program's start-up, printed apart beside a program that
 // links the same libraries and does nothing, does not hide in the ratio.
-// Run from the build folder (a real disk): bench/render/bench_render [rounds].
+// Run from the build folder (a real disk): bench/render/bench_render [rounds],
+// 3 rounds by default (some minutes: each round draws 6,000 pictures).
 #include "benchkit.h"
 
 #include "mapsurface.h"
 #include "picture.h"
 #include "tileset.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -72,6 +74,22 @@ double FloorCheck(const std::vector<std::string> &maps, std::size_t count)
     return Now() - begin;
 }
 
+// Every timed run writes into an empty folder, so that all of them create
+// their pictures afresh and no run pays for replacing another's.
+void EmptyFolder(const std::string &folder)
+{
+    if (DIR *dir = ::opendir(folder.c_str())) {
+        while (const dirent *entry = ::readdir(dir)) {
+            if (entry->d_name[0] != '.' || std::strlen(entry->d_name) > 2)
+                ::unlink((folder + "/" + entry->d_name).c_str());
+        }
+        ::closedir(dir);
+    }
+    ::mkdir(folder.c_str(), 0777);
+    // The removals reach the disk now, not during the next run's fsyncs.
+    ::sync();
+}
+
 std::vector<std::string> Command(std::vector<std::string> head,
                                  const std::vector<std::string> &maps, std::size_t count)
 {
@@ -83,7 +101,8 @@ std::vector<std::string> Command(std::vector<std::string> head,
 
 int main(int argc, char *argv[])
 {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // progress lines as they come
     const std::string data = "bench-render-data";
     std::printf("making 2,000 maps in %s/maps ...\n", data.c_str());
     ::mkdir(data.c_str(), 0777);
@@ -93,10 +112,15 @@ int main(int argc, char *argv[])
     Best check1, check2, floorCheck1, floorCheck2, startUp, noop;
     for (int round = 0; round < rounds; ++round) {
         std::printf("round %d of %d: rendering ...\n", round + 1, rounds);
-        render1.add(SpawnSeconds(Command({VTME_RENDER, "--out-dir", data + "/out"}, maps, 1000)));
-        floorRender1.add(FloorRender(maps, 1000, data + "/floor"));
-        render2.add(SpawnSeconds(Command({VTME_RENDER, "--out-dir", data + "/out"}, maps, 2000)));
-        floorRender2.add(FloorRender(maps, 2000, data + "/floor"));
+        const std::string out = data + "/out";
+        for (const std::size_t count : {std::size_t(1000), std::size_t(2000)}) {
+            Best &program = count == 1000 ? render1 : render2;
+            Best &floor = count == 1000 ? floorRender1 : floorRender2;
+            EmptyFolder(out);
+            program.add(SpawnSeconds(Command({VTME_RENDER, "--out-dir", out}, maps, count)));
+            EmptyFolder(out);
+            floor.add(FloorRender(maps, count, out));
+        }
         // Checking is cheap: more rounds of it keep the start-up's jitter out.
         for (int i = 0; i < 10; ++i) {
             check1.add(SpawnSeconds(Command({VTME_RENDER, "--check"}, maps, 1000)));

@@ -283,6 +283,9 @@ void TestRenderCli::badInput_data()
     QTest::newRow("--check without maps") << QStringList{"--check"} << 2 << usage("no map named");
     QTest::newRow("--text of two maps")
         << QStringList{"--text", "good.map", "good.map"} << 2 << usage("one map at a time");
+    QTest::newRow("--textconv of a missing file")
+        << QStringList{"--textconv", "missing.map"} << 1
+        << QByteArray("vtme-render: missing.map: File not found.\n");
     QTest::newRow("--grid with a value") << QStringList{"--grid=yes", "good.map", "out.png"} << 2
                                          << usage("option '--grid' takes no value");
 }
