@@ -151,9 +151,11 @@ int main(int argc, char *argv[])
     PrintBesideFloor("--check: 1,000 maps less their work",
                      (check1.value * 1e6 - 1000 * checkPerMap) / 1e3,
                      "program linking the same, doing nothing", noop.value * 1e3, 0, "ms");
-    PrintBesideFloor("--out-dir: 1,000 maps less their work",
-                     (render1.value * 1e6 - 1000 * renderPerMap) / 1e3,
-                     "program linking the same, doing nothing", noop.value * 1e3, 0, "ms");
+    // Drawing takes seconds per thousand maps, so the disk's jitter hides the
+    // start-up there; the totals are printed as measured.
+    std::printf(
+        "--out-dir totals: %.1f s for 1,000 maps, %.1f s for 2,000 (floor %.1f s, %.1f s)\n",
+        render1.value, render2.value, floorRender1.value, floorRender2.value);
     std::printf("(best of %d rounds of rendering and %d of checking)\n", rounds, rounds * 10);
     return within ? 0 : 1;
 }
