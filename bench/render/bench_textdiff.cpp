@@ -70,10 +70,19 @@ void BM_ReadMapPairs(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_TextOfMaps)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadMaps)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DiffOfMaps)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadMapPairs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextOfMaps)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(10)
+    ->ReportAggregatesOnly(false);
+BENCHMARK(BM_ReadMaps)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(false);
+BENCHMARK(BM_DiffOfMaps)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(10)
+    ->ReportAggregatesOnly(false);
+BENCHMARK(BM_ReadMapPairs)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(10)
+    ->ReportAggregatesOnly(false);
 
 } // namespace
 
