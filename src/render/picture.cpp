@@ -17,21 +17,21 @@ namespace vtme::render {
 QImage RenderPicture(const MapGrid &map, const PictureOptions &picture, const TileSet &tiles,
                      const std::vector<CellChange> &frames)
 {
-    MapSurface surface(tiles);
-    surface.DrawAllCells(map);
-    if (picture.grid) {
-        // Only a system colour needs the palette, and with it the toolkit's platform.
-        surface.DrawGridLines(picture.gridColor,
-                              picture.gridColor < 0 ? SystemPalette() : QPalette());
+    QImage image;
+    {
+        MapSurface surface(tiles);
+        surface.DrawAllCells(map);
+        if (picture.grid) {
+            // Only a system colour needs the palette, and with it the toolkit's platform.
+            surface.DrawGridLines(picture.gridColor,
+                                  picture.gridColor < 0 ? SystemPalette() : QPalette());
+        }
+        // Shares the surface's pixels, which outlive the surface: no copy.
+        image = surface.image();
     }
-    if (!frames.empty()) {
-        QImage framed = surface.image().copy();
-        DrawChangeFrames(framed, frames);
-        return picture.scale > 1 ? ScaleUp(framed, picture.scale) : framed;
-    }
-    if (picture.scale > 1)
-        return ScaleUp(surface.image(), picture.scale);
-    return surface.image().copy();
+    if (!frames.empty())
+        DrawChangeFrames(image, frames);
+    return picture.scale > 1 ? ScaleUp(image, picture.scale) : image;
 }
 
 void DrawChangeFrames(QImage &image, const std::vector<CellChange> &cells)
