@@ -10,12 +10,13 @@ packages=(
     libbenchmark-dev
     libx11-dev libxtst-dev libxdamage-dev
 )
-# Extra packages for the full test run (CI, fuzzing, the X11 end-to-end test).
+# Extra packages for the full test run (CI, fuzzing, the X11 end-to-end test, git for the
+# renderer's textconv test).
 if [[ "${1:-}" == "--tests" ]]; then
     # clang-tidy: tools/check-style.sh (the style step of CI).
     # acl, attr: setfacl/getfacl and setfattr/getfattr for the tests of rights kept on save.
     packages+=(xvfb xauth xdotool x11-utils clang libclang-rt-14-dev desktop-file-utils appstream
-        stress-ng acl attr clang-tidy)
+        stress-ng acl attr clang-tidy git)
 fi
 
 missing=()

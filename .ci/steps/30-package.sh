@@ -99,6 +99,7 @@ etc=etc/vantrel-map-editor
 required=(
     "$etc/vtme.ini"
     usr/bin/vtme
+    usr/bin/vtme-render
     "$app/vtme"
     "$app/vtme.ini"
     "usr/share/applications/$id.desktop"
@@ -106,6 +107,7 @@ required=(
     usr/share/man/man1/vtme.1.gz
     usr/share/doc/vantrel-map-editor/copyright
     usr/share/doc/vantrel-map-editor/changelog.gz
+    usr/share/man/man1/vtme-render.1.gz
 )
 sizes=(16 24 32 48 64 128 256 512)
 for s in "${sizes[@]}"; do
@@ -155,6 +157,7 @@ listing=$(dpkg-deb -c "$deb")
 grep -v -q ' root/root ' <<<"$listing" && fail "entries not owned by root:
 $(grep -v ' root/root ' <<<"$listing")"
 grep -q "^-rwxr-xr-x .* \./$app/vtme\$" <<<"$listing" || fail "/$app/vtme is not mode 0755"
+grep -q "^-rwxr-xr-x .* \./usr/bin/vtme-render\$" <<<"$listing" || fail "/usr/bin/vtme-render is not mode 0755"
 grep -E '^-' <<<"$listing" | grep -v -E " \./(usr/bin|$app)/[^/]+\$" | grep -v -q '^-rw-r--r-- ' &&
     fail "data files not mode 0644"
 

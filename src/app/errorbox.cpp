@@ -1,5 +1,7 @@
 #include "errorbox.h"
 
+#include "editorerror.h"
+
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -90,12 +92,6 @@ QStringView LastCodePoints(QStringView text, qsizetype count)
         start -= pair ? 2 : 1;
     }
     return text.sliced(start);
-}
-
-bool NeedsPeriod(const std::string &message)
-{
-    // Compared as unsigned bytes, so a last byte above 127 gets its period too.
-    return !message.empty() && static_cast<unsigned char>(message.back()) > '.';
 }
 
 } // namespace

@@ -20,4 +20,23 @@ private:
     std::string mMessage;
 };
 
+// A map file line that ParseInt rejects: the message, and the line's number
+// counted from 1, for tools that name the line beside the message.
+class MapLineError : public EditorError
+{
+public:
+    MapLineError(std::string message, int line) : EditorError(std::move(message)), mLine(line) {}
+    int line() const noexcept { return mLine; }
+
+private:
+    int mLine;
+};
+
+// The error box appends a period to a message that is not empty and whose last
+// byte (unsigned) sorts after '.'; tools that print messages follow the box.
+inline bool NeedsPeriod(const std::string &message)
+{
+    return !message.empty() && static_cast<unsigned char>(message.back()) > '.';
+}
+
 } // namespace vtme

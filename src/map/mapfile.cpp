@@ -145,13 +145,13 @@ void ReadMap(TextReader &reader, MapGrid &grid)
                 }
                 const std::string_view trimmed = text.substr(first, last - first);
                 if (!TryParsePlainDigits(trimmed, value) && !TryParseInt(trimmed, value)) {
-                    throw EditorError(NotAnIntegerMessage(trimmed));
+                    throw MapLineError(NotAnIntegerMessage(trimmed), r * MapCols + c + 1);
                 }
             } else {
                 longLine.clear();
                 reader.ReadTextLine(longLine);
                 if (!longLine.text().value(value)) {
-                    throw EditorError(NotAnIntegerMessage(longLine.text()));
+                    throw MapLineError(NotAnIntegerMessage(longLine.text()), r * MapCols + c + 1);
                 }
             }
             grid.SetCell(c, r, value);

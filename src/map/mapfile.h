@@ -12,7 +12,8 @@ std::string FormatMap(const MapGrid &grid);
 
 // Reads exactly 494 lines, trims bytes of code 32 or less at both ends, converts
 // each with ParseInt and stores it at once. A failing line leaves the cells of the
-// lines before it stored and all later cells as they were.
+// lines before it stored and all later cells as they were; its error is a
+// MapLineError naming the line.
 void ReadMap(TextReader &reader, MapGrid &grid);
 
 // Writes the map to path, replacing an existing file. A failed save leaves an

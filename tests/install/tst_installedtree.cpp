@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QImageReader>
 #include <QProcess>
 #include <QRegularExpression>
@@ -61,6 +62,7 @@ private slots:
     void stripLeavesNoSymbols();
     void validators_data();
     void validators();
+    void rendererRunsWithoutDisplay();
     void editorReadsSettingsBesideRealExecutable_data();
     void editorReadsSettingsBesideRealExecutable();
 
@@ -101,6 +103,9 @@ void TestInstalledTree::layout_data()
     QTest::newRow("metainfo") << metainfoPath << QString() << false;
     QTest::newRow("manual page") << "share/man/man1/vtme.1.gz" << QString() << false;
     QTest::newRow("licence") << "share/doc/vantrel-map-editor/LICENSE" << QString() << false;
+    QTest::newRow("renderer") << "bin/vtme-render" << QString() << true;
+    QTest::newRow("renderer manual page")
+        << "share/man/man1/vtme-render.1.gz" << QString() << false;
 }
 
 void TestInstalledTree::layout()
@@ -115,6 +120,30 @@ void TestInstalledTree::layout()
     QCOMPARE(readLinkText(fi.filePath()), linkText);
     QVERIFY(fi.isFile());
     QCOMPARE(fi.isExecutable(), executable);
+}
+
+void TestInstalledTree::rendererRunsWithoutDisplay()
+{
+    QByteArray map;
+    for (int k = 0; k < 494; ++k)
+        map += ' ' + QByteArray::number(k % 19) + "  \r\n";
+    const QString mapPath = mScratch.filePath(QStringLiteral("sample.map"));
+    QFile file(mapPath);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(map) == map.size());
+    file.close();
+
+    QProcess renderer;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    renderer.setProcessEnvironment(env);
+    renderer.start(at(QStringLiteral("bin/vtme-render")),
+                   {QStringLiteral("--grid"), mapPath, QStringLiteral("-")});
+    QVERIFY(renderer.waitForFinished(60000));
+    QCOMPARE(renderer.exitCode(), 0);
+    QImage picture;
+    QVERIFY(picture.loadFromData(renderer.readAllStandardOutput(), "png"));
+    QCOMPARE(picture.size(), QSize(832, 608));
 }
 
 void TestInstalledTree::iconsHaveTheirFolderSize_data()

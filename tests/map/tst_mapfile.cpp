@@ -2,6 +2,7 @@
 #include "childrun.h"
 #include "editorerror.h"
 #include "filekit.h"
+#include "mapcases.h"
 #include "mapfile.h"
 #include "scratchdir.h"
 
@@ -37,22 +38,10 @@ MapGrid Patterned()
     return grid;
 }
 
-QByteArray Lines(const QList<QByteArray> &values, const QByteArray &end)
-{
-    QByteArray text;
-    for (const auto &value : values)
-        text += value + end;
-    return text;
-}
-
-// The text of a map whose line k holds k - 1, in the given line form.
 QByteArray Counting(const QByteArray &before, const QByteArray &after, const QByteArray &end,
                     int count = CellCount)
 {
-    QList<QByteArray> values;
-    for (int k = 0; k < count; ++k)
-        values << before + QByteArray::number(k) + after;
-    return Lines(values, end);
+    return CountingMap(before, after, end, count);
 }
 
 std::string Read(const QByteArray &bytes, MapGrid &grid)
@@ -161,15 +150,8 @@ void TestMapFile::roundTrip()
 void TestMapFile::readsTheCountingMap_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("written form") << Counting(" ", "  ", "\r\n");
-    QTest::newRow("LF only") << Counting(" ", "  ", "\n");
-    QTest::newRow("bare values") << Counting("", "", "\n");
-    QTest::newRow("tabs and blanks around") << Counting("\t  ", " \t\x01\x1f", "\r\n");
-    QTest::newRow("no line end after line 494") << Counting(" ", "  ", "\r\n").chopped(2);
-    QTest::newRow("more than 494 lines") << Counting(" ", "  ", "\r\n") + "garbage\r\n$$$\r\n\r\n";
-    QTest::newRow("Ctrl-Z after line 494") << Counting(" ", "  ", "\r\n") + "\x1a"
-                                                                            "junk";
-    QTest::newRow("leading zeros and plus") << Counting("+000", "", "\n");
+    for (const GoodMapCase &good : GoodMapCases())
+        QTest::newRow(good.name) << good.bytes;
 }
 
 void TestMapFile::readsTheCountingMap()
@@ -215,29 +197,8 @@ void TestMapFile::failingLineKeepsEarlierCells_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("failingLine");
     QTest::addColumn<QByteArray>("message");
-    const QByteArray good = Counting(" ", "  ", "\r\n");
-    QTest::newRow("empty file") << QByteArray() << 1 << QByteArray("''");
-    QTest::newRow("493 lines") << Counting(" ", "  ", "\r\n", 493) << 494 << QByteArray("''");
-    QTest::newRow("one line") << QByteArray("0\n") << 2 << QByteArray("''");
-    QTest::newRow("2147483648 on line 3") << Counting("", "", "\n", 2) + "2147483648\n"
-                                          << 3 << QByteArray("'2147483648'");
-    QTest::newRow("1.5 on line 100") << Counting("", "", "\n", 99) + " 1.5 \n"
-                                     << 100 << QByteArray("'1.5'");
-    QTest::newRow("two numbers") << Counting("", "", "\n", 10) + "3 4\n"
-                                 << 11 << QByteArray("'3 4'");
-    QTest::newRow("dollar alone") << QByteArray("$\n") << 1 << QByteArray("'$'");
-    QTest::newRow("12abc") << QByteArray("12abc\n") << 1 << QByteArray("'12abc'");
-    QTest::newRow("empty line 494") << Counting("", "", "\n", 493) + "  \t\r\n"
-                                    << 494 << QByteArray("''");
-    QTest::newRow("byte-order mark")
-        << "\xEF\xBB\xBF" + good << 1 << QByteArray("'\xEF\xBB\xBF 0'");
-    QTest::newRow("CR-only line ends")
-        << QByteArray(" 1  \r 2  \r 3  \r") << 1 << QByteArray("'1   2   3'");
-    QTest::newRow("high byte inside") << QByteArray("1\xA0"
-                                                    "2\n")
-                                      << 1
-                                      << QByteArray("'1\xA0"
-                                                    "2'");
+    for (const BadMapCase &bad : BadMapCases())
+        QTest::newRow(bad.name) << bad.bytes << bad.failingLine << bad.quoted;
 }
 
 void TestMapFile::failingLineKeepsEarlierCells()
@@ -251,6 +212,17 @@ void TestMapFile::failingLineKeepsEarlierCells()
              message + " is not a valid integer value");
     for (int k = 1; k <= CellCount; ++k)
         QCOMPARE(grid.GetCell(ColumnOfLine(k), RowOfLine(k)), k < failingLine ? k - 1 : -7);
+
+    // The error names its line, for tools that print it beside the message.
+    MemorySource source(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    TextReader reader(source);
+    int namedLine = 0;
+    try {
+        ReadMap(reader, grid);
+    } catch (const MapLineError &error) {
+        namedLine = error.line();
+    }
+    QCOMPARE(namedLine, failingLine);
 }
 
 void TestMapFile::filesRoundTrip()

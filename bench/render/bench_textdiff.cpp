@@ -1,0 +1,108 @@
+// The work behind vtme-render --text and --diff over 1,000 maps in one process
+// (the same functions, called in a loop) beside plain loops of ReadMapFile of
+// the same maps; then one --textconv process, what git pays per file, beside a
+// program that only reads one map with ReadMapFile.
+// Run from the build folder (a real disk): bench/render/bench_textdiff.
+#include "benchkit.h"
+
+#include "floorreporter.h"
+#include "maptext.h"
+
+#include <benchmark/benchmark.h>
+
+using namespace vtme;
+using namespace vtme::bench;
+
+namespace {
+
+constexpr std::size_t MapCount = 1000;
+
+const std::vector<std::string> &Maps()
+{
+    static const std::vector<std::string> maps = MakeMaps("bench-textdiff-data", MapCount);
+    return maps;
+}
+
+void BM_TextOfMaps(benchmark::State &state)
+{
+    const auto &maps = Maps();
+    for (auto _ : state) {
+        for (const std::string &path : maps)
+            benchmark::DoNotOptimize(render::MapTextOfFile(path));
+    }
+}
+
+void BM_ReadMaps(benchmark::State &state)
+{
+    const auto &maps = Maps();
+    for (auto _ : state) {
+        for (const std::string &path : maps) {
+            MapGrid map;
+            ReadMapFile(path, map);
+            benchmark::DoNotOptimize(map);
+        }
+    }
+}
+
+// Each map against the next: two maps read per diff.
+void BM_DiffOfMaps(benchmark::State &state)
+{
+    const auto &maps = Maps();
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < maps.size(); ++i) {
+            const auto changes = render::DiffMapFiles(maps[i], maps[(i + 1) % maps.size()]);
+            benchmark::DoNotOptimize(render::FormatChanges(changes));
+        }
+    }
+}
+
+void BM_ReadMapPairs(benchmark::State &state)
+{
+    const auto &maps = Maps();
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < maps.size(); ++i) {
+            MapGrid before;
+            MapGrid after;
+            ReadMapFile(maps[i], before);
+            ReadMapFile(maps[(i + 1) % maps.size()], after);
+            benchmark::DoNotOptimize(after);
+        }
+    }
+}
+
+BENCHMARK(BM_TextOfMaps)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(10)
+    ->ReportAggregatesOnly(false);
+BENCHMARK(BM_ReadMaps)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(false);
+BENCHMARK(BM_DiffOfMaps)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(10)
+    ->ReportAggregatesOnly(false);
+BENCHMARK(BM_ReadMapPairs)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(10)
+    ->ReportAggregatesOnly(false);
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    benchmark::Initialize(&argc, argv);
+    FloorReporter reporter(
+        {{"BM_TextOfMaps", "BM_ReadMaps", 1.3}, {"BM_DiffOfMaps", "BM_ReadMapPairs", 1.3}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    // One process per file, as git runs it; alternately, best of 100 each.
+    Best textconv;
+    Best readOne;
+    for (int i = 0; i < 100; ++i) {
+        textconv.add(SpawnSeconds({VTME_RENDER, "--textconv", Maps()[0]}));
+        readOne.add(SpawnSeconds({VTME_READ_ONE, Maps()[0]}));
+    }
+    std::printf("\n");
+    PrintBesideFloor("vtme-render --textconv MAP", textconv.value * 1e3,
+                     "program reading one map with ReadMapFile", readOne.value * 1e3, 0, "ms");
+    std::fflush(stdout);
+    return reporter.allWithinLimits() ? 0 : 1;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string_view>
+
+namespace vtme::render {
+
+// What --help prints.
+inline constexpr std::string_view HelpText = R"(Usage: vtme-render [OPTION]... MAP PNG
+  or:  vtme-render --out-dir DIR [OPTION]... MAP...
+  or:  vtme-render --check MAP...
+  or:  vtme-render --text MAP
+  or:  vtme-render --textconv MAP
+  or:  vtme-render --diff [OPTION]... OLD NEW [PNG]
+Draw Vantrel maps as PNG pictures, check them, and show their changes, with the
+editor's own map reader and drawing. A MAP of - is standard input; a PNG of -
+is standard output.
+
+Pictures:
+      --grid               draw the grid lines
+      --grid-color VALUE   color of the grid lines as in vtme.ini: 0x00BBGGRR
+                           in decimal or hexadecimal ($FF, 0xFF), a negative
+                           value a system color (default 0, black)
+      --settings FILE      take grid= and gridcolor= from a vtme.ini; without a
+                           grid= line the grid is on; options given here win
+      --scale N            enlarge N times by whole pixels, N from 1 to 8
+      --out-dir DIR        write each MAP to DIR/NAME.png, NAME being the file
+                           name without .map
+
+Checks and changes:
+      --check              read each MAP as the editor does; one line each:
+                           'MAP: ok', 'MAP:LINE: message' or 'MAP: message'
+      --text               print the map as 19 rows of 26 values
+      --textconv           as --text for git's textconv, but a file the editor
+                           rejects is printed unchanged and the exit status is 0
+      --diff               list the cells that differ, 'c,r: old -> new'; with
+                           PNG also draw NEW with every changed cell framed
+                           (with a PNG of -, the list goes to standard error)
+
+      --help               show this help and exit
+      --version            show the version and exit
+
+Exit status: 0 when all went well (--diff: the maps are equal), 1 when a map
+was rejected or a file could not be read or written (--diff: the maps differ),
+2 for a usage error (--diff: any trouble).
+)";
+
+} // namespace vtme::render

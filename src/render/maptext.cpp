@@ -1,0 +1,103 @@
+#include "maptext.h"
+
+#include "mapinput.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace vtme::render {
+
+namespace {
+
+// Longest decimal form of a signed 32-bit value: "-2147483648".
+constexpr std::size_t LongestNumber = 11;
+
+// Columns, rows and tile indices are below 100: those take the short way.
+char *PutNumber(char *out, int32_t value)
+{
+    if (value >= 0 && value < 100) {
+        if (value >= 10) {
+            *out++ = char('0' + value / 10);
+        }
+        *out++ = char('0' + value % 10);
+        return out;
+    }
+    return std::to_chars(out, out + LongestNumber, value).ptr;
+}
+
+} // namespace
+
+// Both texts are written into a buffer sized for the longest values and cut to
+// length once: reviewing tools call them for every map of a history.
+std::string MapText(const MapGrid &map)
+{
+    std::string text(std::size_t(CellCount) * (LongestNumber + 1), '\0');
+    char *out = text.data();
+    for (int32_t r = 0; r < MapRows; ++r) {
+        for (int32_t c = 0; c < MapCols; ++c) {
+            out = PutNumber(out, map.GetCell(c, r));
+            *out++ = c + 1 < MapCols ? ' ' : '\n';
+        }
+    }
+    text.resize(std::size_t(out - text.data()));
+    return text;
+}
+
+std::vector<CellChange> DiffMaps(const MapGrid &before, const MapGrid &after)
+{
+    std::vector<CellChange> changes;
+    changes.reserve(CellCount);
+    for (int32_t r = 0; r < MapRows; ++r) {
+        for (int32_t c = 0; c < MapCols; ++c) {
+            const int32_t old = before.GetCell(c, r);
+            const int32_t now = after.GetCell(c, r);
+            if (old != now) {
+                changes.push_back({c, r, old, now});
+            }
+        }
+    }
+    return changes;
+}
+
+std::string FormatChanges(const std::vector<CellChange> &changes)
+{
+    // "25,18: -2147483648 -> -2147483648" and a line end.
+    constexpr std::size_t LongestLine = 2 + 1 + 2 + 2 + LongestNumber + 4 + LongestNumber + 1;
+    std::string text(changes.size() * LongestLine, '\0');
+    char *out = text.data();
+    for (const CellChange &change : changes) {
+        out = PutNumber(out, change.c);
+        *out++ = ',';
+        out = PutNumber(out, change.r);
+        *out++ = ':';
+        *out++ = ' ';
+        out = PutNumber(out, change.before);
+        std::memcpy(out, " -> ", 4);
+        out = PutNumber(out + 4, change.after);
+        *out++ = '\n';
+    }
+    text.resize(std::size_t(out - text.data()));
+    return text;
+}
+
+std::string MapTextOfFile(const std::string &path)
+{
+    MapGrid map;
+    ReadMapFrom(path, map);
+    return MapText(map);
+}
+
+std::vector<CellChange> DiffMapFiles(const std::string &before, const std::string &after,
+                                     MapGrid *afterMap)
+{
+    MapGrid old;
+    MapGrid now;
+    ReadMapFrom(before, old);
+    ReadMapFrom(after, now);
+    if (afterMap != nullptr) {
+        *afterMap = now;
+    }
+    return DiffMaps(old, now);
+}
+
+} // namespace vtme::render
