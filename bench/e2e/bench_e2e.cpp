@@ -55,8 +55,8 @@ constexpr int StartTimeoutMs = 30000;
 // What each floor does, printed with the figures.
 constexpr const char *FloorNotes =
     R"(the bare window takes the same input on the same kind of control:
-  painting move  one 32 x 32 square copied and repainted, the status label set
-                 (every move sets the status text)
+  painting move  one 32 x 32 square copied and repainted, a status label as
+                 wide as the editor's status panel set (every move sets it)
   Refresh click  a real QToolButton (auto-raised, 23 x 24 icon), then one full
                  update: Qt repaints and flushes the button before any click
                  handler runs, so that is part of what the input needs
@@ -220,11 +220,12 @@ int run(int samples)
                                 (scratch / "editor").string(), true);
     attach(editor, x);
     const XRectangle surface = editor.rect("imgWork");
-    floor.process = std::make_unique<Child>(VTME_E2E_FLOOR,
-                                            std::vector<std::string>{std::to_string(surface.width),
-                                                                     std::to_string(surface.height),
-                                                                     floorMapPath},
-                                            environment, (scratch / "floor").string(), true);
+    const XRectangle status = editor.rect("stbMainPanel1");
+    floor.process = std::make_unique<Child>(
+        VTME_E2E_FLOOR,
+        std::vector<std::string>{std::to_string(surface.width), std::to_string(surface.height),
+                                 floorMapPath, std::to_string(status.width)},
+        environment, (scratch / "floor").string(), true);
     attach(floor, x);
     x.settle();
     if (editor.rect("imgWork").width != floor.rect("imgWork").width ||

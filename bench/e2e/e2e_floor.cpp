@@ -21,8 +21,9 @@
 // repaint and flush before its click handler runs; the dialog accepting the
 // name, giving the focus back and hiding its widgets).
 //
-// Usage: e2e_floor <surface width> <surface height> <map file>. The surface
-// has the size of the part of the editor's surface that is on the screen.
+// Usage: e2e_floor <surface width> <surface height> <map file> <status width>.
+// The surface has the size of the part of the editor's surface that is on the
+// screen, the status label the width of the editor's status panel.
 #include "../app/firstpaint.h"
 #include "mapgrid.h"
 #include "probereport.h"
@@ -175,7 +176,7 @@ QFileDialog *makeOpenDialog(QWidget *parent)
 class FloorWindow : public QWidget
 {
 public:
-    FloorWindow(QSize surfaceSize, QString mapPath) : mMapPath(std::move(mapPath))
+    FloorWindow(QSize surfaceSize, QString mapPath, int statusWidth) : mMapPath(std::move(mapPath))
     {
         auto *status = new QLabel(QStringLiteral("0;0"), this);
         mSurface = new Surface(surfaceSize, status, this);
@@ -191,7 +192,10 @@ public:
         mRefresh->move(40, 0);
         mGrid->move(80, 0);
         mSurface->move(0, 40);
-        status->setGeometry(0, 40 + surfaceSize.height(), surfaceSize.width(), 19);
+        // A fixed size, as the editor's status panels have: a label that may
+        // change size asks for a new layout at every new text.
+        status->setFixedSize(statusWidth, 19);
+        status->move(0, 40 + surfaceSize.height());
         setFixedSize(surfaceSize.width(), 40 + surfaceSize.height() + 19);
         move(0, 0);
         mDialog = makeOpenDialog(this);
@@ -252,11 +256,11 @@ private:
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    if (argc != 4) {
-        qFatal("usage: e2e_floor <surface width> <surface height> <map file>");
+    if (argc != 5) {
+        qFatal("usage: e2e_floor <surface width> <surface height> <map file> <status width>");
     }
     FloorWindow window(QSize(std::atoi(argv[1]), std::atoi(argv[2])),
-                       QString::fromLocal8Bit(argv[3]));
+                       QString::fromLocal8Bit(argv[3]), std::atoi(argv[4]));
     window.show();
     new ExitAfterFirstFrame(&window, [&window] { window.report(); });
     return QApplication::exec();

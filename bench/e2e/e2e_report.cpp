@@ -35,7 +35,8 @@ void reportWhenReady()
         return;
     }
     reportWindow(*window);
-    for (const char *name : {"imgWork", "tbbNew", "tbbOpen", "tbbRefresh", "tbbGrid"}) {
+    for (const char *name :
+         {"imgWork", "tbbNew", "tbbOpen", "tbbRefresh", "tbbGrid", "stbMainPanel1"}) {
         const auto *widget = window->findChild<QWidget *>(QLatin1String(name));
         if (widget == nullptr) {
             qFatal("the editor has no %s", name);
