@@ -1,6 +1,6 @@
 // What the user waits for: from an input on a real X server to the changed
-// pixels on the screen, for the editor beside a bare Qt window that does the
-// least the same input needs (e2e_floor.cpp):
+// pixels on the screen, for the editor beside a bare Qt window that takes the
+// same input and does the least it needs (e2e_floor.cpp; FloorNotes below):
 //
 //   painting move   a left press on one cell, then the timed move to another;
 //                   done when that cell is drawn in its new tile
@@ -52,12 +52,30 @@ constexpr int ScreenWidth = 2600;
 constexpr int ScreenHeight = 1200;
 constexpr int StartTimeoutMs = 30000;
 
+// What each floor does, printed with the figures.
+constexpr const char *FloorNotes =
+    R"(the bare window takes the same input on the same kind of control:
+  painting move  one 32 x 32 square copied and repainted, a status label as
+                 wide as the editor's status panel set (every move sets it)
+  Refresh click  a real QToolButton (auto-raised, 23 x 24 icon), then one full
+                 update: Qt repaints and flushes the button before any click
+                 handler runs, so that is part of what the input needs
+  Grid click     the same button, checkable as the editor's latches, then the
+                 other prepared picture and one full update
+  Open           a real QFileDialog made with the editor's options, shown by a
+                 QToolButton click; Return confirms the offered name, then the
+                 file is read whole and one full update: the dialog's accepting,
+                 focus change and hiding come with the input whoever shows it
+)";
+
 struct Target
 {
     std::unique_ptr<Child> process;
     Window window = 0;
     XPoint origin{};
     std::map<std::string, XRectangle> rects;
+    std::vector<long long> dialog; // how its open dialog is made (reportDialog)
+    bool typed = false;            // the name has been typed into that dialog once
 
     XRectangle rect(const std::string &name) const
     {
@@ -87,6 +105,8 @@ void attach(Target &target, XSession &x)
     for (const auto &[name, n] : report) {
         if (name == "window" && n.size() == 1) {
             target.window = Window(n[0]);
+        } else if (name == "dialog") {
+            target.dialog = n;
         } else if (n.size() == 4) {
             target.rects[name] = {short(n[0]), short(n[1]), (unsigned short)(n[2]),
                                   (unsigned short)(n[3])};
@@ -168,10 +188,13 @@ int run(int samples)
     } cleanup{scratch};
     std::filesystem::create_directories(scratch / "runtime");
     std::filesystem::permissions(scratch / "runtime", std::filesystem::perms::owner_all);
+    // Each program starts in a folder of its own, where its open dialog
+    // starts too, holding just its map: the two dialogs list alike, and
+    // neither sees the other's file change.
     const std::string mapName = "e2e.map";
-    const std::string mapPath = (scratch / mapName).string();
-    // The floor's file lies in a folder of its own, out of the dialog's sight.
+    std::filesystem::create_directories(scratch / "editor");
     std::filesystem::create_directories(scratch / "floor");
+    const std::string mapPath = (scratch / "editor" / mapName).string();
     const std::string floorMapPath = (scratch / "floor" / mapName).string();
     writeMap(mapPath, 2);
     writeMap(floorMapPath, 2);
@@ -192,23 +215,29 @@ int run(int samples)
     Target editor, floor;
     std::vector<std::string> editorEnvironment = environment;
     editorEnvironment.push_back("LD_PRELOAD=" VTME_E2E_REPORT);
-    editor.process = std::make_unique<Child>(VTME_E2E_EDITOR, std::vector<std::string>{},
-                                             editorEnvironment, scratch.string(), true);
+    editor.process =
+        std::make_unique<Child>(VTME_E2E_EDITOR, std::vector<std::string>{}, editorEnvironment,
+                                (scratch / "editor").string(), true);
     attach(editor, x);
     const XRectangle surface = editor.rect("imgWork");
-    floor.process = std::make_unique<Child>(VTME_E2E_FLOOR,
-                                            std::vector<std::string>{std::to_string(surface.width),
-                                                                     std::to_string(surface.height),
-                                                                     floorMapPath},
-                                            environment, scratch.string(), true);
+    const XRectangle status = editor.rect("stbMainPanel1");
+    floor.process = std::make_unique<Child>(
+        VTME_E2E_FLOOR,
+        std::vector<std::string>{std::to_string(surface.width), std::to_string(surface.height),
+                                 floorMapPath, std::to_string(status.width)},
+        environment, (scratch / "floor").string(), true);
     attach(floor, x);
     x.settle();
     if (editor.rect("imgWork").width != floor.rect("imgWork").width ||
         editor.rect("imgWork").height != floor.rect("imgWork").height) {
         throw std::runtime_error("the floor's surface is not the size of the editor's");
     }
+    if (editor.dialog.empty() || editor.dialog != floor.dialog) {
+        throw std::runtime_error("the floor's open dialog is not made like the editor's");
+    }
     std::printf("editor surface on screen: %d x %d; %d samples of each figure\n", surface.width,
                 surface.height, samples);
+    std::printf("%s", FloorNotes);
 
     std::vector<Figure> figures;
 
@@ -256,9 +285,9 @@ int run(int samples)
     }
 
     // Open: the file alternates between two maps, so every confirmed Open
-    // changes the picture. The editor's dialog offers the name last confirmed;
-    // the first time it is typed (a warm-up sample).
-    bool typed = false;
+    // changes the picture. Each side clicks its tbbOpen and gets its own file
+    // dialog, which offers the name last confirmed; the first time the name
+    // is typed (a warm-up sample).
     int32_t editorTile = 2, floorTile = 2; // the map each side showed last
     figures.push_back(
         measure("Open confirmed", samples, editor, floor, [&](Target &t, bool isEditor, int) {
@@ -267,21 +296,15 @@ int run(int samples)
             int32_t &tile = isEditor ? editorTile : floorTile;
             tile = tile == 2 ? 3 : 2;
             writeMap(isEditor ? mapPath : floorMapPath, tile);
-            Window keyWindow = t.window;
-            if (isEditor) {
-                click(x, t.centre("tbbOpen"));
-                keyWindow = x.waitForNewWindow(10000);
+            click(x, t.centre("tbbOpen"));
+            const Window dialog = x.waitForNewWindow(10000);
+            x.settle();
+            x.focus(dialog);
+            x.settle();
+            if (!t.typed) {
+                x.type(mapName);
                 x.settle();
-                x.focus(keyWindow);
-                x.settle();
-                if (!typed) {
-                    x.type(mapName);
-                    x.settle();
-                    typed = true;
-                }
-            } else {
-                x.focus(keyWindow);
-                x.settle();
+                t.typed = true;
             }
             const double ms = x.timeToPixels(
                 t.window, s, [&] { x.key(XK_Return, true); }, &before);

@@ -1,35 +1,52 @@
-// The floor for bench_e2e: a bare Qt window that does the least each of the
-// benchmark's inputs needs, with no tool bars, style or scroll area:
+// The floor for bench_e2e: a bare Qt window that takes the same input as the
+// editor and does the least that input needs, with no tool bars, style or
+// scroll area:
 //
 //   a left press or a move with the left button held on the surface: one
 //       32 x 32 square copied into the image and marked for repainting, and
 //       the status label's text set, as every move sets the status text
-//   a release on the square that stands for Refresh: one full update of the
-//       surface
-//   a release on the square that stands for Grid: the other prepared picture,
-//       one full update
-//   Return: the map file read whole, the picture its first value names, one
-//       full update
+//   a click on tbbRefresh, a real QToolButton like the editor's (auto-raised,
+//       an icon of the same size): the button draws itself up again, then one
+//       full update of the surface
+//   a click on tbbGrid, the same but checkable, as the editor's latches: the
+//       other prepared picture, one full update
+//   a click on tbbOpen: a real QFileDialog made with the editor's options (see
+//       makeOpenDialog), offering the name last confirmed; once Return
+//       confirms it, the map file read whole, the picture its first value
+//       names, one full update
 //
-// Usage: e2e_floor <surface width> <surface height> <map file>. The surface
-// has the size of the part of the editor's surface that is on the screen.
+// The buttons and the dialog are there because the editor's input lands on
+// them: a bare square that took the click, or a key press that read the file
+// at once, would leave out work Qt does for every such input (the button's
+// repaint and flush before its click handler runs; the dialog accepting the
+// name, giving the focus back and hiding its widgets).
+//
+// Usage: e2e_floor <surface width> <surface height> <map file> <status width>.
+// The surface has the size of the part of the editor's surface that is on the
+// screen, the status label the width of the editor's status panel.
 #include "../app/firstpaint.h"
 #include "mapgrid.h"
 #include "probereport.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QIcon>
 #include <QImage>
-#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPixmap>
+#include <QToolButton>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 
 using namespace vtme;
 
@@ -116,75 +133,122 @@ private:
     QImage mSquare[2];
 };
 
-// A plain square that runs an action when the left button is released on it.
-class ClickSquare : public QWidget
+// A tool button as the editor's tool bar makes them (mainfrm.cpp, makeButton):
+// flat until the pointer is over it, a 23 x 24 icon in a 38 x 35 button, no
+// focus.
+QToolButton *makeToolButton(const char *name, QWidget *parent)
 {
-public:
-    ClickSquare(std::function<void()> action, QWidget *parent)
-        : QWidget(parent), mAction(std::move(action))
-    {
-        setFixedSize(38, 35);
-    }
+    QImage art(23, 24, QImage::Format_ARGB32_Premultiplied);
+    art.fill(Qt::transparent);
+    QPainter(&art).fillRect(art.rect().adjusted(2, 2, -2, -2), QColor(0x40, 0x60, 0xa0));
+    auto *button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setAutoRaise(true);
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    button->setIcon(QIcon(QPixmap::fromImage(art)));
+    button->setIconSize(art.size());
+    button->setFixedSize(38, 35);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
 
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-            mAction();
-        }
-    }
-
-private:
-    std::function<void()> mAction;
-};
+// The options of the editor's open dialog that change what it does
+// (mainfrm_commands.cpp, makeFileDialog); bench_e2e compares the two
+// dialogs' reports (reportDialog) and stops when they differ.
+QFileDialog *makeOpenDialog(QWidget *parent)
+{
+    auto *dialog = new QFileDialog(parent);
+    dialog->setObjectName(QStringLiteral("cdlOpen"));
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog->setOption(QFileDialog::HideNameFilterDetails, true);
+    dialog->setOption(QFileDialog::DontConfirmOverwrite, true);
+    dialog->setOption(QFileDialog::ReadOnly, false);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilters(
+        {QStringLiteral("Vantrel Map (*.map)"), QStringLiteral("All Files (*)")});
+    dialog->setDefaultSuffix(QStringLiteral("map"));
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->setSizeGripEnabled(true);
+    return dialog;
+}
 
 class FloorWindow : public QWidget
 {
 public:
-    FloorWindow(QSize surfaceSize, QString mapPath) : mMapPath(std::move(mapPath))
+    FloorWindow(QSize surfaceSize, QString mapPath, int statusWidth) : mMapPath(std::move(mapPath))
     {
         auto *status = new QLabel(QStringLiteral("0;0"), this);
         mSurface = new Surface(surfaceSize, status, this);
-        auto *refresh = new ClickSquare([this] { mSurface->update(); }, this);
-        auto *grid = new ClickSquare([this] { mSurface->swapPicture(); }, this);
-        refresh->move(0, 0);
-        grid->move(40, 0);
+        mOpen = makeToolButton("tbbOpen", this);
+        mRefresh = makeToolButton("tbbRefresh", this);
+        mGrid = makeToolButton("tbbGrid", this);
+        mGrid->setCheckable(true);
+        mGrid->setChecked(true);
+        connect(mOpen, &QToolButton::clicked, this, [this] { open(); });
+        connect(mRefresh, &QToolButton::clicked, this, [this] { mSurface->update(); });
+        connect(mGrid, &QToolButton::clicked, this, [this] { mSurface->swapPicture(); });
+        mOpen->move(0, 0);
+        mRefresh->move(40, 0);
+        mGrid->move(80, 0);
         mSurface->move(0, 40);
-        status->setGeometry(0, 40 + surfaceSize.height(), surfaceSize.width(), 19);
+        // A fixed size, as the editor's status panels have: a label that may
+        // change size asks for a new layout at every new text.
+        status->setFixedSize(statusWidth, 19);
+        status->move(0, 40 + surfaceSize.height());
         setFixedSize(surfaceSize.width(), 40 + surfaceSize.height() + 19);
         move(0, 0);
-        mRefresh = refresh;
-        mGrid = grid;
+        mDialog = makeOpenDialog(this);
     }
     void report() const
     {
         reportWindow(*this);
         // Under the names of the editor's controls they stand for.
         reportVisible("imgWork", *mSurface);
+        reportVisible("tbbOpen", *mOpen);
         reportVisible("tbbRefresh", *mRefresh);
         reportVisible("tbbGrid", *mGrid);
+        reportDialog(*mDialog);
         reportReady();
     }
 
-protected:
-    void keyPressEvent(QKeyEvent *event) override
+private:
+    // As the editor shows its dialog: offering the name last confirmed.
+    void open()
     {
-        if (event->key() != Qt::Key_Return) {
+        if (!mConfirmed.isEmpty()) {
+            mDialog->selectFile(mConfirmed);
+        }
+        const int result = mDialog->exec();
+        // As the editor does: Return typed while the name box's completion list
+        // is up closes the dialog and leaves the list open over the window.
+        if (auto *edit = mDialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))) {
+            if (QCompleter *completer = edit->completer(); completer && completer->popup()) {
+                completer->popup()->hide();
+            }
+        }
+        if (result != QDialog::Accepted || mDialog->selectedFiles().isEmpty()) {
             return;
         }
-        QFile file(mMapPath);
+        mConfirmed = mDialog->selectedFiles().first();
+        if (QFileInfo(mConfirmed).canonicalFilePath() != QFileInfo(mMapPath).canonicalFilePath()) {
+            qFatal("the dialog confirmed %s, not %s", qPrintable(mConfirmed), qPrintable(mMapPath));
+        }
+        QFile file(mConfirmed);
         if (!file.open(QIODevice::ReadOnly)) {
-            qFatal("cannot read %s", qPrintable(mMapPath));
+            qFatal("cannot read %s", qPrintable(mConfirmed));
         }
         const QByteArray bytes = file.readAll();
         mSurface->showPicture(bytes.left(bytes.indexOf('\n')).trimmed().toInt());
     }
 
-private:
     QString mMapPath;
+    QString mConfirmed;
     Surface *mSurface = nullptr;
-    QWidget *mRefresh = nullptr;
-    QWidget *mGrid = nullptr;
+    QToolButton *mOpen = nullptr;
+    QToolButton *mRefresh = nullptr;
+    QToolButton *mGrid = nullptr;
+    QFileDialog *mDialog = nullptr;
 };
 
 } // namespace
@@ -192,11 +256,11 @@ private:
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    if (argc != 4) {
-        qFatal("usage: e2e_floor <surface width> <surface height> <map file>");
+    if (argc != 5) {
+        qFatal("usage: e2e_floor <surface width> <surface height> <map file> <status width>");
     }
     FloorWindow window(QSize(std::atoi(argv[1]), std::atoi(argv[2])),
-                       QString::fromLocal8Bit(argv[3]));
+                       QString::fromLocal8Bit(argv[3]), std::atoi(argv[4]));
     window.show();
     new ExitAfterFirstFrame(&window, [&window] { window.report(); });
     return QApplication::exec();

@@ -1,8 +1,8 @@
 // Loaded into the editor's own executable (LD_PRELOAD) by bench_e2e, so that
 // what is measured is the program as it ships, its main() included. Once the
 // window is on the screen and its file dialogs exist, it reports where the
-// window, the visible surface and the buttons are (see probereport.h); it does
-// nothing else and nothing after.
+// window, the visible surface and the buttons are, and how its open dialog is
+// made (see probereport.h); it does nothing else and nothing after.
 #include "probereport.h"
 
 #include <QApplication>
@@ -35,13 +35,15 @@ void reportWhenReady()
         return;
     }
     reportWindow(*window);
-    for (const char *name : {"imgWork", "tbbNew", "tbbOpen", "tbbRefresh", "tbbGrid"}) {
+    for (const char *name :
+         {"imgWork", "tbbNew", "tbbOpen", "tbbRefresh", "tbbGrid", "stbMainPanel1"}) {
         const auto *widget = window->findChild<QWidget *>(QLatin1String(name));
         if (widget == nullptr) {
             qFatal("the editor has no %s", name);
         }
         reportVisible(name, *widget);
     }
+    reportDialog(*window->findChild<QFileDialog *>(QStringLiteral("cdlOpen")));
     reportReady();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QFileDialog>
 #include <QRect>
 #include <QWidget>
 
@@ -8,7 +10,7 @@
 // What a program under test tells bench_e2e on its standard output once it is
 // ready for input: its X window, then named rectangles in that window's
 // coordinates, then "ready". One line each: "window <id>", "<name> <x> <y>
-// <width> <height>".
+// <width> <height>", and "dialog ..." for the open dialog (reportDialog).
 inline void reportWindow(const QWidget &window)
 {
     std::printf("window %llu\n", static_cast<unsigned long long>(window.winId()));
@@ -21,6 +23,21 @@ inline void reportVisible(const char *name, const QWidget &widget)
     const QPoint origin = widget.mapTo(widget.window(), visible.topLeft());
     std::printf("%s %d %d %d %d\n", name, origin.x(), origin.y(), visible.width(),
                 visible.height());
+}
+
+// How a file dialog is made, as numbers: its options, file and accept modes,
+// modality, size grip, whether its parent is a window, and a checksum of its
+// name filters and default suffix. Two dialogs made alike report alike.
+inline void reportDialog(const QFileDialog &dialog)
+{
+    const QByteArray filters = (dialog.nameFilters().join(QStringLiteral(";;")) + QLatin1Char('|') +
+                                dialog.defaultSuffix())
+                                   .toUtf8();
+    std::printf("dialog %d %d %d %d %d %d %d\n", int(dialog.options()), int(dialog.fileMode()),
+                int(dialog.acceptMode()), int(dialog.windowModality()),
+                int(dialog.isSizeGripEnabled()),
+                int(dialog.parentWidget() != nullptr && dialog.parentWidget()->isWindow()),
+                int(qChecksum(filters)));
 }
 
 inline void reportReady()

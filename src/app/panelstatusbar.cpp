@@ -43,8 +43,14 @@ void PanelStatusBar::placePanels()
         return;
     }
     const int panelHeight = std::max(0, height() - TopBorder);
-    mFirst->setGeometry(0, TopBorder, mFirstWidth, panelHeight);
-    mSecond->setGeometry(mFirstWidth, TopBorder, std::max(0, width() - mFirstWidth), panelHeight);
+    // Fixed sizes, not just geometries: a label whose size may vary asks its
+    // parent to lay out again at every new text, which would repaint the whole
+    // bar (the credit panel included) and lay out the window at every pointer
+    // move that sets the status text.
+    mFirst->setFixedSize(mFirstWidth, panelHeight);
+    mFirst->move(0, TopBorder);
+    mSecond->setFixedSize(std::max(0, width() - mFirstWidth), panelHeight);
+    mSecond->move(mFirstWidth, TopBorder);
 }
 
 StatusPanel::StatusPanel(const QString &text, QWidget *parent) : QLabel(text, parent)

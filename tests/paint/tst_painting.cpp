@@ -6,7 +6,9 @@
 
 #include <QDialog>
 #include <QMenu>
+#include <QLabel>
 #include <QMessageBox>
+#include <QStatusBar>
 #include <QToolButton>
 
 #include <algorithm>
@@ -102,6 +104,7 @@ private slots:
     void lostCapture_data();
     void lostCapture();
     void strokeRepaintsOnlyTouchedSquares();
+    void statusTextRepaintsOnlyItsPanel();
     void closeDuringStroke_data();
     void closeDuringStroke();
     void nanPositionPaintsNothing_data();
@@ -545,6 +548,48 @@ void TestPainting::strokeRepaintsOnlyTouchedSquares()
     win()->imgWork->removeEventFilter(&watch);
     QVERIFY2((allTouched - allPainted).isEmpty(), "a painted square was never shown");
     w->release(Qt::LeftButton, path.back());
+}
+
+void TestPainting::statusTextRepaintsOnlyItsPanel()
+{
+    // Every move sets the status text: that repaints the status panel alone,
+    // never the credit panel, and lays out neither the bar nor the window.
+    struct Watch : QObject
+    {
+        QMap<QString, int> seen; // "paint <name>" / "layout <name>" -> count
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint) {
+                ++seen[QStringLiteral("paint ") + watched->objectName()];
+            } else if (event->type() == QEvent::LayoutRequest) {
+                ++seen[QStringLiteral("layout ") + watched->objectName()];
+            }
+            return false;
+        }
+    } watch;
+    QVERIFY(waitForPaint(win()->stbMainPanel1));
+    QVERIFY(waitForPaint(win()->stbMainPanel0));
+    QObject *const watched[] = {win(), win()->stbMain, win()->stbMainPanel0, win()->stbMainPanel1};
+    for (QObject *o : watched) {
+        o->installEventFilter(&watch);
+    }
+    const QPoint start(10, 10);
+    w->press(Qt::LeftButton, start);
+    QApplication::processEvents();
+    for (int i = 1; i <= 6; ++i) {
+        w->move(start + QPoint(32 * i, 0));
+        QApplication::processEvents();
+    }
+    w->release(Qt::LeftButton, start + QPoint(32 * 6, 0));
+    QApplication::processEvents();
+    for (QObject *o : watched) {
+        o->removeEventFilter(&watch);
+    }
+    QCOMPARE(win()->stbMainPanel1->text(), QString(" x, y = 6,0"));
+    QVERIFY2(watch.seen.value("paint stbMainPanel1") > 0, "the status text was never shown");
+    QCOMPARE(watch.seen.value("paint stbMainPanel0"), 0);
+    QCOMPARE(watch.seen.value("layout stbMain"), 0);
+    QCOMPARE(watch.seen.value("layout frmMain"), 0);
 }
 
 // Input to another window once the editor's is gone: the application keeps no
