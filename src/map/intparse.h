@@ -25,6 +25,22 @@ inline bool TryParsePlainDigits(std::string_view text, int32_t &value) noexcept
     return true;
 }
 
+// The value of a hexadecimal digit in either case, or -1; shared by ParseInt and
+// the piecewise reading of long lines.
+inline int HexDigit(char ch) noexcept
+{
+    if (ch >= '0' && ch <= '9') {
+        return ch - '0';
+    }
+    if (ch >= 'a' && ch <= 'f') {
+        return ch - 'a' + 10;
+    }
+    if (ch >= 'A' && ch <= 'F') {
+        return ch - 'A' + 10;
+    }
+    return -1;
+}
+
 // ParseInt without the exception, for callers that build the message themselves.
 bool TryParseInt(std::string_view text, int32_t &value) noexcept;
 

@@ -7,20 +7,6 @@ namespace vtme {
 
 namespace {
 
-int HexDigit(char ch)
-{
-    if (ch >= '0' && ch <= '9') {
-        return ch - '0';
-    }
-    if (ch >= 'a' && ch <= 'f') {
-        return ch - 'a' + 10;
-    }
-    if (ch >= 'A' && ch <= 'F') {
-        return ch - 'A' + 10;
-    }
-    return -1;
-}
-
 // Both forms collect the magnitude in unsigned arithmetic and stop as soon as it
 // leaves the allowed range, so no text, however long, can overflow anything.
 bool ParseHex(std::string_view digits, uint32_t &magnitude)

@@ -8,20 +8,6 @@ namespace vtme {
 
 namespace {
 
-int HexDigit(char ch)
-{
-    if (ch >= '0' && ch <= '9') {
-        return ch - '0';
-    }
-    if (ch >= 'a' && ch <= 'f') {
-        return ch - 'a' + 10;
-    }
-    if (ch >= 'A' && ch <= 'F') {
-        return ch - 'A' + 10;
-    }
-    return -1;
-}
-
 const char *SkipRun(const char *p, const char *end, char ch)
 {
     while (p < end && *p == ch) {

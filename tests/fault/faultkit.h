@@ -8,13 +8,24 @@
 #include "mapgrid.h"
 #include "scratchdir.h"
 
+#include <QString>
+class QTemporaryDir;
+
 #include <cstdint>
+#include <memory>
+#include <string>
 
 namespace faultkit {
 
 // A grid with its own value in every cell, and one every cell of which is value.
 vtme::MapGrid Numbered(int32_t base);
 vtme::MapGrid Filled(int32_t value);
+
+// A scratch folder on tmpfs (the system's shared memory folder) or beside this
+// program (the build folder's disk), its name beginning with what.
+std::unique_ptr<QTemporaryDir> ScratchOn(bool tmpfs, const QString &what);
+// Whether folder lies on a tmpfs: /dev/shm need not be one.
+bool OnTmpfs(const std::string &folder);
 
 // Open descriptors of this process, from /proc/self/fd.
 int OpenDescriptors();

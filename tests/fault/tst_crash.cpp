@@ -13,9 +13,7 @@
 
 #include <chrono>
 #include <csignal>
-#include <linux/magic.h>
 #include <random>
-#include <sys/statfs.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -63,15 +61,10 @@ void TestCrash::killedWhileSaving()
 {
     QFETCH(bool, tmpfs);
     QFETCH(QString, kind);
-    QTemporaryDir dir(tmpfs ? QStringLiteral("/dev/shm/vtme-crash-XXXXXX")
-                            : QCoreApplication::applicationDirPath() + "/crash-XXXXXX");
-    QVERIFY(dir.isValid());
-    const std::string folder = QFile::encodeName(dir.path()).toStdString();
-    struct statfs fsInfo
-    {
-    };
-    QCOMPARE(::statfs(folder.c_str(), &fsInfo), 0);
-    if (tmpfs && fsInfo.f_type != TMPFS_MAGIC)
+    const auto dir = faultkit::ScratchOn(tmpfs, QStringLiteral("crash"));
+    QVERIFY(dir->isValid());
+    const std::string folder = QFile::encodeName(dir->path()).toStdString();
+    if (tmpfs && !faultkit::OnTmpfs(folder))
         QSKIP("/dev/shm is no tmpfs on this machine");
 
     const std::string map = folder + "/m.map";

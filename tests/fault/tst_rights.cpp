@@ -10,9 +10,7 @@
 #include <QtTest>
 
 #include <grp.h>
-#include <linux/magic.h>
 #include <sys/stat.h>
-#include <sys/statfs.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -124,15 +122,10 @@ void TestRights::rightsKept()
 
     // tmpfs: the system's shared memory folder; ext4 (or whatever the build
     // folder lies on): beside this program.
-    QTemporaryDir dir(tmpfs ? QStringLiteral("/dev/shm/vtme-rights-XXXXXX")
-                            : QCoreApplication::applicationDirPath() + "/rights-XXXXXX");
-    QVERIFY(dir.isValid());
-    const std::string folder = QFile::encodeName(dir.path()).toStdString();
-    struct statfs fsInfo
-    {
-    };
-    QCOMPARE(::statfs(folder.c_str(), &fsInfo), 0);
-    if (tmpfs && fsInfo.f_type != TMPFS_MAGIC)
+    const auto dir = faultkit::ScratchOn(tmpfs, QStringLiteral("rights"));
+    QVERIFY(dir->isValid());
+    const std::string folder = QFile::encodeName(dir->path()).toStdString();
+    if (tmpfs && !faultkit::OnTmpfs(folder))
         QSKIP("/dev/shm is no tmpfs on this machine");
     // Nobody may create files here, so only the owner stands in the way.
     QCOMPARE(::chmod(folder.c_str(), 01777), 0);
