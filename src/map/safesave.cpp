@@ -383,6 +383,15 @@ void WriteStream(int fd, std::string_view bytes)
     WriteAll(fd, bytes);
 }
 
+// Overwrites the file the user's path opened, as a plain write would, with the
+// room reserved first so that a full disk leaves the old bytes; then closes it.
+void OverwriteInPlace(Fd &fd, std::string_view bytes)
+{
+    ReserveSpace(fd.get(), bytes.size());
+    OverwriteRegular(fd.get(), bytes);
+    fd.close();
+}
+
 // Replaces the regular file open as fd (as found by the kernel from the user's
 // path) through a new file renamed over it in its real folder.
 void ReplaceRegular(Fd &fd, const struct stat &old, std::string_view bytes)
@@ -393,9 +402,7 @@ void ReplaceRegular(Fd &fd, const struct stat &old, std::string_view bytes)
     struct stat named = {};
     if (path.empty() || path[0] != '/') {
         // No /proc to tell where the file lies: a plain overwrite.
-        ReserveSpace(fd.get(), bytes.size());
-        OverwriteRegular(fd.get(), bytes);
-        fd.close();
+        OverwriteInPlace(fd, bytes);
         return;
     }
     const std::string base = BaseOf(path);
@@ -407,9 +414,7 @@ void ReplaceRegular(Fd &fd, const struct stat &old, std::string_view bytes)
         !SameFile(named, old)) {
         // The name changed since the open, or cannot be reached: the file the
         // user's path led to is written, as a plain write would.
-        ReserveSpace(fd.get(), bytes.size());
-        OverwriteRegular(fd.get(), bytes);
-        fd.close();
+        OverwriteInPlace(fd, bytes);
         return;
     }
     // Other hard links would keep the old content under their names.
@@ -426,9 +431,7 @@ void ReplaceRegular(Fd &fd, const struct stat &old, std::string_view bytes)
             ThrowCreateError(err);
         }
         // The folder takes no new file: in place, as a plain write would.
-        ReserveSpace(fd.get(), bytes.size());
-        OverwriteRegular(fd.get(), bytes);
-        fd.close();
+        OverwriteInPlace(fd, bytes);
         return;
     }
     WriteAll(temp.fd(), bytes);
@@ -441,9 +444,7 @@ void ReplaceRegular(Fd &fd, const struct stat &old, std::string_view bytes)
     // The name must still lead to the file the user's path opened.
     if (::fstatat(folder.get(), base.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
         !SameFile(named, old)) {
-        ReserveSpace(fd.get(), bytes.size());
-        OverwriteRegular(fd.get(), bytes);
-        fd.close();
+        OverwriteInPlace(fd, bytes);
         return;
     }
     const int err = temp.renameOver(base);
