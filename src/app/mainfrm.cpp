@@ -15,6 +15,7 @@
 #include <QHoverEvent>
 #include <QIcon>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
 #include <QScrollArea>
@@ -421,16 +422,20 @@ bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
     }
     switch (event->type()) {
     case QEvent::MouseMove:
+        // A move says where the pointer is: asking the window system instead
+        // would cost a round trip to the X server for each move of a stroke.
+        dropStaleHover(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
+        break;
     case QEvent::HoverMove:
     case QEvent::Leave:
-        dropStaleHover();
+        dropStaleHover(QCursor::pos());
         break;
     case QEvent::Enter:
         // Qt's late enter for the control where the pointer was when the
         // modal window closed may come after the move that left it.
         QTimer::singleShot(0, this, [this] {
             if (mWatchingHover) {
-                dropStaleHover();
+                dropStaleHover(QCursor::pos());
             }
         });
         break;
@@ -440,9 +445,8 @@ bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TfrmMain::dropStaleHover()
+void TfrmMain::dropStaleHover(QPoint pointer)
 {
-    const QPoint pointer = QCursor::pos();
     bool dropped = false;
     bool anyUnder = false;
     for (QWidget *control : findChildren<QWidget *>()) {

@@ -161,7 +161,7 @@ private:
     // would stay. From then on, until that has been mended once or the
     // pointer has left the window, every move ends such marks where the
     // pointer no longer is.
-    void dropStaleHover();
+    void dropStaleHover(QPoint pointer); // pointer: global position
     bool mWatchingHover = false;
     QSize mFrameSeen{-1, -1}; // frame size the minimum size was last set for
     bool mDialogsScheduled = false;

@@ -24,10 +24,11 @@ bool IsTrimmed(char ch)
     return static_cast<unsigned char>(ch) <= 32;
 }
 
-// First byte above 32 in [p, end), or end; eight bytes at a time, so that a line
-// of gigabytes of blanks or NULs is crossed at the speed of reading it. A byte
-// below 128 gains its top bit by adding 0x5F exactly when it is above 32, and a
-// carry can only come from a byte that has its top bit already.
+// First byte above 32 in [p, end), or end; 32 bytes at a time where the processor
+// has SSE2, else eight, so that a line of gigabytes of blanks or NULs is crossed
+// at the speed of reading it. In eight: a byte below 128 gains its top bit by
+// adding 0x5F exactly when it is above 32, and a carry can only come from a byte
+// that has its top bit already.
 const char *SkipTrimmed(const char *p, const char *end)
 {
 #if defined(__SSE2__)

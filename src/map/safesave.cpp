@@ -363,7 +363,8 @@ void WriteInPlaceWithCopy(int fd, const Folder &folder, const std::string &base,
     const std::string copyName = CopyNameFor(base);
     int err = copy.linkAs(copyName);
     if (err == EEXIST) {
-        // The copy of an earlier save that a crash ended; the map is whole now.
+        // The copy of an earlier save that a crash ended. It gives way to a copy
+        // of the map as it is now, which that crash may have left incomplete.
         ::unlinkat(folder.get(), copyName.c_str(), 0);
         err = copy.linkAs(copyName);
     }

@@ -135,12 +135,12 @@ int RenderMany(const Options &options)
         }
         const std::string name = PictureName(map);
         if (name == ".png" || name == "..png" || map.ends_with('/')) {
-            throw UsageError("'" + EscapeControls(map) + "' is not a map file name");
+            throw UsageError("'" + map + "' is not a map file name");
         }
         const auto [it, fresh] = firstMapOf.try_emplace(name, map);
         if (!fresh) {
-            throw UsageError("'" + EscapeControls(it->second) + "' and '" + EscapeControls(map) +
-                             "' would both be drawn to " + EscapeControls(name));
+            throw UsageError("'" + it->second + "' and '" + map + "' would both be drawn to " +
+                             name);
         }
         std::string target = options.outDir;
         if (!target.ends_with('/')) {
@@ -275,7 +275,8 @@ int RunVtmeRender(const std::vector<std::string> &args)
     try {
         options = ParseOptions(args);
     } catch (const UsageError &error) {
-        Err(error.what());
+        // It quotes what was typed, which a glob can fill with a file's name.
+        Err(EscapeControls(error.what()));
         Err("Try 'vtme-render --help' for more information.", false);
         return ExitUsage;
     }
@@ -283,7 +284,7 @@ int RunVtmeRender(const std::vector<std::string> &args)
     try {
         return Dispatch(options);
     } catch (const UsageError &error) {
-        Err(error.what());
+        Err(EscapeControls(error.what()));
         return ExitUsage;
     } catch (const FileError &error) {
         Report(error);

@@ -271,6 +271,14 @@ void TestRenderCli::badInput_data()
     }
     QTest::newRow("unknown option") << QStringList{"--colour", "good.map", "out.png"} << 2
                                     << usage("unknown option '--colour'");
+    // What the user typed comes back with its control bytes escaped, as a
+    // file name (from a glob) can put escape sequences into it.
+    QTest::newRow("unknown option with control bytes")
+        << QStringList{"--\x1b]0;x\x07", "good.map", "out.png"} << 2
+        << usage("unknown option '--\\x1b]0;x\\x07'");
+    QTest::newRow("grid colour with control bytes")
+        << QStringList{"--grid-color", "\x1b[2J", "good.map", "out.png"} << 2
+        << usage("--grid-color: '\\x1b[2J' is not a valid integer value");
     QTest::newRow("no picture named")
         << QStringList{"good.map"} << 2 << usage("a map and a picture file are needed");
     QTest::newRow("too many operands")
