@@ -4,6 +4,7 @@
 #include "openwatch.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -60,6 +61,7 @@ private slots:
     void desktopEntryNamesInstalledFiles();
     void licenceIsTheProjects();
     void stripLeavesNoSymbols();
+    void manifestListsEveryInstalledFile();
     void validators_data();
     void validators();
     void rendererRunsWithoutDisplay();
@@ -71,6 +73,7 @@ private:
 
     QTemporaryDir mScratch;
     QString mPrefix;
+    QStringList mManifest; // install_manifest.txt as the install left it
 };
 
 void TestInstalledTree::initTestCase()
@@ -86,6 +89,10 @@ void TestInstalledTree::initTestCase()
     QVERIFY(install.waitForFinished(120000));
     QVERIFY2(install.exitStatus() == QProcess::NormalExit && install.exitCode() == 0,
              install.readAll().constData());
+    // Read now: a later install (the stripped one) writes the manifest again.
+    mManifest =
+        QString::fromLocal8Bit(readAll(QStringLiteral(VTME_BUILD_DIR "/install_manifest.txt")))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 void TestInstalledTree::layout_data()
@@ -224,6 +231,22 @@ void TestInstalledTree::stripLeavesNoSymbols()
              "a plain install is stripped already: the check shows nothing");
     QVERIFY2(!small.contains(".symtab"), "--strip left the symbol table in the editor");
     QVERIFY(!small.contains(".debug_info"));
+}
+
+// `xargs rm < build/install_manifest.txt` removes what the install put there, and
+// only that: the manifest names every file and link of the tree, and nothing else.
+void TestInstalledTree::manifestListsEveryInstalledFile()
+{
+    QStringList installed;
+    QDirIterator it(mPrefix, QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        installed << it.next();
+    installed.sort();
+    QStringList listed = mManifest;
+    listed.sort();
+    QVERIFY(!installed.isEmpty());
+    QCOMPARE(listed, installed);
 }
 
 void TestInstalledTree::validators_data()
