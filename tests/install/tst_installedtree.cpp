@@ -185,6 +185,11 @@ void TestInstalledTree::desktopEntryNamesInstalledFiles()
     const QString icon = desktopValue(entry, QStringLiteral("Icon"));
     QVERIFY(QFileInfo::exists(at("share/icons/hicolor/48x48/apps/" + icon + ".png")));
 
+    // Menus file the entry under Graphics.
+    const QStringList categories =
+        desktopValue(entry, QStringLiteral("Categories")).split(QLatin1Char(';'));
+    QVERIFY2(categories.contains(QStringLiteral("Graphics")), qPrintable(categories.join(';')));
+
     // The editor takes no file on its command line, so it claims no file type.
     QVERIFY(desktopValue(entry, QStringLiteral("MimeType")).isNull());
 
