@@ -1,8 +1,8 @@
 // The settings file through the real window, at sizes no user writes: a 4 GB
 // sparse vtme.ini costs the start-up bounded memory and shows the shortened
 // message; a long value that is a number still takes effect; and when memory
-// runs out inside LoadIni (or a map's reading) the box says "I/O error 12", never the text of a C++
-// exception.
+// runs out inside LoadIni (or while a map is read) the box says "I/O error 12",
+// never the text of a C++ exception.
 
 #include "editorerror.h"
 #include "errorbox.h"
