@@ -1,6 +1,8 @@
 // Starts the built editor with the toolkit's standard options, as its manual page
 // lists them, and sees that they reach the toolkit: -platform wins over the
-// environment, -style and QT_STYLE_OVERRIDE pick the look, and arguments of no meaning are ignored.
+// environment, -style and QT_STYLE_OVERRIDE pick the look, and arguments of no
+// meaning are ignored.
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
 
@@ -13,8 +15,9 @@ struct Run
 };
 
 // Starts the editor offscreen (by the environment) with `args` and the variable `extra`
-// ("NAME=value", if any); waits `ms` for it to end, then stops it.
-Run runEditor(const QStringList &args, const QString &extra, int ms)
+// ("NAME=value", if any); waits up to `ms` for it to end, or for its output to hold
+// `until` if that is given, then stops it.
+Run runEditor(const QStringList &args, const QString &extra, const QByteArray &until, int ms)
 {
     QProcess editor;
     auto env = QProcessEnvironment::systemEnvironment();
@@ -28,12 +31,19 @@ Run runEditor(const QStringList &args, const QString &extra, int ms)
     Run run;
     if (!editor.waitForStarted())
         return run;
-    run.finished = editor.waitForFinished(ms);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        run.finished = editor.waitForFinished(100);
+        run.output += editor.readAll();
+        if (run.finished || (!until.isEmpty() && run.output.contains(until)))
+            break;
+    }
     if (!run.finished) {
         editor.kill();
         editor.waitForFinished();
     }
-    run.output = editor.readAll();
+    run.output += editor.readAll();
     return run;
 }
 
@@ -89,9 +99,11 @@ void TestToolkitOptions::options()
     QFETCH(QByteArray, mentions);
     QFETCH(QByteArray, absent);
 
-    // Long enough for the editor to reach its event loop on a busy machine; a refused
-    // platform ends at once.
-    const Run run = runEditor(args, env, ends ? 60000 : 3000);
+    // A refused platform ends at once, a warning comes at start-up; with neither to
+    // wait for, three seconds let the editor reach its event loop.
+    const bool waitsForText = !ends && !mentions.isEmpty();
+    const Run run = runEditor(args, env, waitsForText ? mentions : QByteArray(),
+                              ends || waitsForText ? 60000 : 3000);
     QVERIFY2(run.finished == ends, run.output.constData());
     if (!mentions.isEmpty())
         QVERIFY2(run.output.contains(mentions), run.output.constData());
