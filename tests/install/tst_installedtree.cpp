@@ -60,6 +60,7 @@ private slots:
     void iconsHaveTheirFolderSize();
     void desktopEntryNamesInstalledFiles();
     void licenceIsTheProjects();
+    void defaultSettings();
     void stripLeavesNoSymbols();
     void manifestListsEveryInstalledFile();
     void validators_data();
@@ -197,6 +198,15 @@ void TestInstalledTree::desktopEntryNamesInstalledFiles()
     QVERIFY(metainfo.contains(
         QStringLiteral("<launchable type=\"desktop-id\">%1.desktop</launchable>").arg(appId)));
     QVERIFY(metainfo.contains(QStringLiteral("<id>%1</id>").arg(appId)));
+}
+
+// The vtme.ini a user starts with, installed and beside the built editor: black grid
+// lines, grid on.
+void TestInstalledTree::defaultSettings()
+{
+    const QByteArray expected = "gridcolor=0\r\ngrid=true\r\n";
+    QCOMPARE(readAll(at(appDir + "/vtme.ini")), expected);
+    QCOMPARE(readAll(QStringLiteral(VTME_BUILD_DIR "/bin/vtme.ini")), expected);
 }
 
 void TestInstalledTree::licenceIsTheProjects()
