@@ -533,9 +533,15 @@ void TestRenderCli::helpAndVersion()
     QCOMPARE(result.err, QByteArray());
     QCOMPARE(result.exitCode, 0);
     if (args.contains("--help")) {
-        for (const char *option : {"--grid", "--grid-color", "--settings", "--scale", "--out-dir",
-                                   "--check", "--text", "--textconv", "--diff", "--version"})
+        // The summary and the manual page (in roff, "-" written "\-") name every option.
+        const QByteArray manual = readFile(QStringLiteral(VTME_RENDER_MANUAL));
+        for (const char *option :
+             {"--grid", "--grid-color", "--settings", "--scale", "--out-dir", "--check", "--text",
+              "--textconv", "--diff", "--help", "--version"}) {
             QVERIFY2(result.out.contains(option), option);
+            const QByteArray roff = QByteArray(option).replace("-", "\\-");
+            QVERIFY2(manual.contains("\n.B " + roff) || manual.contains("\n.BI " + roff), option);
+        }
     }
 }
 
