@@ -345,6 +345,17 @@ void TestRenderCli::unreadableMap()
     QCOMPARE(process.readAllStandardOutput(),
              map.toUtf8() + ": File access denied.\n-:1: '' is not a valid integer value.\n");
     QCOMPARE(process.exitCode(), 1);
+
+    // --textconv never fails a diff over a map it rejects, but one it cannot read fails.
+    QProcess conv;
+    conv.setProcessEnvironment(noDisplayEnvironment());
+    conv.start(QStringLiteral("setpriv"), {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                           VTME_RENDER, "--textconv", map});
+    QVERIFY(conv.waitForFinished(60000));
+    QCOMPARE(conv.readAllStandardOutput(), QByteArray());
+    QCOMPARE(conv.readAllStandardError(),
+             "vtme-render: " + map.toUtf8() + ": File access denied.\n");
+    QCOMPARE(conv.exitCode(), 1);
 }
 
 void TestRenderCli::controlBytesAreEscaped()
