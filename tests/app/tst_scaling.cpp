@@ -1,4 +1,4 @@
-// The window on scaled screens (QT_SCALE_FACTOR set by CTest: 2, 3 or 1.5): the
+// The window on scaled screens (QT_SCALE_FACTOR set by CTest: 2, 3, 1.5 or 1.25): the
 // tile buttons show their art scaled by whole pixels, or by nearest neighbour
 // at fractional scales, never smoothed; the tool bar icons and the banner come
 // in 1x, 2x and 3x drawings; the layout keeps its logical sizes.

@@ -17,6 +17,9 @@
 #include <cmath>
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 using vtme::TfrmMain;
 using vtme::test::ErrorBoxCatcher;
 
@@ -81,6 +84,7 @@ private slots:
     void settingGridFromCodeRunsNothing();
     void redrawShowsEveryValue();
     void workingFolderIgnored();
+    void settingsNeverWritten();
 };
 
 void TestStartup::cleanupTestCase()
@@ -371,6 +375,35 @@ void TestStartup::workingFolderIgnored()
     QCOMPARE(w->GridColor, 0);
     QVERIFY(w->tbbGrid->isChecked());
     QVERIFY(!w->tbrSite->isHidden());
+}
+
+void TestStartup::settingsNeverWritten()
+{
+    // Duplicate keys, a line of no key and no final line end: nothing the editor would
+    // write itself, so a rewrite of any kind shows in the bytes.
+    const QByteArray ini = "grid=false\r\nGRID=true\nnote: mine\r\ngridcolor=255";
+    QVERIFY(vtme::test::writeIni(ini));
+    const QByteArray path = QFile::encodeName(vtme::test::iniPath());
+    const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    QCOMPARE(::utimensat(AT_FDCWD, path.constData(), old, 0), 0);
+    {
+        ErrorBoxCatcher catcher;
+        auto w = start();
+        QVERIFY(catcher.texts.isEmpty());
+        QVERIFY(w->tbbGrid->isChecked());
+        QTest::mouseClick(w->tbbGrid, Qt::LeftButton);
+        QTest::mouseClick(w->tbbNew, Qt::LeftButton);
+        QVERIFY(!w->tbbGrid->isChecked());
+        w->close();
+    }
+    QFile file(vtme::test::iniPath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), ini);
+    struct stat after
+    {
+    };
+    QCOMPARE(::stat(path.constData(), &after), 0);
+    QCOMPARE(qint64(after.st_mtim.tv_sec), qint64(1000000000));
 }
 
 QTEST_MAIN(TestStartup)

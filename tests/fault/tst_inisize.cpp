@@ -1,16 +1,18 @@
 // The settings file through the real window, at sizes no user writes: a 4 GB
 // sparse vtme.ini costs the start-up bounded memory and shows the shortened
 // message; a long value that is a number still takes effect; and when memory
-// runs out inside LoadIni the box says "I/O error 12", never the text of a C++
-// exception.
+// runs out inside LoadIni (or while a map is read) the box says "I/O error 12",
+// never the text of a C++ exception.
 
-#include "windowharness.h"
 #include "editorerror.h"
 #include "errorbox.h"
 #include "mainfrm.h"
+#include "mapfile.h"
 #include "watchdog.h"
+#include "windowharness.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
@@ -117,6 +119,7 @@ private slots:
     void longValueIsANumber();
     void memoryRunsOut_data();
     void memoryRunsOut();
+    void mapReadRunsOutOfMemory();
 };
 
 void TestIniSize::hugeSettingsFile_data()
@@ -216,6 +219,35 @@ void TestIniSize::memoryRunsOut()
     gFailFrom = SIZE_MAX;
     QCOMPARE(QByteArray::fromStdString(message), "I/O error " + QByteArray::number(ENOMEM));
     QCOMPARE(window.tbbGrid->isChecked(), gridOn);
+}
+
+// A map file takes the same way: a long rejected line whose quote finds no memory
+// gives "I/O error 12", and the cells read before it keep their new values.
+void TestIniSize::mapReadRunsOutOfMemory()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::string path = QFile::encodeName(dir.filePath("long.map")).toStdString();
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << " 5  \r\n" << std::string(600 * 1024, 'x') << "\r\n";
+        QVERIFY(out.good());
+    }
+    MapGrid grid;
+    grid.FillMap(1);
+    std::string message = "no error";
+    gFailFrom = std::size_t(128 * 1024);
+    try {
+        ReadMapFile(path, grid);
+    } catch (const EditorError &error) {
+        message = error.message();
+    } catch (const std::exception &error) {
+        message = std::string("a C++ exception: ") + error.what();
+    }
+    gFailFrom = SIZE_MAX;
+    QCOMPARE(QByteArray::fromStdString(message), "I/O error " + QByteArray::number(ENOMEM));
+    QCOMPARE(grid.GetCell(0, 0), 5);
+    QCOMPARE(grid.GetCell(1, 0), 1);
 }
 
 QTEST_MAIN(TestIniSize)

@@ -98,6 +98,8 @@ void TestRights::rightsKept_data()
             << tmpfs << false << 0604 << QString() << QString("user.note");
         QTest::newRow(fs + "trusted.note, which root may set")
             << tmpfs << false << 0644 << QString() << QString("trusted.note");
+        QTest::newRow(fs + "security.note, where the system takes it")
+            << tmpfs << false << 0644 << QString() << QString("security.note");
         QTest::newRow(fs + "set-group-id bit kept")
             << tmpfs << false << 02640 << QString() << QString();
         // Nobody may write root's map through the ACL but cannot make a file of root's.
@@ -136,8 +138,12 @@ void TestRights::rightsKept()
     const QString qmap = QString::fromStdString(map);
     if (!acl.isEmpty() && QProcess::execute("setfacl", {"-m", acl, qmap}) != 0)
         QSKIP("this file system takes no ACL");
-    if (!note.isEmpty() && QProcess::execute("setfattr", {"-n", note, "-v", "keep", qmap}) != 0)
+    if (!note.isEmpty() && QProcess::execute("setfattr", {"-n", note, "-v", "keep", qmap}) != 0) {
+        // A security module may reserve the whole security.* name space.
+        if (note.startsWith("security."))
+            QSKIP("this system refuses security.* attributes it does not know");
         QFAIL("setfattr refused the attribute");
+    }
     const QByteArray aclBefore = Acl(map);
     const QByteArray xattrsBefore = Xattrs(map);
     const struct stat before = StatOf(map);

@@ -4,6 +4,7 @@
 #include "openwatch.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -59,7 +60,9 @@ private slots:
     void iconsHaveTheirFolderSize();
     void desktopEntryNamesInstalledFiles();
     void licenceIsTheProjects();
+    void defaultSettings();
     void stripLeavesNoSymbols();
+    void manifestListsEveryInstalledFile();
     void validators_data();
     void validators();
     void rendererRunsWithoutDisplay();
@@ -71,6 +74,7 @@ private:
 
     QTemporaryDir mScratch;
     QString mPrefix;
+    QStringList mManifest; // install_manifest.txt as the install left it
 };
 
 void TestInstalledTree::initTestCase()
@@ -86,6 +90,10 @@ void TestInstalledTree::initTestCase()
     QVERIFY(install.waitForFinished(120000));
     QVERIFY2(install.exitStatus() == QProcess::NormalExit && install.exitCode() == 0,
              install.readAll().constData());
+    // Read now: a later install (the stripped one) writes the manifest again.
+    mManifest =
+        QString::fromLocal8Bit(readAll(QStringLiteral(VTME_BUILD_DIR "/install_manifest.txt")))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 void TestInstalledTree::layout_data()
@@ -178,6 +186,11 @@ void TestInstalledTree::desktopEntryNamesInstalledFiles()
     const QString icon = desktopValue(entry, QStringLiteral("Icon"));
     QVERIFY(QFileInfo::exists(at("share/icons/hicolor/48x48/apps/" + icon + ".png")));
 
+    // Menus file the entry under Graphics.
+    const QStringList categories =
+        desktopValue(entry, QStringLiteral("Categories")).split(QLatin1Char(';'));
+    QVERIFY2(categories.contains(QStringLiteral("Graphics")), qPrintable(categories.join(';')));
+
     // The editor takes no file on its command line, so it claims no file type.
     QVERIFY(desktopValue(entry, QStringLiteral("MimeType")).isNull());
 
@@ -185,6 +198,15 @@ void TestInstalledTree::desktopEntryNamesInstalledFiles()
     QVERIFY(metainfo.contains(
         QStringLiteral("<launchable type=\"desktop-id\">%1.desktop</launchable>").arg(appId)));
     QVERIFY(metainfo.contains(QStringLiteral("<id>%1</id>").arg(appId)));
+}
+
+// The vtme.ini a user starts with, installed and beside the built editor: black grid
+// lines, grid on.
+void TestInstalledTree::defaultSettings()
+{
+    const QByteArray expected = "gridcolor=0\r\ngrid=true\r\n";
+    QCOMPARE(readAll(at(appDir + "/vtme.ini")), expected);
+    QCOMPARE(readAll(QStringLiteral(VTME_BUILD_DIR "/bin/vtme.ini")), expected);
 }
 
 void TestInstalledTree::licenceIsTheProjects()
@@ -224,6 +246,22 @@ void TestInstalledTree::stripLeavesNoSymbols()
              "a plain install is stripped already: the check shows nothing");
     QVERIFY2(!small.contains(".symtab"), "--strip left the symbol table in the editor");
     QVERIFY(!small.contains(".debug_info"));
+}
+
+// `xargs rm < build/install_manifest.txt` removes what the install put there, and
+// only that: the manifest names every file and link of the tree, and nothing else.
+void TestInstalledTree::manifestListsEveryInstalledFile()
+{
+    QStringList installed;
+    QDirIterator it(mPrefix, QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        installed << it.next();
+    installed.sort();
+    QStringList listed = mManifest;
+    listed.sort();
+    QVERIFY(!installed.isEmpty());
+    QCOMPARE(listed, installed);
 }
 
 void TestInstalledTree::validators_data()

@@ -341,6 +341,9 @@ void TestFileFaults::accessDenied_data()
         << "save in locked folder" << QByteArray("ok|new|same inode");
     QTest::newRow("save over another user's writable file, in place")
         << "save foreign writable" << QByteArray("ok|new|same inode|owner 0");
+    // No copy of a map it cannot read: in place, and nothing left beside it.
+    QTest::newRow("save over another user's write-only file, in place, no copy")
+        << "save foreign write-only" << QByteArray("ok|same inode|owner 0");
 }
 
 // The steps run as nobody (uid 65534) in a forked child; root prepares the files.
@@ -378,6 +381,9 @@ void TestFileFaults::accessDenied()
         path = locked + "/mine.map";
         WriteAll(path, OldMap, 0644);
         QCOMPARE(::chown(path.c_str(), 65534, 65534), 0);
+    } else if (k == "save foreign write-only") {
+        path = own + "/roots.map";
+        WriteAll(path, OldMap, 0222);
     } else {
         path = own + "/roots.map";
         WriteAll(path, OldMap, 0666);
@@ -390,6 +396,9 @@ void TestFileFaults::accessDenied()
         if (k.rfind("read", 0) == 0)
             return ReadOutcome(path);
         std::string text = WriteOutcome(path);
+        if (k == "save foreign write-only") // unreadable here: root reads it below
+            return text + (StatOf(path).st_ino == inode ? "|same inode" : "|new inode") +
+                   "|owner " + std::to_string(StatOf(path).st_uid);
         const std::string now = ReadAll(path);
         if (k == "save new in locked folder")
             return text + "|" + (::access(path.c_str(), F_OK) == 0 ? "created" : "absent");
@@ -402,6 +411,8 @@ void TestFileFaults::accessDenied()
         return text;
     });
     QCOMPARE(Q(result), expected);
+    if (k == "save foreign write-only")
+        QCOMPARE(Q(ReadAll(path)), Q(NewMapText()));
     QCOMPARE(Q(ListFolder(own)), Q(ownBefore));
     QCOMPARE(Q(ListFolder(locked)), Q(lockedBefore));
 }

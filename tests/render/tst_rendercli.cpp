@@ -353,6 +353,17 @@ void TestRenderCli::unreadableMap()
     QCOMPARE(process.readAllStandardOutput(),
              map.toUtf8() + ": File access denied.\n-:1: '' is not a valid integer value.\n");
     QCOMPARE(process.exitCode(), 1);
+
+    // --textconv never fails a diff over a map it rejects, but one it cannot read fails.
+    QProcess conv;
+    conv.setProcessEnvironment(noDisplayEnvironment());
+    conv.start(QStringLiteral("setpriv"), {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                           VTME_RENDER, "--textconv", map});
+    QVERIFY(conv.waitForFinished(60000));
+    QCOMPARE(conv.readAllStandardOutput(), QByteArray());
+    QCOMPARE(conv.readAllStandardError(),
+             "vtme-render: " + map.toUtf8() + ": File access denied.\n");
+    QCOMPARE(conv.exitCode(), 1);
 }
 
 void TestRenderCli::controlBytesAreEscaped()
@@ -541,9 +552,15 @@ void TestRenderCli::helpAndVersion()
     QCOMPARE(result.err, QByteArray());
     QCOMPARE(result.exitCode, 0);
     if (args.contains("--help")) {
-        for (const char *option : {"--grid", "--grid-color", "--settings", "--scale", "--out-dir",
-                                   "--check", "--text", "--textconv", "--diff", "--version"})
+        // The summary and the manual page (in roff, "-" written "\-") name every option.
+        const QByteArray manual = readFile(QStringLiteral(VTME_RENDER_MANUAL));
+        for (const char *option :
+             {"--grid", "--grid-color", "--settings", "--scale", "--out-dir", "--check", "--text",
+              "--textconv", "--diff", "--help", "--version"}) {
             QVERIFY2(result.out.contains(option), option);
+            const QByteArray roff = QByteArray(option).replace("-", "\\-");
+            QVERIFY2(manual.contains("\n.B " + roff) || manual.contains("\n.BI " + roff), option);
+        }
     }
 }
 

@@ -2,8 +2,8 @@
 // the surface the real window shows after opening the same file with its Open
 // command, for every tile, values without a tile, grid on and off, and plain and
 // system grid colours, given as options or through the same settings file.
-#include "windowharness.h"
 #include "renderrun.h"
+#include "windowharness.h"
 
 #include <QTemporaryDir>
 
@@ -82,7 +82,8 @@ void TestRenderWindow::sameAsTheWindowAfterOpen_data()
     QTest::addColumn<QByteArray>("ini");
     QTest::addColumn<int>("kind");
     // The picture options vtme-render gets; "SETTINGS" stands for --settings with
-    // the window's own vtme.ini.
+    // the window's own vtme.ini, "OTHER" for --settings with a file that says blue and
+    // grid off.
     QTest::addColumn<QStringList>("options");
 
     const QByteArray red = "gridcolor=255\r\ngrid=true\r\n";
@@ -108,6 +109,8 @@ void TestRenderWindow::sameAsTheWindowAfterOpen_data()
         << system << unknowns << QStringList{"--grid", "--grid-color", "$80000010"};
     QTest::newRow("system colour, settings") << system << every << settings;
     QTest::newRow("settings without grid= leave the grid on") << noGridLine << every << settings;
+    QTest::newRow("--grid and --grid-color win over the settings file")
+        << red << every << QStringList{"--grid", "--grid-color", "255", "OTHER"};
 }
 
 void TestRenderWindow::sameAsTheWindowAfterOpen()
@@ -125,10 +128,16 @@ void TestRenderWindow::sameAsTheWindowAfterOpen()
     QCOMPARE(window->map, map);
     const QImage shown = window.picture();
 
+    const QString otherIni = mDir->filePath(QStringLiteral("other.ini"));
+    QVERIFY(writeFile(otherIni, "gridcolor=$FF0000\r\ngrid=false\r\n"));
     QStringList args;
     for (const QString &option : std::as_const(options)) {
-        args << (option == QLatin1String("SETTINGS") ? QStringList{"--settings", iniPath()}
-                                                     : QStringList{option});
+        if (option == QLatin1String("SETTINGS"))
+            args << QStringList{"--settings", iniPath()};
+        else if (option == QLatin1String("OTHER"))
+            args << QStringList{"--settings", otherIni};
+        else
+            args << option;
     }
     const QString pngPath = mDir->filePath(QStringLiteral("drawn.png"));
     const RenderRun run = runRender(args << mapPath << pngPath);

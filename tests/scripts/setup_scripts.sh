@@ -3,7 +3,8 @@
 # and starts what it built; scripts/test.sh builds every target and runs CTest. Both run
 # from a copy of scripts/ with stand-ins for cmake, ctest and dpkg-query on the PATH: the
 # stand-ins record their arguments, and dpkg-query reports every package installed, so
-# setup.sh asks apt for nothing.
+# setup.sh asks apt for nothing. Then setup.sh alone with one package of the --tests list
+# missing: it asks apt-get for that one, directly as root and through sudo otherwise.
 #
 # Usage: setup_scripts.sh <scripts folder of the source tree>
 set -u
@@ -33,11 +34,13 @@ echo "ctest in $PWD" >>"$VTME_TEST_LOG"
 STUB
 cat >"$stubs/dpkg-query" <<'STUB'
 #!/usr/bin/env bash
+[[ -n ${VTME_TEST_MISSING:-} && ${3:-} == "$VTME_TEST_MISSING" ]] && exit 1
 printf 'install ok installed'
 STUB
-for tool in apt-get sudo; do
-    printf '#!/bin/sh\necho "%s $*" >>"$VTME_TEST_LOG"; exit 1\n' "$tool" >"$stubs/$tool"
-done
+# apt-get succeeds so that setup.sh goes on to the install; sudo fails so that the
+# one call through it is all there is.
+printf '#!/bin/sh\necho "apt-get $*" >>"$VTME_TEST_LOG"\n' >"$stubs/apt-get"
+printf '#!/bin/sh\necho "sudo $*" >>"$VTME_TEST_LOG"; exit 1\n' >"$stubs/sudo"
 chmod +x "$stubs"/*
 
 problems=0
@@ -68,5 +71,41 @@ grep -q -x -F "ctest in $tree/build" "$log" || fail "test.sh does not run ctest 
 grep -q -F 'editor started' "$scratch/out" && fail "test.sh starts the editor"
 grep -q -E '^(apt-get|sudo)' "$log" && fail "test.sh installs although every package is there"
 
+# setup.sh with xdotool (a package of the --tests list) missing; `as` is empty to run
+# as the current user, or a command that runs it as user 65534.
+setup() {
+    local as=$1
+    shift
+    : >"$log"
+    chmod 0666 "$log"
+    (cd "$scratch" && $as env PATH="$stubs:$PATH" VTME_TEST_LOG="$log" VTME_TEST_MISSING=xdotool \
+        bash "$tree/scripts/setup.sh" "$@" >"$scratch/out" 2>&1)
+    echo "setup.sh $* exit $?${as:+ (as user 65534)}; calls:"
+    sed 's/^/  /' "$log"
+}
+
+setup "" --tests
+if [[ $(id -u) -eq 0 ]]; then
+    grep -q -x -F "apt-get update" "$log" || fail "setup.sh as root does not update apt's lists"
+    grep -q -x -F "apt-get install -y --no-install-recommends xdotool" "$log" ||
+        fail "setup.sh as root does not install just the missing package"
+    grep -q '^sudo' "$log" && fail "setup.sh as root goes through sudo"
+
+    # User 65534 must reach the scratch tree and write the log.
+    chmod 0755 "$scratch"
+    setup "setpriv --reuid=65534 --regid=65534 --clear-groups" --tests
+    grep -q -x -F "sudo env DEBIAN_FRONTEND=noninteractive apt-get update" "$log" ||
+        fail "setup.sh as a user does not go through sudo"
+    grep -q '^apt-get' "$log" && fail "setup.sh as a user runs apt-get without sudo"
+else
+    echo "SKIP: setup.sh as root and as user 65534 (needs root to switch users)"
+    grep -q -x -F "sudo env DEBIAN_FRONTEND=noninteractive apt-get update" "$log" ||
+        fail "setup.sh as a user does not go through sudo"
+fi
+
+setup "" # without --tests the test tools are not needed
+[[ -s $log ]] && fail "setup.sh without --tests installs a test tool"
+
 [[ $problems -eq 0 ]] || exit 1
-echo "PASS: run.sh builds and starts the editor alone; test.sh builds and tests everything"
+echo "PASS: run.sh builds and starts the editor alone; test.sh builds and tests everything;" \
+    "setup.sh installs what is missing, through sudo when not root"
