@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <new>
 #include <unistd.h>
 
@@ -104,6 +105,23 @@ Started StartWindow()
     out.gridColor = window.GridColor;
     out.gridOn = window.tbbGrid->isChecked();
     return out;
+}
+
+// What body ends with while every allocation of failFrom bytes or more fails: its
+// message, or the text of a C++ exception that should have become one.
+std::string OutcomeWithoutMemory(std::size_t failFrom, const std::function<void()> &body)
+{
+    std::string message = "no error";
+    gFailFrom = failFrom;
+    try {
+        body();
+    } catch (const EditorError &error) {
+        message = error.message();
+    } catch (const std::exception &error) {
+        message = std::string("a C++ exception: ") + error.what();
+    }
+    gFailFrom = SIZE_MAX;
+    return message;
 }
 
 } // namespace
@@ -207,16 +225,8 @@ void TestIniSize::memoryRunsOut()
     QVERIFY(window.tbbGrid->isChecked());
     QVERIFY(vtme::test::writeIni(content));
 
-    std::string message = "no error";
-    gFailFrom = std::size_t(failFrom);
-    try {
-        window.LoadIni();
-    } catch (const EditorError &error) {
-        message = error.message();
-    } catch (const std::exception &error) {
-        message = std::string("a C++ exception: ") + error.what();
-    }
-    gFailFrom = SIZE_MAX;
+    const std::string message =
+        OutcomeWithoutMemory(std::size_t(failFrom), [&] { window.LoadIni(); });
     QCOMPARE(QByteArray::fromStdString(message), "I/O error " + QByteArray::number(ENOMEM));
     QCOMPARE(window.tbbGrid->isChecked(), gridOn);
 }
@@ -235,16 +245,7 @@ void TestIniSize::mapReadRunsOutOfMemory()
     }
     MapGrid grid;
     grid.FillMap(1);
-    std::string message = "no error";
-    gFailFrom = std::size_t(128 * 1024);
-    try {
-        ReadMapFile(path, grid);
-    } catch (const EditorError &error) {
-        message = error.message();
-    } catch (const std::exception &error) {
-        message = std::string("a C++ exception: ") + error.what();
-    }
-    gFailFrom = SIZE_MAX;
+    const std::string message = OutcomeWithoutMemory(128 * 1024, [&] { ReadMapFile(path, grid); });
     QCOMPARE(QByteArray::fromStdString(message), "I/O error " + QByteArray::number(ENOMEM));
     QCOMPARE(grid.GetCell(0, 0), 5);
     QCOMPARE(grid.GetCell(1, 0), 1);
