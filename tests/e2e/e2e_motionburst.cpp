@@ -8,14 +8,20 @@
 //      black lines), and find the map on the screen by its grid lines.
 //   2. Press the left button over cell (1, 1) and wait until it shows tile 0.
 //   3. Stop the editor (SIGSTOP), send 45 moves to 45 cells two apart through
-//      XTEST and sync, so all of them wait in the editor's socket; then let it
-//      go on (SIGCONT): it reads the whole burst at once, as a busy editor
-//      would, and that is when merging strikes. Load on the machine cannot
-//      change this, so the test need not run alone.
+//      XTEST, and wait until the server has reported every one of them, so all
+//      of them wait in the editor's socket; then let it go on (SIGCONT): it
+//      reads the whole burst at once, as a busy editor would, and that is when
+//      merging strikes. Load on the machine cannot change this, so the test
+//      need not run alone.
 //   4. The server reported each of the 45 positions (XInput 2 raw motion); the
 //      cells of the press and of every reported position show tile 0 and no
 //      other cell does (so no line is drawn between positions); after the
 //      release every grid line is whole again.
+//
+// Nothing is timed: every wait is for an X event (the server's DAMAGE reports
+// of the screen, its raw motion reports) and ends at once with a failure when
+// the editor or the X server dies. Each wait has a generous deadline only as a
+// guard against an event that never comes.
 //
 // Usage: e2e_motionburst <vtme binary>. Exits 77 (skipped) without Xvfb.
 
@@ -23,22 +29,22 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -110,16 +116,55 @@ pid_t spawn(const std::vector<std::string> &argv, const std::function<void()> &i
     return pid;
 }
 
-// Polls `ready` every 20 ms for up to `seconds`.
-bool waitFor(double seconds, const std::function<bool()> &ready)
+// Children the test cannot go on without, watched through their pidfds.
+struct Watched
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
+    int pidfd;
+    std::string what;
+};
+std::vector<Watched> watched;
+
+void watch(pid_t pid, const std::string &what)
+{
+    const int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    if (fd < 0)
+        fail("pidfd_open failed for " + what);
+    watched.push_back({fd, what});
+}
+
+// Waits until `ready` holds, checking it again each time `display` has brought
+// events (which `handle` takes from the queue first). Fails as soon as a watched
+// child ends, since then the event can never come; false when no event at all
+// came for `seconds`.
+bool waitOn(Display *display, int seconds, const std::function<void(XEvent &)> &handle,
+            const std::function<bool()> &ready)
+{
+    for (int guard = seconds * 1000;;) {
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            handle(event);
+        }
         if (ready())
             return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // ready() talks to the server too, and the replies may have brought events.
+        if (XEventsQueued(display, QueuedAfterFlush) > 0)
+            continue;
+        std::vector<pollfd> fds{{ConnectionNumber(display), POLLIN, 0}};
+        for (const Watched &child : watched)
+            fds.push_back({child.pidfd, POLLIN, 0});
+        const int got = poll(fds.data(), fds.size(), guard);
+        if (got == 0)
+            return false;
+        if (got < 0)
+            continue; // interrupted
+        for (size_t i = 1; i < fds.size(); ++i) {
+            if (fds[i].revents != 0)
+                fail(watched[i - 1].what + " ended while the test waited for it");
+        }
+        if ((fds[0].revents & (POLLERR | POLLHUP)) != 0)
+            fail("the connection to the X server broke");
     }
-    return ready();
 }
 
 struct ImageFree
@@ -191,15 +236,18 @@ int main(int argc, char **argv)
     int displayPipe[2];
     if (pipe(displayPipe) != 0)
         fail("pipe failed");
-    spawn({"Xvfb", "-displayfd", std::to_string(displayPipe[1]), "-screen", "0",
-           std::to_string(ScreenWidth) + "x" + std::to_string(ScreenHeight) + "x24", "-nolisten",
-           "tcp"},
-          [&] {
-              close(displayPipe[0]);
-              const int null = open("/dev/null", O_WRONLY);
-              dup2(null, 2);
-          });
+    const pid_t server =
+        spawn({"Xvfb", "-displayfd", std::to_string(displayPipe[1]), "-screen", "0",
+               std::to_string(ScreenWidth) + "x" + std::to_string(ScreenHeight) + "x24",
+               "-nolisten", "tcp"},
+              [&] {
+                  close(displayPipe[0]);
+                  const int null = open("/dev/null", O_WRONLY);
+                  dup2(null, 2);
+              });
     close(displayPipe[1]);
+    watch(server, "Xvfb");
+    // The server writes the number once it listens; EOF means it died first.
     std::string number;
     pollfd readable{displayPipe[0], POLLIN, 0};
     while (poll(&readable, 1, 10000) > 0) {
@@ -218,6 +266,22 @@ int main(int argc, char **argv)
     int event = 0, error = 0, major = 0, minor = 0;
     if (!XTestQueryExtension(display, &event, &error, &major, &minor))
         fail("the X server has no XTEST");
+    // Every change of a window the editor maps comes as a DAMAGE report (drawing
+    // into a window does not damage the root); each wait for the picture looks
+    // again after each report. Without a window manager the editor's windows
+    // are children of the root, and their mapping is reported there.
+    int damageEvent = 0;
+    if (!XDamageQueryExtension(display, &damageEvent, &error))
+        fail("the X server has no DAMAGE");
+    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    const auto onDamage = [&](XEvent &e) {
+        if (e.type == MapNotify) {
+            XDamageCreate(display, e.xmap.window, XDamageReportNonEmpty);
+        } else if (e.type == damageEvent + XDamageNotify) {
+            // Report the next change too.
+            XDamageSubtract(display, reinterpret_cast<XDamageNotifyEvent &>(e).damage, None, None);
+        }
+    };
 
     // --- The editor --------------------------------------------------------
     const pid_t editor = spawn({argv[1]}, [&] {
@@ -225,9 +289,10 @@ int main(int argc, char **argv)
         setenv("QT_QPA_PLATFORM", "xcb", 1);
         unsetenv("QT_SCALE_FACTOR");
     });
+    watch(editor, "the editor");
     ScreenShot screen{display, nullptr};
     int ox = 0, oy = 0;
-    if (!waitFor(30, [&] { return findMap(screen, &ox, &oy); }))
+    if (!waitOn(display, 60, onDamage, [&] { return findMap(screen, &ox, &oy); }))
         fail("the map did not appear on the screen");
     // The window may show only part of the map: its cells whole on the screen,
     // measured along the grid lines at x = 32 and y = 32.
@@ -285,26 +350,20 @@ int main(int argc, char **argv)
     XIEventMask rawMask{XIAllMasterDevices, static_cast<int>(sizeof(bits)), bits};
     XISelectEvents(watcher, DefaultRootWindow(watcher), &rawMask, 1);
     XSync(watcher, False);
-    const auto reportedCells = [&] {
-        std::vector<CellPos> cells;
-        XSync(watcher, False);
-        while (XPending(watcher) > 0) {
-            XEvent next;
-            XNextEvent(watcher, &next);
-            XGenericEventCookie *cookie = &next.xcookie;
-            if (cookie->type != GenericEvent || cookie->extension != opcode ||
-                cookie->evtype != XI_RawMotion || !XGetEventData(watcher, cookie))
-                continue;
-            const auto *raw = static_cast<const XIRawEvent *>(cookie->data);
-            if (raw->valuators.mask_len < 1 || !XIMaskIsSet(raw->valuators.mask, 0) ||
-                !XIMaskIsSet(raw->valuators.mask, 1))
-                fail("a raw motion event without both axes");
-            const int x = static_cast<int>(raw->valuators.values[0]) - ox;
-            const int y = static_cast<int>(raw->valuators.values[1]) - oy;
-            cells.push_back({x / Cell, y / Cell});
-            XFreeEventData(watcher, cookie);
-        }
-        return cells;
+    std::vector<CellPos> reported;
+    const auto onRaw = [&](XEvent &next) {
+        XGenericEventCookie *cookie = &next.xcookie;
+        if (cookie->type != GenericEvent || cookie->extension != opcode ||
+            cookie->evtype != XI_RawMotion || !XGetEventData(watcher, cookie))
+            return;
+        const auto *raw = static_cast<const XIRawEvent *>(cookie->data);
+        if (raw->valuators.mask_len < 1 || !XIMaskIsSet(raw->valuators.mask, 0) ||
+            !XIMaskIsSet(raw->valuators.mask, 1))
+            fail("a raw motion event without both axes");
+        const int x = static_cast<int>(raw->valuators.values[0]) - ox;
+        const int y = static_cast<int>(raw->valuators.values[1]) - oy;
+        reported.push_back({x / Cell, y / Cell});
+        XFreeEventData(watcher, cookie);
     };
 
     // --- Press, then the burst into a stopped editor -----------------------
@@ -312,9 +371,12 @@ int main(int argc, char **argv)
     move(first);
     XTestFakeButtonEvent(display, 1, True, CurrentTime);
     XSync(display, False);
-    if (!waitFor(10, [&] { return screen.grab(), painted(first); }))
+    if (!waitOn(display, 30, onDamage, [&] { return screen.grab(), painted(first); }))
         fail("the press did not paint its cell");
-    reportedCells(); // the press's own move
+    // The press's own move, reported before the press went out.
+    XSync(watcher, False);
+    waitOn(watcher, 0, onRaw, [] { return true; });
+    reported.clear();
 
     // Snake over every other row and column from row 3: each move two cells
     // from the one before, so a line drawn between them would paint the cell
@@ -330,18 +392,26 @@ int main(int argc, char **argv)
     if (kill(editor, SIGSTOP) != 0 || waitpid(editor, &status, WUNTRACED) != editor ||
         !WIFSTOPPED(status))
         fail("the editor could not be stopped");
+    // Requests the editor sent before it stopped are handled before the burst.
+    XSync(display, False);
     for (const CellPos c : path)
         move(c);
-    // Once the sync returns, the server has handled every move and written its
-    // events out with the reply; the pause covers its last flush.
+    // The server handles the moves in order and reports each to the watcher as
+    // it delivers it to the editor's grab; the editor's events go out before the
+    // reply of a round trip made after them. So once every move is reported and
+    // one more round trip is done, the whole burst waits in the editor's socket.
     XSync(display, False);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    if (!waitOn(watcher, 30, onRaw, [&] { return reported.size() >= path.size(); }))
+        fail("the server reported " + std::to_string(reported.size()) + " of " +
+             std::to_string(path.size()) + " moves");
+    XSync(display, False);
     kill(editor, SIGCONT);
-    if (!waitFor(10, [&] { return screen.grab(), painted(path.back()); }))
+    if (!waitOn(display, 30, onDamage, [&] { return screen.grab(), painted(path.back()); }))
         fail("the last move of the burst did not paint its cell");
 
     // --- One painted cell for each reported position, nothing else ---------
-    const std::vector<CellPos> reported = reportedCells();
+    XSync(watcher, False);
+    waitOn(watcher, 0, onRaw, [] { return true; });
     if (reported.size() != path.size())
         fail("the server reported " + std::to_string(reported.size()) + " of " +
              std::to_string(path.size()) + " moves");
@@ -381,7 +451,7 @@ int main(int argc, char **argv)
     // While the button is down the painted cells cover their grid lines.
     if (gridWhole())
         fail("the grid lines were whole before the release: their return shows nothing");
-    if (!waitFor(10, [&] { return screen.grab(), gridWhole(); }))
+    if (!waitOn(display, 30, onDamage, [&] { return screen.grab(), gridWhole(); }))
         fail("the grid lines did not come back after the release");
     checkPainted("after the release");
     std::printf("PASS: %zu moves reported, one cell painted for each\n", reported.size());

@@ -5,8 +5,8 @@
 #include "windowharness.h"
 
 #include <QDialog>
-#include <QMenu>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QStatusBar>
 #include <QToolButton>
@@ -182,22 +182,30 @@ void TestPainting::dragBeyondEdges_data()
 {
     QTest::addColumn<bool>("scrolled"); // far end of the surface in view
     QTest::addColumn<QPoint>("start");  // left press, on the map
-    QTest::addColumn<QPoint>("end");    // move beyond an edge
+    QTest::addColumn<QPointF>("end");   // move beyond an edge
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("onMap"); // end still names a cell of the map
 
     const QPoint left(5, 40);
-    QTest::newRow("x -1") << false << left << QPoint(-1, 40) << " x, y = 0,1" << true;
-    QTest::newRow("x -31") << false << left << QPoint(-31, 40) << " x, y = 0,1" << true;
-    QTest::newRow("x -32") << false << left << QPoint(-32, 40) << " x, y = -1,1" << false;
-    QTest::newRow("x -200") << false << left << QPoint(-200, 40) << " x, y = -6,1" << false;
-    QTest::newRow("y -1") << false << QPoint(40, 5) << QPoint(40, -1) << " x, y = 1,0" << true;
-    QTest::newRow("y -32") << false << QPoint(40, 5) << QPoint(40, -32) << " x, y = 1,-1" << false;
-    QTest::newRow("corner -32") << false << QPoint(5, 5) << QPoint(-32, -33) << " x, y = -1,-1"
+    QTest::newRow("x -1") << false << left << QPointF(-1, 40) << " x, y = 0,1" << true;
+    QTest::newRow("x -31") << false << left << QPointF(-31, 40) << " x, y = 0,1" << true;
+    QTest::newRow("x -32") << false << left << QPointF(-32, 40) << " x, y = -1,1" << false;
+    QTest::newRow("x -200") << false << left << QPointF(-200, 40) << " x, y = -6,1" << false;
+    QTest::newRow("y -1") << false << QPoint(40, 5) << QPointF(40, -1) << " x, y = 1,0" << true;
+    QTest::newRow("y -32") << false << QPoint(40, 5) << QPointF(40, -32) << " x, y = 1,-1" << false;
+    QTest::newRow("corner -32") << false << QPoint(5, 5) << QPointF(-32, -33) << " x, y = -1,-1"
                                 << false;
-    QTest::newRow("x 832") << true << QPoint(820, 600) << QPoint(832, 600) << " x, y = 26,18"
+    // Between whole pixels (a scaled screen): the position is floored to pixel -32
+    // first, so it is column -1; cut towards zero it would be -31, column 0.
+    QTest::newRow("x -31.5") << false << left << QPointF(-31.5, 40) << " x, y = -1,1" << false;
+    QTest::newRow("y -31.5") << false << QPoint(40, 5) << QPointF(40.5, -31.5) << " x, y = 1,-1"
+                             << false;
+    QTest::newRow("x -0.5") << false << left << QPointF(-0.5, 40.75) << " x, y = 0,1" << true;
+    QTest::newRow("x 832") << true << QPoint(820, 600) << QPointF(832, 600) << " x, y = 26,18"
                            << false;
-    QTest::newRow("y 608") << true << QPoint(820, 600) << QPoint(820, 608) << " x, y = 25,19"
+    QTest::newRow("y 607.5") << true << QPoint(820, 600) << QPointF(820, 607.5) << " x, y = 25,18"
+                             << true;
+    QTest::newRow("y 608") << true << QPoint(820, 600) << QPointF(820, 608) << " x, y = 25,19"
                            << false;
 }
 
@@ -205,7 +213,7 @@ void TestPainting::dragBeyondEdges()
 {
     QFETCH(bool, scrolled);
     QFETCH(QPoint, start);
-    QFETCH(QPoint, end);
+    QFETCH(QPointF, end);
     QFETCH(QString, text);
     QFETCH(bool, onMap);
     if (scrolled) {
@@ -213,17 +221,26 @@ void TestPainting::dragBeyondEdges()
     }
     QVERIFY(w->visible(start));
     const int c0 = PixelToCell(start.x()), r0 = PixelToCell(start.y());
-    const int c1 = PixelToCell(end.x()), r1 = PixelToCell(end.y());
+    const int c1 = PixelToCell(int(std::floor(end.x()))),
+              r1 = PixelToCell(int(std::floor(end.y())));
     const Cells painted = onMap ? Cells{{c0, r0}, {c1, r1}} : Cells{{c0, r0}};
 
     w->press(Qt::LeftButton, start);
-    w->move(end);
+    if (end == end.toPoint()) {
+        w->move(end.toPoint());
+    } else {
+        // QTest moves by whole pixels only; the captured move as the platform
+        // hands it over from a scaled screen.
+        QMouseEvent move(QEvent::MouseMove, end, win()->imgWork->mapToGlobal(end), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(win()->imgWork, &move);
+    }
     QCOMPARE(w->status(), text);
     // Off the map nothing is stored or drawn; the press's cell stays painted.
     QVERIFY(mapIs(win()->map, painted, 4));
     QCOMPARE(win()->DrawState, TDrawState::Painting);
 
-    w->release(Qt::LeftButton, end);
+    w->release(Qt::LeftButton, QPoint(int(std::floor(end.x())), int(std::floor(end.y()))));
     QCOMPARE(win()->DrawState, TDrawState::Idle);
     QVERIFY(mapIs(win()->map, painted, 4));
     for (const auto &[c, r] : painted) {
