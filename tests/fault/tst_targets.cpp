@@ -167,9 +167,11 @@ void TestTargets::linkPlantedInASharedFolder()
     QCOMPARE(Q(ListFolder(base)), QByteArray("shared victim.map"));
 }
 
-// A reader that opened the FIFO and never reads: once the pipe is full, each
-// save gives up after about a second with "I/O error 11", and the next save
-// still returns. The watchdog ends the test if one hangs.
+// A reader that opened the FIFO and never reads: a save that finds room in the
+// pipe goes through; once the pipe is full each save gives up after about a
+// second with "I/O error 11", and the next save still returns; once the reader
+// has taken the bytes, saving works again. The pipe is filled by hand, so only
+// two saves wait. The watchdog ends the test if one hangs.
 void TestTargets::stalledFifo()
 {
     QTemporaryDir dir;
@@ -178,20 +180,39 @@ void TestTargets::stalledFifo()
     QCOMPARE(::mkfifo(fifo.c_str(), 0644), 0);
     const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     QVERIFY(reader >= 0);
+    const int filler = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    QVERIFY(filler >= 0);
     const MapGrid grid = faultkit::Filled(3);
+    const auto fill = [&] {
+        const std::string block(4096, 'x');
+        while (::write(filler, block.data(), block.size()) > 0) {
+        }
+        while (::write(filler, "x", 1) > 0) {
+        }
+        return errno == EAGAIN;
+    };
+    const auto drain = [&] {
+        char block[4096];
+        std::size_t taken = 0;
+        for (ssize_t got; (got = ::read(reader, block, sizeof block)) > 0;)
+            taken += std::size_t(got);
+        return taken;
+    };
     QStringList outcomes;
     {
         const Watchdog watchdog(60);
-        // 64 KiB of pipe take at most 22 maps of 2964 bytes.
-        for (int save = 0; save < 26; ++save)
+        outcomes << QString::fromStdString(SaveOutcome(fifo, grid));
+        QCOMPARE(drain(), std::size_t(2964));
+        QVERIFY(fill());
+        for (int save = 0; save < 2; ++save)
             outcomes << QString::fromStdString(SaveOutcome(fifo, grid));
+        drain();
+        outcomes << QString::fromStdString(SaveOutcome(fifo, grid));
+        QCOMPARE(drain(), std::size_t(2964));
     }
+    ::close(filler);
     ::close(reader);
-    // The first saves fill the pipe, every later one fails.
-    const qsizetype filled = outcomes.indexOf("I/O error " + QString::number(EAGAIN));
-    QVERIFY2(filled >= 1, qPrintable(outcomes.join(", ")));
-    QCOMPARE(outcomes.count("ok"), filled);
-    QCOMPARE(outcomes.count("I/O error 11"), outcomes.size() - filled);
+    QCOMPARE(outcomes, QStringList({"ok", "I/O error 11", "I/O error 11", "ok"}));
 }
 
 // The new map is renamed into place, then the folder's sync fails: the save
