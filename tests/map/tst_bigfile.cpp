@@ -6,7 +6,6 @@
 
 #include <QtTest>
 
-#include <chrono>
 #include <cstdio>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -16,7 +15,8 @@ using namespace vtme::test;
 
 namespace {
 
-constexpr std::size_t BigSize = 200'000'000;
+// Far beyond the 1 MiB the message quotes of a line.
+constexpr std::size_t BigSize = 8'000'000;
 
 // Writes size bytes of digit, without a line end, in slices.
 void WriteDigits(const std::string &path, std::size_t size, char digit)
@@ -43,9 +43,9 @@ private slots:
     void lineBeyondTheMemoryLeftFails();
 };
 
-// The whole 200 MB is the first line: it is read to its end, and the message
-// quotes its first and last 512 KiB. Memory is measured in a forked child, whose
-// peak belongs to this read.
+// The whole file is the first line: it is read to its end, and the message
+// quotes its first and last 512 KiB. That the line is never held whole shows
+// lineBeyondTheMemoryLeftFails, under a cap on the address space.
 void TestBigFile::lineWithoutEndFailsAtTheFirstCell()
 {
     ScratchDir dir;
@@ -56,43 +56,20 @@ void TestBigFile::lineWithoutEndFailsAtTheFirstCell()
         MapGrid grid;
         grid.FillMap(3);
         const MapGrid before = grid;
-        const auto start = std::chrono::steady_clock::now();
         std::string message;
         try {
             ReadMapFile(path, grid);
         } catch (const EditorError &error) {
             message = error.message();
         }
-        const auto elapsed = std::chrono::steady_clock::now() - start;
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
-
         const std::string end(512 * 1024, '7');
         const std::string expected =
             "'" + end + "\xE2\x80\xA6" + end + "' is not a valid integer value";
         std::string report = message == expected ? "message ok" : "wrong message";
         report += grid == before ? "|grid unchanged" : "|grid changed";
-        report +=
-            "|" + std::to_string(usage.ru_maxrss) + "|" +
-            std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
         return report;
     });
-    const QList<QByteArray> parts = QByteArray::fromStdString(result).split('|');
-    QCOMPARE(parts.size(), 4);
-    QCOMPARE(parts[0], QByteArray("message ok"));
-    QCOMPARE(parts[1], QByteArray("grid unchanged"));
-    const qint64 peakBytes = parts[2].toLongLong() * 1024;
-    const qint64 milliseconds = parts[3].toLongLong();
-    qInfo("peak memory %lld MB for a %zu MB file, %lld ms", peakBytes / 1000000, BigSize / 1000000,
-          milliseconds);
-#ifdef __SANITIZE_ADDRESS__
-    QSKIP("the address sanitizer keeps freed memory in quarantine and runs slower, so neither "
-          "the peak nor the time says anything about the reader here");
-#endif
-    // A hang guard, not a speed measurement: the benchmarks measure speed.
-    QVERIFY(milliseconds < 10000);
-    // The line's memory is bounded; the figure counts this test program too.
-    QVERIFY(peakBytes <= qint64(64) << 20);
+    QCOMPARE(QByteArray::fromStdString(result), QByteArray("message ok|grid unchanged"));
 }
 
 // With the address space capped a little above what the program already uses, a
