@@ -15,18 +15,6 @@ namespace {
 const QString MapFilter = QStringLiteral("Vantrel Map (*.map)");
 const QString AllFilter = QStringLiteral("All Files (*)");
 
-// A map unlike the new one: values of every tile and some without an image.
-MapGrid patternMap()
-{
-    MapGrid map;
-    for (int c = 0; c < MapCols; ++c) {
-        for (int r = 0; r < MapRows; ++r) {
-            map.SetCell(c, r, (c * 5 + r * 11) % 23 - 2);
-        }
-    }
-    return map;
-}
-
 MapGrid filledMap(int value)
 {
     MapGrid map;
@@ -131,7 +119,7 @@ void TestFileCommands::firstUse()
 void TestFileCommands::cancelOpenRedraws()
 {
     const QImage before = w->picture();
-    (*w)->map = patternMap();
+    (*w)->map = PatternMap();
     QVERIFY(w->picture() == before);
 
     ModalDriver driver({typeAndCancel(path("typed.map"))});
@@ -139,14 +127,14 @@ void TestFileCommands::cancelOpenRedraws()
     QCOMPARE(driver.visits.size(), 1);
     QVERIFY(driver.clean());
     QVERIFY(driver.boxTexts.isEmpty());
-    QCOMPARE((*w)->map, patternMap());
-    QVERIFY(w->picture() == w->pictureOf(patternMap()));
+    QCOMPARE((*w)->map, PatternMap());
+    QVERIFY(w->picture() == w->pictureOf(PatternMap()));
 }
 
 void TestFileCommands::cancelSaveDoesNothing()
 {
     const QImage before = w->picture();
-    (*w)->map = patternMap();
+    (*w)->map = PatternMap();
 
     ModalDriver driver({typeAndCancel(path("typed.map"))});
     w->click((*w)->tbbSave);
@@ -154,13 +142,13 @@ void TestFileCommands::cancelSaveDoesNothing()
     QVERIFY(driver.clean());
     QVERIFY(driver.boxTexts.isEmpty());
     QVERIFY(files().isEmpty());
-    QCOMPARE((*w)->map, patternMap());
+    QCOMPARE((*w)->map, PatternMap());
     QVERIFY(w->picture() == before);
 }
 
 void TestFileCommands::saveReplacesLongerFile()
 {
-    show(patternMap());
+    show(PatternMap());
     const QImage before = w->picture();
     QByteArray longer;
     for (int i = 0; i < 2000; ++i) {
@@ -176,9 +164,9 @@ void TestFileCommands::saveReplacesLongerFile()
     QVERIFY(driver.boxTexts.isEmpty());
     const QByteArray saved = readFile(path("old.map"));
     QCOMPARE(saved.count('\n'), CellCount);
-    QCOMPARE(saved, mapBytes(patternMap()));
+    QCOMPARE(saved, mapBytes(PatternMap()));
     QCOMPARE(files(), QStringList{"old.map"});
-    QCOMPARE((*w)->map, patternMap());
+    QCOMPARE((*w)->map, PatternMap());
     QVERIFY(w->picture() == before);
 }
 
@@ -218,9 +206,9 @@ void TestFileCommands::defaultSuffix()
     QVERIFY(QDir(mDir->path()).mkpath(QStringLiteral("v1.2")));
     const bool open = button == QLatin1String("tbbOpen");
     if (open) {
-        QVERIFY(writeFile(path(used), mapBytes(patternMap())));
+        QVERIFY(writeFile(path(used), mapBytes(PatternMap())));
     } else {
-        show(patternMap());
+        show(PatternMap());
     }
 
     ModalDriver driver({typeAndAccept(path(typed))});
@@ -228,8 +216,8 @@ void TestFileCommands::defaultSuffix()
     QCOMPARE(driver.visits.size(), 1);
     QVERIFY(driver.clean());
     QVERIFY2(driver.boxTexts.isEmpty(), qPrintable(driver.boxTexts.join('|')));
-    QCOMPARE((*w)->map, patternMap());
-    QCOMPARE(readFile(path(used)), mapBytes(patternMap()));
+    QCOMPARE((*w)->map, PatternMap());
+    QCOMPARE(readFile(path(used)), mapBytes(PatternMap()));
     if (typed != used) {
         QVERIFY(!QFile::exists(path(typed)));
     }
@@ -254,7 +242,7 @@ void TestFileCommands::failedFile()
     QFETCH(QString, typed);
     QFETCH(QString, message);
     // The map differs from the picture, so that any redraw would show.
-    (*w)->map = patternMap();
+    (*w)->map = PatternMap();
     const QImage before = w->picture();
 
     ModalDriver driver({typeAndAccept(path(typed))});
@@ -262,7 +250,7 @@ void TestFileCommands::failedFile()
     QCOMPARE(driver.visits.size(), 1);
     QVERIFY(driver.clean());
     QCOMPARE(driver.boxTexts, QStringList{message});
-    QCOMPARE((*w)->map, patternMap());
+    QCOMPARE((*w)->map, PatternMap());
     QVERIFY(w->picture() == before);
     QVERIFY(QDir(mDir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
@@ -284,7 +272,7 @@ void TestFileCommands::rejectedLine()
 {
     QFETCH(QByteArray, line30);
     QFETCH(QString, message);
-    show(patternMap());
+    show(PatternMap());
     const QImage before = w->picture();
     QByteArray content;
     for (int k = 1; k < 30; ++k) {
@@ -303,12 +291,12 @@ void TestFileCommands::rejectedLine()
     QCOMPARE(driver.boxTexts, QStringList{message});
 
     // Lines 1 to 29 are row 0 and the first three cells of row 1.
-    MapGrid mixed = patternMap();
+    MapGrid mixed = PatternMap();
     for (int k = 1; k < 30; ++k) {
         mixed.SetCell((k - 1) % MapCols, (k - 1) / MapCols, k % TileCount);
     }
     QCOMPARE(mixed.GetCell(2, 1), 29 % TileCount);
-    QCOMPARE(mixed.GetCell(3, 1), patternMap().GetCell(3, 1));
+    QCOMPARE(mixed.GetCell(3, 1), PatternMap().GetCell(3, 1));
     QCOMPARE((*w)->map, mixed);
     QVERIFY(w->picture() == before);
 
@@ -360,7 +348,7 @@ void TestFileCommands::allTilesRoundTrip()
 
 void TestFileCommands::dialogsRememberSeparately()
 {
-    QVERIFY(writeFile(path("opened.map"), mapBytes(patternMap())));
+    QVERIFY(writeFile(path("opened.map"), mapBytes(PatternMap())));
     // Save: confirm a name with the second filter entry.
     {
         ModalDriver driver({typeAndAccept(path("saved.map"), 1)});
@@ -379,7 +367,7 @@ void TestFileCommands::dialogsRememberSeparately()
         QVERIFY(driver.clean());
         QCOMPARE(driver.visits[0].offeredName, QString());
         QCOMPARE(driver.visits[0].offeredFilter, MapFilter);
-        QCOMPARE((*w)->map, patternMap());
+        QCOMPARE((*w)->map, PatternMap());
     }
     // Save again offers its own last name and filter; cancel after changing both.
     {

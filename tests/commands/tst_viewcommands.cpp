@@ -12,18 +12,6 @@ using namespace vtme::test;
 
 namespace {
 
-// A map unlike the new one, with a value of every tile and some without an image.
-MapGrid patternMap()
-{
-    MapGrid map;
-    for (int c = 0; c < MapCols; ++c) {
-        for (int r = 0; r < MapRows; ++r) {
-            map.SetCell(c, r, (c * 7 + r * 3) % 21 - 1);
-        }
-    }
-    return map;
-}
-
 QList<int> downTileButtons(const TfrmMain &w)
 {
     QList<int> down;
@@ -81,9 +69,9 @@ void TestViewCommands::newFillsWithTile1()
 {
     w.emplace();
     QVERIFY(w->iniWritten && w->exposed);
-    (*w)->map = patternMap();
+    (*w)->map = PatternMap();
     w->click((*w)->tbbRefresh);
-    QCOMPARE((*w)->map, patternMap());
+    QCOMPARE((*w)->map, PatternMap());
 
     w->click((*w)->tbbNew);
     MapGrid ones;
@@ -121,13 +109,13 @@ void TestViewCommands::refreshShowsMap()
     w.emplace(ini);
     QVERIFY(w->iniWritten && w->exposed);
     const QImage before = w->picture();
-    (*w)->map = patternMap();
+    (*w)->map = PatternMap();
     // Changing the map draws nothing by itself.
     QVERIFY(w->picture() == before);
 
     w->click((*w)->tbbRefresh);
-    QCOMPARE((*w)->map, patternMap());
-    QVERIFY(w->picture() == w->pictureOf(patternMap()));
+    QCOMPARE((*w)->map, PatternMap());
+    QVERIFY(w->picture() == w->pictureOf(PatternMap()));
     QVERIFY(w->picture() != before);
 }
 

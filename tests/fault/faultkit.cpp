@@ -1,8 +1,5 @@
 #include "faultkit.h"
 
-#include <QCoreApplication>
-#include <QTemporaryDir>
-
 #include <dirent.h>
 #include <linux/magic.h>
 #include <sys/statfs.h>
@@ -23,13 +20,6 @@ vtme::MapGrid Filled(int32_t value)
     vtme::MapGrid grid;
     grid.FillMap(value);
     return grid;
-}
-
-std::unique_ptr<QTemporaryDir> ScratchOn(bool tmpfs, const QString &what)
-{
-    const QString base =
-        tmpfs ? QStringLiteral("/dev/shm/vtme-") : QCoreApplication::applicationDirPath() + '/';
-    return std::make_unique<QTemporaryDir>(base + what + QStringLiteral("-XXXXXX"));
 }
 
 bool OnTmpfs(const std::string &folder)

@@ -7,9 +7,9 @@
 #include "filekit.h"
 #include "mapgrid.h"
 #include "scratchdir.h"
+#include "testmaps.h"
 
 #include <QString>
-class QTemporaryDir;
 
 #include <cstdint>
 #include <memory>
@@ -21,9 +21,6 @@ namespace faultkit {
 vtme::MapGrid Numbered(int32_t base);
 vtme::MapGrid Filled(int32_t value);
 
-// A scratch folder on tmpfs (the system's shared memory folder) or beside this
-// program (the build folder's disk), its name beginning with what.
-std::unique_ptr<QTemporaryDir> ScratchOn(bool tmpfs, const QString &what);
 // Whether folder lies on a tmpfs: /dev/shm need not be one.
 bool OnTmpfs(const std::string &folder);
 

@@ -8,7 +8,6 @@
 #include "faultkit.h"
 #include "mapfile.h"
 
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <chrono>
@@ -61,9 +60,10 @@ void TestCrash::killedWhileSaving()
 {
     QFETCH(bool, tmpfs);
     QFETCH(QString, kind);
-    const auto dir = faultkit::ScratchOn(tmpfs, QStringLiteral("crash"));
-    QVERIFY(dir->isValid());
-    const std::string folder = QFile::encodeName(dir->path()).toStdString();
+    const vtme::test::ScratchDir dir(tmpfs ? vtme::test::ScratchDir::SharedMemory
+                                           : vtme::test::ScratchDir::BesideBinary);
+    QVERIFY(dir.isValid());
+    const std::string folder = dir.path();
     if (tmpfs && !faultkit::OnTmpfs(folder))
         QSKIP("/dev/shm is no tmpfs on this machine");
 
@@ -73,8 +73,8 @@ void TestCrash::killedWhileSaving()
     // Two maps of different lengths, so that a torn file is told from both.
     const MapGrid first = faultkit::Filled(1);
     const MapGrid second = faultkit::Numbered(-1000000);
-    const std::string firstText = FormatMap(first);
-    const std::string secondText = FormatMap(second);
+    const std::string firstText = MapText(first);
+    const std::string secondText = MapText(second);
     const auto whole = [&](const std::string &text) {
         return text == firstText || text == secondText;
     };

@@ -32,7 +32,7 @@ void Change(const std::string &how, const std::string &path)
     if (how == "remove") {
         QCOMPARE(::unlink(path.c_str()), 0);
     } else if (how == "replace") {
-        WriteAll(folder + "/fresh", FormatMap(Other));
+        WriteAll(folder + "/fresh", MapText(Other));
         QCOMPARE(::rename((folder + "/fresh").c_str(), path.c_str()), 0);
     } else if (how == "truncate") {
         QCOMPARE(::truncate(path.c_str(), 9 * 30), 0);
@@ -117,7 +117,7 @@ void TestDialogFaults::fileChangesWhileTheDialogIsOpen()
     const std::string folder = scratch.file("maps");
     const std::string path = folder + "/m.map";
     QCOMPARE(::mkdir(folder.c_str(), 0755), 0);
-    WriteAll(path, FormatMap(OnDisk));
+    WriteAll(path, MapText(OnDisk));
 
     const Watchdog watchdog(60);
     TfrmMain window;
@@ -155,7 +155,7 @@ void TestDialogFaults::fileChangesWhileTheDialogIsOpen()
     const bool present = ::lstat(path.c_str(), &st) == 0;
     if (a == "saved") {
         QVERIFY(present && S_ISREG(st.st_mode));
-        QCOMPARE(Q(ReadAll(path)), Q(FormatMap(painted)));
+        QCOMPARE(Q(ReadAll(path)), Q(MapText(painted)));
         QCOMPARE(Q(ListFolder(folder)), QByteArray("m.map"));
     } else if (a == "fifo") {
         QVERIFY(present && S_ISFIFO(st.st_mode));

@@ -93,9 +93,9 @@ void TestFullDisk::saveWhileTheDiskFills()
     QVERIFY(scratch.isValid());
     const std::string disk = scratch.file("small");
     QCOMPARE(::mkdir(disk.c_str(), 0755), 0);
-    const std::string oldMap = FormatMap(Filled(1));
+    const std::string oldMap = MapText(Filled(1));
     const MapGrid bigger = Filled(INT32_MIN);
-    QCOMPARE(FormatMap(bigger).size(), std::size_t(494 * 16));
+    QCOMPARE(MapText(bigger).size(), std::size_t(494 * 16));
 
     const std::string result = RunInChild([&]() -> std::string {
         if (::unshare(CLONE_NEWNS) != 0 ||
@@ -111,10 +111,10 @@ void TestFullDisk::saveWhileTheDiskFills()
             return "cannot fill the disk";
         std::string text = Outcome([&] { WriteMapFile(map, bigger); });
         const std::string now = ReadAll(map);
-        text += now == FormatMap(bigger) ? "|new"
-                : now == oldMap          ? "|old"
-                : now.empty()            ? "|none"
-                                         : "|damaged";
+        text += now == MapText(bigger) ? "|new"
+                : now == oldMap        ? "|old"
+                : now.empty()          ? "|none"
+                                       : "|damaged";
         if (hardLinked)
             text += ReadAll(disk + "/link.map") == now ? "|linked" : "|unlinked";
         return text + "|" + ListFolder(disk);

@@ -95,7 +95,7 @@ void TestPaths::folderIsAFile()
     QFETCH(QString, path);
     ScratchDir scratch(ScratchDir::SystemTemp);
     const std::string plain = scratch.file("plain.map");
-    WriteAll(plain, FormatMap(Other));
+    WriteAll(plain, MapText(Other));
     QCOMPARE(::symlink("plain.map", scratch.file("filelink").c_str()), 0);
     QCOMPARE(::symlink("plain.map/x.map", scratch.file("intofile").c_str()), 0);
     const std::string listing = ListFolder(scratch.path());
@@ -103,7 +103,7 @@ void TestPaths::folderIsAFile()
 
     QCOMPARE(Q(ReadOutcome(target)), QByteArray("Invalid filename|grid unchanged"));
     QCOMPARE(Q(SaveOutcome(target)), QByteArray("Invalid filename"));
-    QCOMPARE(Q(ReadAll(plain)), Q(FormatMap(Other)));
+    QCOMPARE(Q(ReadAll(plain)), Q(MapText(Other)));
     QCOMPARE(Q(ListFolder(scratch.path())), Q(listing));
 }
 
@@ -192,7 +192,7 @@ void TestPaths::oddNamesRoundTrip()
     const std::string path = where + "/" + name.toStdString();
     QCOMPARE(Q(SaveOutcome(path)), QByteArray("ok"));
     QCOMPARE(Q(ListFolder(where)), name);
-    QCOMPARE(Q(ReadAll(path)), Q(FormatMap(Saved)));
+    QCOMPARE(Q(ReadAll(path)), Q(MapText(Saved)));
     QCOMPARE(Q(ReadOutcome(path)), QByteArray("ok|saved map"));
     // Saving again replaces it under the same name.
     QCOMPARE(Q(Outcome([&] { WriteMapFile(path, Other); })), QByteArray("ok"));
@@ -243,15 +243,15 @@ void TestPaths::changedAfterTheDialog()
         const std::string path = folder + "/m.map";
         const std::string elsewhere = scratch.file("other.map");
         QCOMPARE(::mkdir(folder.c_str(), 0755), 0);
-        WriteAll(path, FormatMap(OnDisk));
-        WriteAll(elsewhere, FormatMap(Other));
+        WriteAll(path, MapText(OnDisk));
+        WriteAll(elsewhere, MapText(Other));
 
         const std::string c = change.toStdString();
         if (c == "remove") {
             QCOMPARE(::unlink(path.c_str()), 0);
         } else if (c == "replace") {
             const std::string fresh = folder + "/fresh";
-            WriteAll(fresh, FormatMap(Other));
+            WriteAll(fresh, MapText(Other));
             QCOMPARE(::rename(fresh.c_str(), path.c_str()), 0);
         } else if (c == "truncate") {
             QCOMPARE(::truncate(path.c_str(), 6 * 100), 0);
@@ -288,9 +288,9 @@ void TestPaths::changedAfterTheDialog()
         else if (S_ISDIR(st.st_mode))
             text += ListFolder(path).empty() ? "|folder" : "|folder with files";
         else
-            text += ReadAll(path) == FormatMap(Saved) ? "|saved map" : "|incomplete";
+            text += ReadAll(path) == MapText(Saved) ? "|saved map" : "|incomplete";
         if (c == "link")
-            text += S_ISLNK(st.st_mode) && ReadAll(elsewhere) == FormatMap(Saved)
+            text += S_ISLNK(st.st_mode) && ReadAll(elsewhere) == MapText(Saved)
                         ? "|through the link"
                         : "|link lost";
         QCOMPARE(Q(text), saved);

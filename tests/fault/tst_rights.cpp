@@ -6,7 +6,6 @@
 #include "mapfile.h"
 
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <grp.h>
@@ -124,16 +123,17 @@ void TestRights::rightsKept()
 
     // tmpfs: the system's shared memory folder; ext4 (or whatever the build
     // folder lies on): beside this program.
-    const auto dir = faultkit::ScratchOn(tmpfs, QStringLiteral("rights"));
-    QVERIFY(dir->isValid());
-    const std::string folder = QFile::encodeName(dir->path()).toStdString();
+    const vtme::test::ScratchDir dir(tmpfs ? vtme::test::ScratchDir::SharedMemory
+                                           : vtme::test::ScratchDir::BesideBinary);
+    QVERIFY(dir.isValid());
+    const std::string folder = dir.path();
     if (tmpfs && !faultkit::OnTmpfs(folder))
         QSKIP("/dev/shm is no tmpfs on this machine");
     // Nobody may create files here, so only the owner stands in the way.
     QCOMPARE(::chmod(folder.c_str(), 01777), 0);
 
     const std::string map = folder + "/m.map";
-    WriteAll(map, FormatMap(faultkit::Filled(1)), 0600);
+    WriteAll(map, MapText(faultkit::Filled(1)), 0600);
     QCOMPARE(::chmod(map.c_str(), mode_t(mode)), 0);
     const QString qmap = QString::fromStdString(map);
     if (!acl.isEmpty() && QProcess::execute("setfacl", {"-m", acl, qmap}) != 0)
@@ -158,7 +158,7 @@ void TestRights::rightsKept()
     });
     QCOMPARE(Q(result), QByteArray("ok"));
 
-    QCOMPARE(Q(ReadAll(map)), Q(FormatMap(grid)));
+    QCOMPARE(Q(ReadAll(map)), Q(MapText(grid)));
     const struct stat after = StatOf(map);
     QCOMPARE(after.st_mode, before.st_mode);
     QCOMPARE(after.st_uid, before.st_uid);

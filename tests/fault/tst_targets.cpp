@@ -102,7 +102,7 @@ void TestTargets::magicLinkToAPipe()
         got.append(buffer, std::size_t(n));
     ::close(ends[0]);
     QCOMPARE(Q(outcome), QByteArray("ok"));
-    QCOMPARE(Q(got), Q(FormatMap(grid)));
+    QCOMPARE(Q(got), Q(MapText(grid)));
 }
 
 void TestTargets::linkPlantedInASharedFolder_data()
@@ -132,7 +132,7 @@ void TestTargets::linkPlantedInASharedFolder()
     QCOMPARE(::chmod(base.c_str(), 0755), 0);
     QCOMPARE(::mkdir(shared.c_str(), 0755), 0);
     QCOMPARE(::chmod(shared.c_str(), 01777), 0);
-    const std::string oldText = FormatMap(faultkit::Filled(2));
+    const std::string oldText = MapText(faultkit::Filled(2));
     WriteAll(victim, oldText, 0644);
     QCOMPARE(Q(RunInChild([&]() -> std::string {
                  if (!BecomeNobody())
@@ -155,7 +155,7 @@ void TestTargets::linkPlantedInASharedFolder()
           parts[0].constData());
     if (parts[0] == "ok") {
         QCOMPARE(parts[1], QByteArray("ok"));
-        QCOMPARE(Q(ReadAll(victim)), Q(FormatMap(grid)));
+        QCOMPARE(Q(ReadAll(victim)), Q(MapText(grid)));
     } else {
         QCOMPARE(parts[0], "errno " + QByteArray::number(EACCES));
         QCOMPARE(parts[1], QByteArray("File access denied"));
@@ -222,7 +222,7 @@ void TestTargets::folderSyncFailsAfterTheRename()
 {
     ScratchDir dir;
     const std::string map = dir.file("m.map");
-    WriteAll(map, FormatMap(faultkit::Filled(1)));
+    WriteAll(map, MapText(faultkit::Filled(1)));
     const MapGrid grid = faultkit::Numbered(9);
     const std::string result = RunInChild([&]() -> std::string {
         // The save opens the map, then its folder, then the new file: the
@@ -238,7 +238,7 @@ void TestTargets::folderSyncFailsAfterTheRename()
     if (result == "skip")
         QSKIP("cannot install a seccomp filter in a child process here");
     QCOMPARE(Q(result), "I/O error " + QByteArray::number(EIO));
-    QCOMPARE(Q(ReadAll(map)), Q(FormatMap(grid)));
+    QCOMPARE(Q(ReadAll(map)), Q(MapText(grid)));
     QCOMPARE(Q(ListFolder(dir.path())), QByteArray("m.map"));
 }
 

@@ -3,6 +3,7 @@
 #include "filekit.h"
 #include "mapfile.h"
 #include "scratchdir.h"
+#include "testmaps.h"
 
 #include <QtTest>
 
@@ -36,10 +37,10 @@ std::string NewMapText()
 {
     MapGrid grid;
     grid.FillMap(1);
-    return FormatMap(grid);
+    return MapText(grid);
 }
 
-const std::string OldMap = FormatMap(Marked());
+const std::string OldMap = MapText(Marked());
 
 // What a read gives: its outcome and whether the grid kept its content.
 std::string ReadOutcome(const std::string &path)

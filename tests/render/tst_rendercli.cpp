@@ -7,6 +7,7 @@
 #include "mapfile.h"
 #include "picture.h"
 #include "renderrun.h"
+#include "testmaps.h"
 #include "tileset.h"
 
 #include <QDir>
@@ -31,18 +32,7 @@ const QByteArray TryHelp = "Try 'vtme-render --help' for more information.\n";
 
 QByteArray mapBytes(const MapGrid &map)
 {
-    return QByteArray::fromStdString(FormatMap(map));
-}
-
-MapGrid patternMap(int seed = 0)
-{
-    MapGrid map;
-    for (int c = 0; c < MapCols; ++c) {
-        for (int r = 0; r < MapRows; ++r) {
-            map.SetCell(c, r, (c * 5 + r * 11 + seed) % 23 - 2);
-        }
-    }
-    return map;
+    return QByteArray::fromStdString(MapText(map));
 }
 
 // What --text should print for map: built here, cell by cell.
@@ -177,7 +167,7 @@ void TestRenderCli::verdictsOfTheReaderTable()
 
 void TestRenderCli::checkManyInOneRun()
 {
-    QVERIFY(writeFile(path("good.map"), mapBytes(patternMap())));
+    QVERIFY(writeFile(path("good.map"), mapBytes(PatternMap())));
     QVERIFY(writeFile(path("short.map"), QByteArray(" 1  \r\n").repeated(16)));
     QVERIFY(QDir(mDir->path()).mkdir("folder.map"));
 
@@ -201,8 +191,8 @@ void TestRenderCli::checkManyInOneRun()
 void TestRenderCli::buildScriptLine()
 {
     QVERIFY(QDir(mDir->path()).mkpath("maps/north"));
-    QVERIFY(writeFile(path("maps/a.map"), mapBytes(patternMap(1))));
-    QVERIFY(writeFile(path("maps/north/b.map"), mapBytes(patternMap(2))));
+    QVERIFY(writeFile(path("maps/a.map"), mapBytes(PatternMap(1))));
+    QVERIFY(writeFile(path("maps/north/b.map"), mapBytes(PatternMap(2))));
     const QString line = QStringLiteral("find maps -name '*.map' -exec \"%1\" --check {} +")
                              .arg(QStringLiteral(VTME_RENDER));
     const auto sh = [&] {
@@ -304,7 +294,7 @@ void TestRenderCli::badInput()
     QFETCH(int, exitCode);
     QFETCH(QByteArray, message);
 
-    QVERIFY(writeFile(path("good.map"), mapBytes(patternMap())));
+    QVERIFY(writeFile(path("good.map"), mapBytes(PatternMap())));
     QByteArray bad;
     for (int k = 1; k <= CellCount; ++k)
         bad += k == 30 ? " abc  \r\n" : " 1  \r\n";
@@ -338,7 +328,7 @@ void TestRenderCli::unreadableMap()
                                                   QFileDevice::ExeOwner | QFileDevice::ReadOther |
                                                   QFileDevice::ExeOther | QFileDevice::WriteOther));
     const QString map = dir.filePath(QStringLiteral("secret.map"));
-    QVERIFY(writeFile(map, mapBytes(patternMap())));
+    QVERIFY(writeFile(map, mapBytes(PatternMap())));
     QVERIFY(QFile::setPermissions(map, QFileDevice::ReadOwner));
 
     QProcess process;
@@ -388,7 +378,7 @@ void TestRenderCli::controlBytesAreEscaped()
 
 void TestRenderCli::standardInputAndOutput()
 {
-    const MapGrid map = patternMap(3);
+    const MapGrid map = PatternMap(3);
     QVERIFY(writeFile(path("a.map"), mapBytes(map)));
     const QStringList grid{"--grid", "--grid-color", "$80000010", "--scale", "2"};
 
@@ -425,7 +415,7 @@ void TestRenderCli::fullStandardOutput()
 {
     if (!QFileInfo::exists(QStringLiteral("/dev/full")))
         QSKIP("no /dev/full on this machine");
-    QVERIFY(writeFile(path("a.map"), mapBytes(patternMap())));
+    QVERIFY(writeFile(path("a.map"), mapBytes(PatternMap())));
     for (const QStringList &args : {QStringList{"a.map", "-"}, QStringList{"--text", "a.map"},
                                     QStringList{"--check", "a.map"}}) {
         const RenderRun result = runRender(args, {}, mDir->path(), QStringLiteral("/dev/full"));
@@ -441,11 +431,11 @@ void TestRenderCli::outDirWith100Maps()
     for (int i = 0; i < 100; ++i) {
         const QString name = QStringLiteral("maps/m%1.map").arg(i, 3, 10, QLatin1Char('0'));
         QVERIFY(QDir(mDir->path()).mkpath("maps"));
-        QVERIFY(writeFile(path(name), mapBytes(patternMap(i))));
+        QVERIFY(writeFile(path(name), mapBytes(PatternMap(i))));
         args << name;
     }
     // A name without .map keeps its whole name.
-    QVERIFY(writeFile(path("plain"), mapBytes(patternMap(500))));
+    QVERIFY(writeFile(path("plain"), mapBytes(PatternMap(500))));
     args << "plain";
 
     const RenderRun result = run(args);
@@ -467,11 +457,11 @@ void TestRenderCli::outDirWith100Maps()
     options.gridColor = 255;
     for (int i = 0; i < 100; ++i) {
         const QImage picture = loadPng(path("pictures/" + expected[i]));
-        QVERIFY2(picture == render::RenderPicture(patternMap(i), options, tiles),
+        QVERIFY2(picture == render::RenderPicture(PatternMap(i), options, tiles),
                  qPrintable(expected[i]));
     }
     QVERIFY(loadPng(path("pictures/plain.png")) ==
-            render::RenderPicture(patternMap(500), options, tiles));
+            render::RenderPicture(PatternMap(500), options, tiles));
 }
 
 void TestRenderCli::outDirRefusesClashingNames_data()
@@ -495,10 +485,10 @@ void TestRenderCli::outDirRefusesClashingNames()
     QFETCH(QByteArray, message);
     QVERIFY(QDir(mDir->path()).mkpath("sub"));
     for (const char *name : {"a.map", "sub/a.map", "sub/a"})
-        QVERIFY(writeFile(path(name), mapBytes(patternMap())));
+        QVERIFY(writeFile(path(name), mapBytes(PatternMap())));
 
     const RenderRun result =
-        run(QStringList{"--out-dir", "pictures"} + maps, mapBytes(patternMap()));
+        run(QStringList{"--out-dir", "pictures"} + maps, mapBytes(PatternMap()));
     QCOMPARE(result.err, "vtme-render: " + message + '\n');
     QCOMPARE(result.exitCode, 2);
     // Nothing written, not even the folder.
@@ -508,9 +498,9 @@ void TestRenderCli::outDirRefusesClashingNames()
 void TestRenderCli::outDirGoesOnPastABadMap()
 {
     QVERIFY(QDir(mDir->path()).mkdir("pictures"));
-    QVERIFY(writeFile(path("first.map"), mapBytes(patternMap(1))));
+    QVERIFY(writeFile(path("first.map"), mapBytes(PatternMap(1))));
     QVERIFY(writeFile(path("broken.map"), "1\n"));
-    QVERIFY(writeFile(path("last.map"), mapBytes(patternMap(2))));
+    QVERIFY(writeFile(path("last.map"), mapBytes(PatternMap(2))));
     QVERIFY(writeFile(path("pictures/broken.png"), "old picture"));
 
     const RenderRun result =
@@ -522,7 +512,7 @@ void TestRenderCli::outDirGoesOnPastABadMap()
              (QStringList{"broken.png", "first.png", "last.png"}));
     QCOMPARE(readFile(path("pictures/broken.png")), QByteArray("old picture"));
     const TileSet tiles;
-    QVERIFY(loadPng(path("pictures/last.png")) == render::RenderPicture(patternMap(2), {}, tiles));
+    QVERIFY(loadPng(path("pictures/last.png")) == render::RenderPicture(PatternMap(2), {}, tiles));
 
     // An out folder that cannot be made: nothing is drawn.
     const RenderRun noFolder = run({"--out-dir", "no/such/folder", "first.map"});

@@ -4,6 +4,7 @@
 #include "mapfile.h"
 #include "picture.h"
 #include "renderrun.h"
+#include "testmaps.h"
 #include "tileset.h"
 
 #include <QFile>
@@ -18,17 +19,6 @@ using namespace vtme;
 using namespace vtme::test;
 
 namespace {
-
-MapGrid patternMap()
-{
-    MapGrid map;
-    for (int c = 0; c < MapCols; ++c) {
-        for (int r = 0; r < MapRows; ++r) {
-            map.SetCell(c, r, (c * 3 + r * 7) % TileCount);
-        }
-    }
-    return map;
-}
 
 enum class Change { None, OneCell, WholeRow, EveryCell, OutsideTiles, LastCell };
 
@@ -145,10 +135,10 @@ void TestRenderDiff::changedCells()
 {
     QFETCH(int, change);
     QFETCH(QStringList, options);
-    const MapGrid oldMap = patternMap();
+    const MapGrid oldMap = PatternMap();
     const MapGrid newMap = changed(oldMap, Change(change));
-    QVERIFY(writeFile(path("old.map"), QByteArray::fromStdString(FormatMap(oldMap))));
-    QVERIFY(writeFile(path("new.map"), QByteArray::fromStdString(FormatMap(newMap))));
+    QVERIFY(writeFile(path("old.map"), QByteArray::fromStdString(MapText(oldMap))));
+    QVERIFY(writeFile(path("new.map"), QByteArray::fromStdString(MapText(newMap))));
 
     QByteArray listed;
     std::set<std::pair<int, int>> cells;
@@ -233,7 +223,7 @@ void TestRenderDiff::errors()
 {
     QFETCH(QStringList, args);
     QFETCH(QByteArray, message);
-    QVERIFY(writeFile(path("good.map"), QByteArray::fromStdString(FormatMap(patternMap()))));
+    QVERIFY(writeFile(path("good.map"), QByteArray::fromStdString(MapText(PatternMap()))));
     QVERIFY(writeFile(path("bad.map"), "1\n2\nx\n"));
     const RenderRun result = run(args);
     QVERIFY(result.finished);

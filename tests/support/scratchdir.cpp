@@ -15,7 +15,8 @@ ScratchDir::ScratchDir(Where where)
 {
     const QString pattern = where == BesideBinary
                                 ? QCoreApplication::applicationDirPath() + "/scratch-XXXXXX"
-                                : QDir::tempPath() + "/vtme-test-XXXXXX";
+                            : where == SystemTemp ? QDir::tempPath() + "/vtme-test-XXXXXX"
+                                                  : QStringLiteral("/dev/shm/vtme-test-XXXXXX");
     std::string name = QFile::encodeName(pattern).toStdString();
     if (!::mkdtemp(name.data())) {
         throw std::runtime_error("cannot make a scratch folder");

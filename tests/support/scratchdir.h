@@ -12,6 +12,7 @@ public:
     enum Where {
         BesideBinary, // on the build folder's disk
         SystemTemp,   // under the system's temporary folder
+        SharedMemory, // under /dev/shm, a tmpfs on most systems
     };
 
     explicit ScratchDir(Where where = BesideBinary);

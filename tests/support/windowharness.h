@@ -55,6 +55,7 @@
 #include "mainfrm.h"
 #include "mapimage.h"
 #include "scratchdir.h"
+#include "testmaps.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -369,16 +370,10 @@ inline bool waitUntil(const std::function<bool()> &done)
 
 // ---- Oracles ----
 
-// The file a map should give, built here cell by cell in row order.
+// The file a map should give (MapText), as QByteArray.
 inline QByteArray mapBytes(const MapGrid &map)
 {
-    QByteArray bytes;
-    for (int r = 0; r < MapRows; ++r) {
-        for (int c = 0; c < MapCols; ++c) {
-            bytes += ' ' + QByteArray::number(map.GetCell(c, r)) + "  \r\n";
-        }
-    }
-    return bytes;
+    return QByteArray::fromStdString(MapText(map));
 }
 
 // The picture a full redraw of map gives in window w: every cell, then the
