@@ -18,6 +18,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 using vtme::TfrmMain;
 
@@ -38,20 +39,21 @@ private slots:
     void accessibleMapAndPanels();
 
 private:
-    std::unique_ptr<TfrmMain> w;
+    std::optional<vtme::test::EditorWindow> editor;
+    TfrmMain *w = nullptr;
 };
 
 void TestLook::initTestCase()
 {
-    QVERIFY(vtme::test::writeIni(vtme::test::DefaultIni));
-    w = std::make_unique<TfrmMain>();
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    editor.emplace(vtme::test::DefaultIni);
+    QVERIFY(editor->ok);
+    w = editor->get();
 }
 
 void TestLook::cleanupTestCase()
 {
-    w.reset();
+    w = nullptr;
+    editor.reset();
     vtme::test::removeIni();
 }
 
@@ -131,21 +133,21 @@ void TestLook::noHoverAfterModal()
     QFETCH(QString, button);
     auto *target = w->findChild<QToolButton *>(button);
     QVERIFY(target);
-    const QPoint away = w->scbMain->mapTo(w.get(), w->scbMain->rect().center());
-    pointTo(w.get(), away);
+    const QPoint away = w->scbMain->mapTo(w, w->scbMain->rect().center());
+    pointTo(w, away);
     const QImage before = target->grab().toImage();
 
     vtme::test::ErrorBoxCatcher catcher;
     catcher.onBox = [&](QMessageBox *box) {
-        const QPoint over = target->mapTo(w.get(), target->rect().center());
-        pointTo(w.get(), over);
-        QTest::mouseClick(w.get(), Qt::LeftButton, {}, over);
+        const QPoint over = target->mapTo(w, target->rect().center());
+        pointTo(w, over);
+        QTest::mouseClick(w, Qt::LeftButton, {}, over);
         QTest::keyClick(box, Qt::Key_Return);
     };
     w->showError("Stop");
     QCOMPARE(catcher.texts, QStringList{"Stop."});
     QVERIFY(QApplication::activeModalWidget() == nullptr);
-    pointTo(w.get(), away + QPoint(5, 5));
+    pointTo(w, away + QPoint(5, 5));
     QApplication::processEvents();
     QVERIFY(!target->underMouse());
     QCOMPARE(target->grab().toImage(), before);
@@ -201,9 +203,10 @@ void TestLook::accessibleMapAndPanels()
     QVERIFY(credit && status);
     QCOMPARE(credit->text(QAccessible::Name), w->stbMainPanel0->text());
     QCOMPARE(status->text(QAccessible::Name), w->stbMainPanel1->text());
-    const QPoint cell = w->imgWork->mapTo(w.get(), QPoint(40, 70));
-    QTest::mouseMove(w.get(), cell);
-    QTRY_COMPARE(w->stbMainPanel1->text(), QString(" x, y = 1,2"));
+    const QPoint cell = w->imgWork->mapTo(w, QPoint(40, 70));
+    QTest::mouseMove(w, cell);
+    // The move reaches the surface once the platform's event is delivered.
+    QVERIFY(vtme::test::waitUntil([&] { return w->stbMainPanel1->text() == " x, y = 1,2"; }));
     QCOMPARE(status->text(QAccessible::Name), QString(" x, y = 1,2"));
 }
 

@@ -20,6 +20,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 using vtme::TfrmMain;
 
@@ -72,7 +73,8 @@ private slots:
     void closesWithoutQuestion();
 
 private:
-    std::unique_ptr<TfrmMain> w;
+    std::optional<vtme::test::EditorWindow> editor;
+    TfrmMain *w = nullptr;
 };
 
 void TestMainWindow::initTestCase()
@@ -83,15 +85,16 @@ void TestMainWindow::initTestCase()
 void TestMainWindow::init()
 {
     vtme::test::ErrorBoxCatcher catcher;
-    w = std::make_unique<TfrmMain>();
+    editor.emplace(vtme::test::AsTheyStand);
     QVERIFY2(catcher.texts.isEmpty(), qPrintable(catcher.texts.join('|')));
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QVERIFY(editor->ok);
+    w = editor->get();
 }
 
 void TestMainWindow::cleanup()
 {
-    w.reset();
+    w = nullptr;
+    editor.reset();
 }
 
 void TestMainWindow::window()
@@ -266,8 +269,8 @@ void TestMainWindow::dialogsAfterFirstPaint()
     QVERIFY(vtme::test::waitUntil([&] { return w->cdlOpen && w->cdlSave; }));
     QCOMPARE(w->findChild<QFileDialog *>("cdlOpen"), w->cdlOpen);
     QCOMPARE(w->findChild<QFileDialog *>("cdlSave"), w->cdlSave);
-    QCOMPARE(w->cdlOpen->parentWidget(), w.get());
-    QCOMPARE(w->cdlSave->parentWidget(), w.get());
+    QCOMPARE(w->cdlOpen->parentWidget(), w);
+    QCOMPARE(w->cdlSave->parentWidget(), w);
     // Made once: a use keeps the same dialogs.
     QFileDialog *const open = w->cdlOpen;
     QFileDialog *const save = w->cdlSave;
@@ -290,7 +293,8 @@ void TestMainWindow::dialogsAtFirstUseBeforeAnyPaint_data()
 void TestMainWindow::dialogsAtFirstUseBeforeAnyPaint()
 {
     QFETCH(bool, open);
-    TfrmMain hidden; // never shown, never painted
+    const vtme::test::EditorWindow built(vtme::test::AsTheyStand, vtme::test::Show::Later);
+    TfrmMain &hidden = *built; // never shown, never painted
     QVERIFY(hidden.cdlOpen == nullptr && hidden.cdlSave == nullptr);
     vtme::test::ModalDriver driver({vtme::test::DialogStep{{}, -1, false}});
     if (open) {
@@ -342,7 +346,7 @@ void TestMainWindow::bandsStayInTopArea()
 void TestMainWindow::noToolBarMenu()
 {
     // Qt's tool bar menu would let the user hide and re-show bands.
-    QMainWindow *base = w.get();
+    QMainWindow *base = w;
     QVERIFY(base->createPopupMenu() == nullptr);
     const QPoint at(3, 10);
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, w->tbrIO->mapToGlobal(at));

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <set>
 
 using vtme::TfrmMain;
@@ -65,16 +66,16 @@ private slots:
     void windowIconDrawnPerScale();
 
 private:
-    std::unique_ptr<TfrmMain> w;
+    std::optional<vtme::test::EditorWindow> editor;
+    TfrmMain *w = nullptr;
     qreal scale = 1.0;
 };
 
 void TestScaling::initTestCase()
 {
-    QVERIFY(vtme::test::writeIni(vtme::test::DefaultIni));
-    w = std::make_unique<TfrmMain>();
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    editor.emplace(vtme::test::DefaultIni);
+    QVERIFY(editor->ok);
+    w = editor->get();
     scale = w->devicePixelRatioF();
     if (scale <= 1.0)
         QSKIP("needs a scaled screen: run with QT_SCALE_FACTOR set (CTest does)");
@@ -82,7 +83,8 @@ void TestScaling::initTestCase()
 
 void TestScaling::cleanupTestCase()
 {
-    w.reset();
+    w = nullptr;
+    editor.reset();
     vtme::test::removeIni();
 }
 

@@ -27,11 +27,12 @@ namespace {
 
 const QRgb Black = qRgb(0, 0, 0);
 
-// Builds the window as main() does; arm an ErrorBoxCatcher first to see its boxes.
-std::unique_ptr<TfrmMain> start()
+// Builds the window as main() does, with the settings the test left, and shows
+// it only when the test says (show()); arm an ErrorBoxCatcher first to see its
+// boxes.
+vtme::test::EditorWindow start()
 {
-    auto w = std::make_unique<TfrmMain>();
-    return w;
+    return vtme::test::EditorWindow(vtme::test::AsTheyStand, vtme::test::Show::Later);
 }
 
 QRgb at(const TfrmMain &w, int x, int y)
@@ -131,8 +132,8 @@ void TestStartup::firstPicture()
 
     // imgWork shows the surface one to one in logical pixels, unsmoothed on a
     // scaled screen (run with QT_SCALE_FACTOR=1.5 to see).
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w.show();
+    QVERIFY(w.exposed);
     const QImage shown = w->imgWork->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const qreal scale = shown.devicePixelRatio();
     QCOMPARE(shown.deviceIndependentSize().toSize(), QSize(832, 608));
@@ -234,8 +235,8 @@ void TestStartup::siteBand()
     ErrorBoxCatcher catcher;
     auto w = start();
     QVERIFY(catcher.texts.isEmpty());
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w.show();
+    QVERIFY(w.exposed);
     QCOMPARE(w->tbrSite->isVisible(), shown);
     QCOMPARE(w->tbbWexal->isVisible(), shown);
     QVERIFY(w->tbrIO->isVisible() && w->tbrTiles1->isVisible() && w->tbrTiles2->isVisible());
@@ -295,8 +296,8 @@ void TestStartup::failedStart()
     QCOMPARE(w->DrawState, vtme::TDrawState::Idle);
     QCOMPARE(w->tbbGrid->isChecked(), gridDown);
     QVERIFY(w->tbbN1->isChecked());
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w.show();
+    QVERIFY(w.exposed);
     QCOMPARE(w->tbrSite->isVisible(), siteShown);
     QVERIFY(w->isVisible());
     QCOMPARE(w->imgWork->size(), QSize(832, 608));
@@ -309,8 +310,8 @@ void TestStartup::worksAfterFailedStart()
     ErrorBoxCatcher catcher;
     auto w = start();
     QCOMPARE(catcher.texts, QStringList{"File not found."});
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w.show();
+    QVERIFY(w.exposed);
     // Refresh draws the cells as they are (tile 0) with black lines.
     QTest::mouseClick(w->tbbRefresh, Qt::LeftButton);
     QVERIFY(showsTileEverywhere(*w, 0));

@@ -44,7 +44,9 @@ void TestStartupCost::nothingNeedlessBeforeFirstPaint()
     QVERIFY(vtme::test::writeIni(vtme::test::DefaultIni));
     QApplication::setStyle(new vtme::CoolBandStyle(QApplication::style()->name()));
     QVERIFY2(loadedImagePlugins().isEmpty(), qPrintable(loadedImagePlugins().join(' ')));
-    vtme::TfrmMain w;
+    const vtme::test::EditorWindow window(vtme::test::AsTheyStand, vtme::test::Show::Later);
+    QVERIFY(window.ok); // no box at start-up
+    const vtme::TfrmMain &w = *window;
     QVERIFY(!w.imlTiles.original(0).isNull()); // the art did load
     QVERIFY(!w.tbbNew->icon().isNull());
     QCOMPARE(loadedImagePlugins(), QStringList());

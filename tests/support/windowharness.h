@@ -16,14 +16,21 @@
 //     icon, buttons, text format, modality; `windowVisibleAtBox`), runs `onBox`
 //     if set, and accepts it. Any other dialog is rejected and counted in
 //     `unexpected`.
+//   A box or dialog no one armed for is answered too (after any catcher of the
+//   test), with a warning naming it, so that it never hangs a test: the
+//   EditorWindow holds such a last resort, and `unasked` counts what it took.
 //   ModalDriver(steps) is the catcher, and gives each file dialog the next
 //     DialogStep {typeName, filterIndex, accept, beforeAnswer}: pick the
 //     filter, type the name, run beforeAnswer, accept or cancel. `visits` holds
 //     what each dialog offered, `boxTexts` the boxes; clean() is false when a
 //     dialog came after the steps ran out or stayed open after its answer.
 // The window: EditorWindow(ini = GridOnIni) writes the settings, builds and
-//   shows TfrmMain and waits until it is exposed (`ok`); `->`, `*`, get(),
-//   handle() (its QWindow), destroy(). click(button) on a tool button;
+//   shows TfrmMain and waits until it is exposed (`ok`: settings written,
+//   window exposed, no box no one armed for); EditorWindow(AsTheyStand) keeps
+//   the settings the test left (none, a FIFO, ...). Show::Later builds the
+//   window without showing it; show() then shows it and waits for the expose.
+//   `->`, `*`, get(), handle() (its QWindow), destroy(). click(button) on a
+//   tool button;
 //   paintCell(c, r) scrolls the cell into view and clicks it. Mouse at surface
 //   pixels through the window, Qt's grab included: press, release, click,
 //   move, at(pixel). Define QTEST_QPA_MOUSE_HANDLING before including this to
@@ -34,20 +41,11 @@
 //   event: nothing asked for before is still pending. waitUntil(done) runs the
 //   event loop and checks done() each time the loop has run out of events,
 //   for what comes later than the call that asked for it (a resize through the
-//   platform, a tool tip hiding, work queued after a paint). Both return false
-//   after 5 s.
+//   platform, a tool tip hiding, work queued after a paint). waitForExposed(w)
+//   waits for a shown window's expose the same way. All return false after
+//   5 s.
 // Oracles: mapBytes(map) (the file a map gives), pictureOf(w, map, gridOn),
 //   cellPixel(c, r, dx, dy), squareIs(surface, c, r, tile, Lines::On/Off).
-//
-// Porting a test from the old fixtures: include this instead of windowini.h,
-// windowfixture.h, commandsfixture.h, paintfixture.h or boxcatcher.h. BoxCatcher
-// becomes ErrorBoxCatcher (same `texts`); ModalDriver, DialogStep, DialogVisit,
-// writeFile, readFile, mapBytes, cellPixel and squareIs keep their names.
-// CommandWindow becomes EditorWindow as it is. PaintWindow becomes EditorWindow
-// too, but it wrote no settings: pass the ini the test wrote before. LineColour
-// becomes LineColor. A QTimer::singleShot(0) answering activeModalWidget()
-// becomes a ModalDriver step or an onBox; QTRY_ and qWait become waitUntil or
-// waitForPaint.
 
 #include <QtTest>
 
@@ -131,7 +129,11 @@ struct BoxSeen
 class ErrorBoxCatcher : public QObject
 {
 public:
-    ErrorBoxCatcher() : mBaseLoopLevel(QThread::currentThread()->loopLevel())
+    // A last resort answers only what no other catcher has answered first, and
+    // warns about each: it is there so that a stray box fails a test, not hangs it.
+    enum Role { Catcher, LastResort };
+    explicit ErrorBoxCatcher(Role role = Catcher)
+        : mBaseLoopLevel(QThread::currentThread()->loopLevel()), mLastResort(role == LastResort)
     {
         qApp->installEventFilter(this);
     }
@@ -143,6 +145,7 @@ public:
     QList<BoxSeen> boxes;
     bool windowVisibleAtBox = false; // a main window was visible when a box opened
     int unexpected = 0;              // dialogs no one asked for, rejected
+    int unasked = 0;                 // as a last resort: boxes and dialogs it took
     // Runs when a box shows, before it is closed: to look at the window then.
     std::function<void(QMessageBox *)> onBox;
 
@@ -166,20 +169,31 @@ protected:
     }
 
 private:
-    void answerLater(QDialog *dialog)
+    void answerLater(QDialog *dialog, bool yielded = false)
     {
         QPointer<QDialog> guard(dialog);
         QMetaObject::invokeMethod(
             this,
-            [this, guard] {
+            [this, guard, yielded] {
                 if (guard.isNull() || !guard->isVisible()) {
                     return;
                 }
                 // Delivered by a nested loop run while the dialog was still being
                 // shown: wait for the loop of its exec().
                 if (guard->isModal() && QThread::currentThread()->loopLevel() <= mBaseLoopLevel) {
-                    answerLater(guard);
+                    answerLater(guard, yielded);
                     return;
+                }
+                // Queued once more, behind the answer of any other catcher.
+                if (mLastResort && !yielded) {
+                    answerLater(guard, true);
+                    return;
+                }
+                if (mLastResort) {
+                    const auto *box = qobject_cast<QMessageBox *>(guard.data());
+                    qWarning("a %s no test armed for: %s", guard->metaObject()->className(),
+                             qPrintable(box != nullptr ? box->text() : guard->windowTitle()));
+                    ++unasked;
                 }
                 if (auto *box = qobject_cast<QMessageBox *>(guard.data())) {
                     record(box);
@@ -208,6 +222,7 @@ private:
     }
 
     int mBaseLoopLevel;
+    bool mLastResort;
 };
 
 // What a file dialog offered when it opened.
@@ -368,6 +383,14 @@ inline bool waitUntil(const std::function<bool()> &done)
     return done();
 }
 
+// Waits until the shown window is exposed: false if it is not after 5 s.
+inline bool waitForExposed(QWidget *window)
+{
+    return waitUntil([window] {
+        return window->windowHandle() != nullptr && window->windowHandle()->isExposed();
+    });
+}
+
 // ---- Oracles ----
 
 // The file a map should give (MapText), as QByteArray.
@@ -415,18 +438,36 @@ inline bool squareIs(const QImage &surface, int c, int r, const QImage &tile, Li
 
 // ---- The window ----
 
+// For EditorWindow: keep the settings the test left at iniPath().
+struct SettingsAsTheyStand
+{
+};
+inline constexpr SettingsAsTheyStand AsTheyStand;
+enum class Show { Now, Later };
+
 class EditorWindow
 {
 public:
-    explicit EditorWindow(const QByteArray &ini = GridOnIni)
+    explicit EditorWindow(const QByteArray &ini = GridOnIni, Show when = Show::Now)
     {
         iniWritten = writeIni(ini);
-        w = std::make_unique<TfrmMain>();
+        build(when);
+    }
+    explicit EditorWindow(SettingsAsTheyStand, Show when = Show::Now)
+    {
+        iniWritten = true;
+        build(when);
+    }
+    // Shows the window built with Show::Later and waits for its expose.
+    void show()
+    {
         w->show();
         w->activateWindow();
-        exposed = QTest::qWaitForWindowExposed(w.get());
-        ok = iniWritten && exposed;
+        exposed = waitForExposed(w.get());
+        ok = iniWritten && exposed && mLastResort.unasked == 0;
     }
+    // Boxes and dialogs no test armed for, answered so as not to hang.
+    int unasked() const { return mLastResort.unasked; }
     ~EditorWindow() { releaseAll(); }
     EditorWindow(const EditorWindow &) = delete;
     EditorWindow &operator=(const EditorWindow &) = delete;
@@ -505,6 +546,16 @@ public:
     bool ok = false;
 
 private:
+    void build(Show when)
+    {
+        w = std::make_unique<TfrmMain>();
+        ok = iniWritten && mLastResort.unasked == 0;
+        if (when == Show::Now) {
+            show();
+        }
+    }
+
+    ErrorBoxCatcher mLastResort{ErrorBoxCatcher::LastResort};
     std::unique_ptr<TfrmMain> w;
 };
 
