@@ -9,15 +9,18 @@
 #
 # Every step waits for what it checks (a window mapped or gone, the keyboard
 # focus, the picture under the pointer changed, a file written), never for a
-# fixed time; each wait has a deadline.
+# fixed time: e2e_wait checks again on each X event or file written, and fails
+# at once when the editor ends. Each wait has a deadline as a guard.
 #
-# Usage: e2e_editor.sh <path of the vtme binary> <path of e2e_probe>
+# Usage: e2e_editor.sh <vtme binary> <e2e_probe binary> <e2e_wait binary>
 # Exits 77 (skipped) when Xvfb or xdotool is missing.
 set -u
 
 readonly SKIP=77
-vtme=${1:?usage: e2e_editor.sh <vtme binary> <e2e_probe binary>}
-probe=${2:?usage: e2e_editor.sh <vtme binary> <e2e_probe binary>}
+usage="usage: e2e_editor.sh <vtme binary> <e2e_probe binary> <e2e_wait binary>"
+vtme=${1:?$usage}
+probe=${2:?$usage}
+waiter=${3:?$usage}
 
 for tool in Xvfb xdotool; do
     if ! command -v "$tool" >/dev/null 2>&1; then
@@ -27,6 +30,7 @@ for tool in Xvfb xdotool; do
 done
 vtme=$(realpath -- "$vtme") || exit 1
 probe=$(realpath -- "$probe") || exit 1
+waiter=$(realpath -- "$waiter") || exit 1
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/vtme-e2e.XXXXXX")
 pids=()
@@ -49,23 +53,25 @@ fail() {
     exit 1
 }
 
-# Waits up to $1 seconds for the command after it to succeed, checking it again
-# every twentieth of a second.
+# The process whose end makes every wait fail at once (0: none yet).
+watched=0
+# Waits up to $1 seconds for the command after it (a shell function of this
+# script or a program) to succeed, checking it again on each change the X
+# server reports and each file written in the scratch folders.
 wait_for() {
     local seconds=$1
     shift
-    local end=$((SECONDS + seconds))
-    until "$@"; do
-        ((SECONDS < end)) || return 1
-        sleep 0.05
-    done
+    "$waiter" "$seconds" "$watched" "$scratch" "$scratch/maps" -- bash -c '"$@"' wait_for "$@"
 }
 
 # --- X server on a free display, chosen by the server itself ---------------
+# It writes the number once it listens; reading the FIFO waits for that, and
+# ends with nothing when the server dies first.
+mkfifo "$scratch/display"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
 pids+=($!)
-wait_for 10 test -s "$scratch/display" || fail "Xvfb did not start: $(cat "$scratch/xvfb.log")"
-export DISPLAY=":$(head -n1 "$scratch/display")"
+read -r -t 30 number <"$scratch/display" || fail "Xvfb did not start: $(cat "$scratch/xvfb.log")"
+export DISPLAY=":$number"
 unset WAYLAND_DISPLAY
 export QT_QPA_PLATFORM=xcb
 
@@ -111,16 +117,21 @@ changing() {
         fail "the picture at ${area[*]} did not change after: xdotool $*"
 }
 
-# The pointer on window-relative position x y of window $1.
+# The pointer on window-relative position x y of window $1. xdotool syncs
+# with the server before it exits, so what comes next finds the pointer there.
 point_at() {
-    xdotool mousemove --sync --window "$1" "$2" "$3"
+    xdotool mousemove --window "$1" "$2" "$3"
 }
+# The functions and values that waits run in a shell of their own.
+export probe scratch
+export -f windows_of size_of picture picture_changed
 
 # --- 1. paint, save through the dialog, compare the bytes -------------------
 mkdir -p "$scratch/maps"
 (cd "$scratch" && exec "$vtme") >"$scratch/vtme.log" 2>&1 &
 editor=$!
 pids+=("$editor")
+watched=$editor
 
 wait_for 20 windows_of "$editor" '^Vantrel Map Editor$' >/dev/null ||
     fail "the editor window did not appear: $(cat "$scratch/vtme.log")"
@@ -161,10 +172,13 @@ dialog=$(windows_of "$editor" '^Save As' | head -n1)
 focused_on() {
     [[ $(xdotool getwindowfocus 2>/dev/null) == "$1" ]]
 }
-wait_for 5 focused_on "$dialog" || xdotool windowfocus "$dialog"
-focused_on "$dialog" || fail "the save dialog has no keyboard focus"
+export -f focused_on
+if ! focused_on "$dialog"; then
+    xdotool windowfocus "$dialog"
+    wait_for 10 focused_on "$dialog" || fail "the save dialog has no keyboard focus"
+fi
 # The X server hands the keys over in order: Return comes after the last letter.
-xdotool type --delay 15 "$scratch/maps/stroke"
+xdotool type --delay 0 "$scratch/maps/stroke"
 xdotool key Return
 
 saved="$scratch/maps/stroke.map"
@@ -172,6 +186,8 @@ wait_for 15 test -f "$saved" || fail "nothing saved as $saved (files: $(ls "$scr
 dialog_gone() {
     ! windows_of "$editor" '^Save As' >/dev/null
 }
+export editor
+export -f dialog_gone
 wait_for 10 dialog_gone || fail "the save dialog stayed open"
 
 expected="$scratch/expected.map"
@@ -188,6 +204,7 @@ cmp "$expected" "$saved" || fail "the saved map differs from the painted one"
 [[ $(stat -c %s "$saved") == 2964 ]] || fail "the saved map is not 2964 bytes"
 echo "PASS: stroke painted with tile 4 and saved through the dialog, 2964 bytes as expected"
 
+watched=0
 kill "$editor"
 wait "$editor" 2>/dev/null
 
@@ -198,6 +215,7 @@ cp "$vtme" "$scratch/bare/vtme"
 (cd "$scratch" && exec "$scratch/bare/vtme") >"$scratch/bare.log" 2>&1 &
 bare=$!
 pids+=("$bare")
+watched=$bare
 
 wait_for 20 windows_of "$bare" '.' >/dev/null || fail "the copy showed no window: $(cat "$scratch/bare.log")"
 # The box runs its own event loop inside the window's start-up: while it is
@@ -211,8 +229,8 @@ read -r width height < <(size_of "$box")
 echo "PASS: the error box ($width x $height) showed alone before the window"
 
 point_at "$box" 10 10
-xdotool windowfocus --sync "$box"
-wait_for 5 focused_on "$box" || fail "the error box has no keyboard focus"
+xdotool windowfocus "$box"
+wait_for 10 focused_on "$box" || fail "the error box has no keyboard focus"
 xdotool key Return
 found_main() {
     local id
@@ -224,6 +242,8 @@ found_main() {
 box_gone() {
     ! windows_of "$bare" '.' | grep -qx "$box"
 }
+export bare box
+export -f found_main box_gone
 wait_for 15 found_main || fail "the main window did not open after the error box"
 box_gone || fail "the error box is still shown beside the main window"
 echo "PASS: the main window opened once the box was closed"

@@ -218,6 +218,17 @@ bool findMap(ScreenShot &screen, int *ox, int *oy)
     return false;
 }
 
+int damageError = 0;
+
+// A window of the editor can go between its event and the requests about it:
+// those requests fail, and nothing is lost by that.
+int ignoreGoneWindows(Display *, XErrorEvent *error)
+{
+    if (error->error_code != BadWindow && error->error_code != damageError + BadDamage)
+        fail("X error " + std::to_string(error->error_code));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -271,8 +282,9 @@ int main(int argc, char **argv)
     // again after each report. Without a window manager the editor's windows
     // are children of the root, and their mapping is reported there.
     int damageEvent = 0;
-    if (!XDamageQueryExtension(display, &damageEvent, &error))
+    if (!XDamageQueryExtension(display, &damageEvent, &damageError))
         fail("the X server has no DAMAGE");
+    XSetErrorHandler(ignoreGoneWindows);
     XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
     const auto onDamage = [&](XEvent &e) {
         if (e.type == MapNotify) {
