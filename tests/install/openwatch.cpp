@@ -1,10 +1,11 @@
 #include "openwatch.h"
 
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QFile>
 
 #include <poll.h>
 #include <sys/inotify.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace vtme::test {
@@ -28,13 +29,21 @@ bool OpenWatch::watch(const QString &dir)
 
 void OpenWatch::waitForOpen(const QString &name, int ms, const QProcess &proc)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!openedAnywhere(name) && t.elapsed() < ms && proc.state() != QProcess::NotRunning) {
-        pollfd p{mFd, POLLIN, 0};
-        if (::poll(&p, 1, 100) > 0)
-            drain();
+    // Woken by the next open in a watched folder or by the process ending, so
+    // nothing is polled; ms only ends a wait for what never comes.
+    const int process = static_cast<int>(::syscall(SYS_pidfd_open, proc.processId(), 0));
+    QDeadlineTimer deadline(ms);
+    drain();
+    while (!openedAnywhere(name) && proc.state() != QProcess::NotRunning &&
+           !deadline.hasExpired()) {
+        pollfd p[2] = {{mFd, POLLIN, 0}, {process, POLLIN, 0}};
+        const int got = ::poll(p, process >= 0 ? 2 : 1, int(deadline.remainingTime()));
+        if (got == 0 || (process >= 0 && p[1].revents != 0))
+            break;
+        drain();
     }
+    if (process >= 0)
+        ::close(process);
     drain(); // the process may have opened the file and ended meanwhile
 }
 

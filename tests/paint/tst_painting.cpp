@@ -477,14 +477,14 @@ void TestPainting::lostCapture()
     if (how == "modal") {
         dialog.setModal(true);
         dialog.open();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(waitForExposed(&dialog));
     } else if (how == "window") {
         other.show();
         other.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QVERIFY(waitUntil([&] { return other.isActiveWindow(); }));
     } else if (how == "popup") {
         menu.popup(w->at(QPoint(50, 50)));
-        QVERIFY(QTest::qWaitForWindowExposed(&menu));
+        QVERIFY(waitForExposed(&menu));
     } else if (how == "hide") {
         win()->scbMain->hide();
     } else {
@@ -615,7 +615,7 @@ void TestPainting::afterTheWindow()
 {
     QWidget other;
     other.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    QVERIFY(waitForExposed(&other));
     QTest::mouseMove(other.windowHandle(), QPoint(20, 20));
     QTest::mousePress(other.windowHandle(), Qt::RightButton, {}, QPoint(20, 20));
     QTest::mouseRelease(other.windowHandle(), Qt::RightButton, {}, QPoint(30, 30));

@@ -16,9 +16,10 @@
 //     icon, buttons, text format, modality; `windowVisibleAtBox`), runs `onBox`
 //     if set, and accepts it. Any other dialog is rejected and counted in
 //     `unexpected`.
-//   A box or dialog no one armed for is answered too (after any catcher of the
-//   test), with a warning naming it, so that it never hangs a test: the
-//   EditorWindow holds such a last resort, and `unasked` counts what it took.
+//   A message box or file dialog no one armed for is answered too (after any
+//   catcher of the test), with a warning naming it, so that it never hangs a
+//   test: the EditorWindow holds such a last resort, and `unasked` counts what
+//   it took.
 //   ModalDriver(steps) is the catcher, and gives each file dialog the next
 //     DialogStep {typeName, filterIndex, accept, beforeAnswer}: pick the
 //     filter, type the name, run beforeAnswer, accept or cancel. `visits` holds
@@ -182,6 +183,12 @@ private:
                 // shown: wait for the loop of its exec().
                 if (guard->isModal() && QThread::currentThread()->loopLevel() <= mBaseLoopLevel) {
                     answerLater(guard, yielded);
+                    return;
+                }
+                // The editor's own dialogs only: a test may show a dialog of
+                // its own and keep it up.
+                if (mLastResort && qobject_cast<QMessageBox *>(guard.data()) == nullptr &&
+                    qobject_cast<QFileDialog *>(guard.data()) == nullptr) {
                     return;
                 }
                 // Queued once more, behind the answer of any other catcher.
