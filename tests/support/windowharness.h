@@ -16,10 +16,9 @@
 //     icon, buttons, text format, modality; `windowVisibleAtBox`), runs `onBox`
 //     if set, and accepts it. Any other dialog is rejected and counted in
 //     `unexpected`.
-//   A message box or file dialog no one armed for is answered too (after any
-//   catcher of the test), with a warning naming it, so that it never hangs a
-//   test: the EditorWindow holds such a last resort, and `unasked` counts what
-//   it took.
+//   A message box or file dialog no catcher of the test watches is answered
+//   too, with a warning naming it, so that it never hangs a test: the
+//   EditorWindow holds such a last resort, and `unasked` counts what it took.
 //   ModalDriver(steps) is the catcher, and gives each file dialog the next
 //     DialogStep {typeName, filterIndex, accept, beforeAnswer}: pick the
 //     filter, type the name, run beforeAnswer, accept or cancel. `visits` holds
@@ -130,8 +129,8 @@ struct BoxSeen
 class ErrorBoxCatcher : public QObject
 {
 public:
-    // A last resort answers only what no other catcher has answered first, and
-    // warns about each: it is there so that a stray box fails a test, not hangs it.
+    // A last resort answers only what no other catcher watches, and warns about
+    // each: it is there so that a stray box fails a test, not hangs it.
     enum Role { Catcher, LastResort };
     explicit ErrorBoxCatcher(Role role = Catcher)
         : mBaseLoopLevel(QThread::currentThread()->loopLevel()), mLastResort(role == LastResort)
@@ -153,9 +152,17 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (event->type() == QEvent::Hide && watched->isWidgetType()) {
+            watched->setProperty(ArmedFor, QVariant()); // a dialog shown again starts anew
+        }
         if (event->type() == QEvent::Show && watched->isWidgetType()) {
             auto *dialog = qobject_cast<QDialog *>(watched);
             if (dialog != nullptr && dialog->isWindow()) {
+                // Every catcher sees the show event before any answer runs: a
+                // last resort then knows that a catcher of the test has it.
+                if (!mLastResort) {
+                    dialog->setProperty(ArmedFor, true);
+                }
                 answerLater(dialog);
             }
         }
@@ -170,30 +177,26 @@ protected:
     }
 
 private:
-    void answerLater(QDialog *dialog, bool yielded = false)
+    void answerLater(QDialog *dialog)
     {
         QPointer<QDialog> guard(dialog);
         QMetaObject::invokeMethod(
             this,
-            [this, guard, yielded] {
+            [this, guard] {
                 if (guard.isNull() || !guard->isVisible()) {
                     return;
                 }
                 // Delivered by a nested loop run while the dialog was still being
                 // shown: wait for the loop of its exec().
                 if (guard->isModal() && QThread::currentThread()->loopLevel() <= mBaseLoopLevel) {
-                    answerLater(guard, yielded);
+                    answerLater(guard);
                     return;
                 }
-                // The editor's own dialogs only: a test may show a dialog of
-                // its own and keep it up.
-                if (mLastResort && qobject_cast<QMessageBox *>(guard.data()) == nullptr &&
-                    qobject_cast<QFileDialog *>(guard.data()) == nullptr) {
-                    return;
-                }
-                // Queued once more, behind the answer of any other catcher.
-                if (mLastResort && !yielded) {
-                    answerLater(guard, true);
+                // The editor's own dialogs only, and only those no other catcher
+                // has: a test may show a dialog of its own and keep it up.
+                if (mLastResort && (guard->property(ArmedFor).toBool() ||
+                                    (qobject_cast<QMessageBox *>(guard.data()) == nullptr &&
+                                     qobject_cast<QFileDialog *>(guard.data()) == nullptr))) {
                     return;
                 }
                 if (mLastResort) {
@@ -228,6 +231,7 @@ private:
         }
     }
 
+    static constexpr const char *ArmedFor = "vtmeTestArmedFor";
     int mBaseLoopLevel;
     bool mLastResort;
 };
