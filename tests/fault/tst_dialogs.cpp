@@ -120,7 +120,8 @@ void TestDialogFaults::fileChangesWhileTheDialogIsOpen()
     WriteAll(path, MapText(OnDisk));
 
     const Watchdog watchdog(60);
-    TfrmMain window;
+    const vtme::test::EditorWindow built(vtme::test::AsTheyStand, vtme::test::Show::Later);
+    TfrmMain &window = *built;
     window.map = Numbered(-40); // what the user has painted
     const MapGrid painted = window.map;
 
@@ -173,7 +174,8 @@ void TestDialogFaults::messageKeepsBytesAfterANul()
     const std::string path = scratch.file("utf16.map");
     WriteAll(path, std::string("\x31\x00\x32\x00\x0d\x00\x0a\x00", 8));
 
-    TfrmMain window;
+    const vtme::test::EditorWindow built(vtme::test::AsTheyStand, vtme::test::Show::Later);
+    TfrmMain &window = *built;
     const MapGrid before = window.map;
     ModalDriver driver({{QFile::decodeName(QByteArray::fromStdString(path))}});
     window.tbbOpenClick();

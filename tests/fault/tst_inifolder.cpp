@@ -31,7 +31,8 @@ int ReportWindow(int argc, char **argv)
 {
     QApplication app(argc, argv);
     vtme::test::ErrorBoxCatcher catcher;
-    TfrmMain window;
+    const vtme::test::EditorWindow built(vtme::test::AsTheyStand, vtme::test::Show::Later);
+    TfrmMain &window = *built;
     const QByteArray report = "color=" + QByteArray::number(window.GridColor) +
                               " grid=" + (window.tbbGrid->isChecked() ? "on" : "off") +
                               " boxes=" + catcher.texts.join("|").toUtf8();

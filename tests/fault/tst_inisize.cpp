@@ -100,7 +100,8 @@ Started StartWindow()
     const Watchdog watchdog(120);
     Started out;
     vtme::test::ErrorBoxCatcher catcher;
-    TfrmMain window;
+    const vtme::test::EditorWindow built(vtme::test::AsTheyStand, vtme::test::Show::Later);
+    TfrmMain &window = *built;
     out.boxes = catcher.texts;
     out.gridColor = window.GridColor;
     out.gridOn = window.tbbGrid->isChecked();
@@ -220,7 +221,8 @@ void TestIniSize::memoryRunsOut()
     QFETCH(bool, gridOn);
     QVERIFY(vtme::test::writeIni(vtme::test::GridOnIni));
     vtme::test::ErrorBoxCatcher catcher;
-    TfrmMain window;
+    const vtme::test::EditorWindow built(vtme::test::AsTheyStand, vtme::test::Show::Later);
+    TfrmMain &window = *built;
     QCOMPARE(catcher.texts, QStringList());
     QVERIFY(window.tbbGrid->isChecked());
     QVERIFY(vtme::test::writeIni(content));

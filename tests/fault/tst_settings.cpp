@@ -104,7 +104,8 @@ void TestSettingsFaults::notARegularFile()
     {
         const Watchdog watchdog(20);
         vtme::test::ErrorBoxCatcher catcher;
-        TfrmMain window;
+        const vtme::test::EditorWindow built(vtme::test::AsTheyStand, vtme::test::Show::Later);
+        TfrmMain &window = *built;
         texts = catcher.texts;
         gridDown = window.tbbGrid->isChecked();
         bandShown = !window.tbrSite->isHidden();
