@@ -135,7 +135,8 @@ void TestRenderDiff::changedCells()
 {
     QFETCH(int, change);
     QFETCH(QStringList, options);
-    const MapGrid oldMap = PatternMap();
+    // Seed 3: the four cells OutsideTiles changes hold tiles before.
+    const MapGrid oldMap = PatternMap(3);
     const MapGrid newMap = changed(oldMap, Change(change));
     QVERIFY(writeFile(path("old.map"), QByteArray::fromStdString(MapText(oldMap))));
     QVERIFY(writeFile(path("new.map"), QByteArray::fromStdString(MapText(newMap))));
