@@ -1,9 +1,11 @@
 // A child that saves in a loop is killed with SIGKILL at random moments, a few
 // hundred times, and the map is checked after each kill: it is whole (the old or
 // the new map), or, for a map written in place, a whole copy of the old one lies
-// beside it. Files left behind are counted: on ext4 a kill may leave the hidden
-// name of a save by rename only in the short step between linking the new file
-// in and renaming it, at most 5 kills in 100.
+// beside it. Files left behind are counted: a kill may leave the hidden name of
+// a save by rename only in the short step between linking the new, whole file
+// in and renaming it, so every such file holds a whole map, and on ext4 fewer
+// than 20 kills in 100 leave one (about 1 to 6 even on a machine under heavy
+// load; a saver that named its file from the start leaves one after about 40).
 
 #include "faultkit.h"
 #include "mapfile.h"
@@ -28,6 +30,7 @@ struct Tally
 {
     int torn = 0;     // the map neither old nor new, and no whole copy beside it
     int strays = 0;   // files other than the map (and its copy) left behind
+    int partial = 0;  // of those, files that hold no whole map
     int copies = 0;   // whole copies of the old map left by in-place saves
     int bad = 0;      // a copy that is not whole
     int unlinked = 0; // the second name no longer sees the map
@@ -131,8 +134,11 @@ void TestCrash::killedWhileSaving()
         left.removeAll("link.map");
         left.removeAll("m.map.vtme-backup");
         tally.strays += int(left.size());
-        for (const QString &name : left)
-            ::unlink((folder + "/" + name.toStdString()).c_str());
+        for (const QString &name : left) {
+            const std::string path = folder + "/" + name.toStdString();
+            tally.partial += !whole(ReadAll(path));
+            ::unlink(path.c_str());
+        }
         // As a user would: a map the kill left incomplete is restored from its
         // copy (in place, so the second name stays), then the copy goes.
         if (!absentNew && !whole(now) && copySt.st_ino != 0)
@@ -153,8 +159,12 @@ void TestCrash::killedWhileSaving()
     // A new name is linked in whole in one step: nothing can stay behind.
     if (kind == "new name")
         QCOMPARE(tally.strays, 0);
+    // Linked in only once it is whole.
+    QCOMPARE(tally.partial, 0);
+    // A coarse bound, far from both the count of a right save under load and that
+    // of a file named from the start: the count depends on the machine's speed.
     if (kind == "rename" && !tmpfs)
-        QVERIFY2(tally.strays * 100 <= 5 * Kills, "more than 5 kills in 100 left a file behind");
+        QVERIFY2(tally.strays * 100 < 20 * Kills, "20 kills in 100 or more left a file behind");
 }
 
 QTEST_GUILESS_MAIN(TestCrash)
