@@ -13,6 +13,7 @@
 #include "report.h"
 #include "safesave.h"
 #include "textreader.h"
+#include "tiledcommands.h"
 #include "tileset.h"
 
 #include <sys/stat.h>
@@ -261,6 +262,10 @@ int Dispatch(const Options &options)
         return TextConv(options);
     case Mode::Diff:
         return Diff(options);
+    case Mode::Export:
+        return ExportMaps(options);
+    case Mode::Import:
+        return ImportMap(options);
     }
     return ExitFailed;
 }

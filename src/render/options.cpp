@@ -19,7 +19,7 @@ struct ModeOption
 constexpr ModeOption ModeOptions[] = {
     {"--check", Mode::Check},    {"--text", Mode::Text}, {"--textconv", Mode::TextConv},
     {"--diff", Mode::Diff},      {"--help", Mode::Help}, {"--version", Mode::Version},
-    {"--out-dir", Mode::OutDir},
+    {"--out-dir", Mode::OutDir}, {"--export", Mode::Export},  {"--import", Mode::Import},
 };
 
 const char *ModeName(Mode mode)
@@ -72,6 +72,17 @@ void CheckOperandCount(const Options &options)
     case Mode::Diff:
         if (n < 2 || n > 3) {
             need("--diff takes OLD NEW and an optional PNG");
+        }
+        break;
+    case Mode::Export:
+        if (options.outDir.empty() ? n != 2 : n == 0) {
+            need(options.outDir.empty() ? "--export takes MAP OUT, or --out-dir DIR and MAPs"
+                                        : "no map named");
+        }
+        break;
+    case Mode::Import:
+        if (n != 2) {
+            need("--import takes FILE OUT.map");
         }
         break;
     case Mode::Help:
@@ -137,15 +148,29 @@ Options ParseOptions(const std::vector<std::string> &args)
         for (const ModeOption &option : ModeOptions) {
             if (name == option.name) {
                 known = true;
-                if (option.mode == Mode::OutDir) {
+                Mode mode = option.mode;
+                if (mode == Mode::OutDir) {
                     options.outDir = value();
                     if (options.outDir.empty()) {
                         throw UsageError("--out-dir: the folder name is empty");
                     }
+                    // --export with --out-dir writes each map into the folder.
+                    if (modeGiven && options.mode == Mode::Export) {
+                        mode = Mode::Export;
+                    }
+                } else if (mode == Mode::Export) {
+                    options.exportFormat = value();
+                    if (options.exportFormat != "tmx" && options.exportFormat != "tmj") {
+                        throw UsageError("--export: '" + options.exportFormat +
+                                         "' is not tmx or tmj");
+                    }
+                    if (modeGiven && options.mode == Mode::OutDir) {
+                        options.mode = Mode::Export;
+                    }
                 } else {
                     noValue();
                 }
-                setMode(option.mode);
+                setMode(mode);
             }
         }
         if (known) {

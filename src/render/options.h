@@ -8,7 +8,7 @@
 
 namespace vtme::render {
 
-enum class Mode { Render, OutDir, Check, Text, TextConv, Diff, Help, Version };
+enum class Mode { Render, OutDir, Check, Text, TextConv, Diff, Help, Version, Export, Import };
 
 // How a picture is drawn: as the editor's surface after Open, grid lines when
 // grid is on, enlarged by whole pixels.
@@ -31,6 +31,7 @@ struct Options
     bool gridColorGiven = false;
     std::optional<std::string> settingsFile;
     std::string outDir;
+    std::string exportFormat; // "tmx" or "tmj" with --export
     std::vector<std::string> operands; // maps, pictures; "-" is standard input or output
 };
 

@@ -1,0 +1,243 @@
+#include "tiledcommands.h"
+
+#include "commands.h"
+#include "editorerror.h"
+#include "fileerrors.h"
+#include "folderwrite.h"
+#include "mapfile.h"
+#include "mapgrid.h"
+#include "mapinput.h"
+#include "picture.h"
+#include "report.h"
+#include "safesave.h"
+#include "tiledexport.h"
+#include "tiledformat.h"
+#include "tiledimport.h"
+#include "tileset.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+namespace vtme::render {
+
+namespace {
+
+// As the other modes report a map they cannot read, and go on with the next.
+void Report(const FileError &error)
+{
+    const std::string line = "vtme-render: " + Describe(error) + "\n";
+    [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
+}
+
+std::string BaseName(const std::string &path)
+{
+    return path.substr(path.rfind('/') + 1);
+}
+
+bool EndsWithMap(const std::string &path)
+{
+    if (path.size() < 4) {
+        return false;
+    }
+    std::string tail = path.substr(path.size() - 4);
+    std::transform(tail.begin(), tail.end(), tail.begin(),
+                   [](unsigned char ch) { return char(std::tolower(ch)); });
+    return tail == ".map";
+}
+
+// A name about to be written: follow says whether the write follows a final
+// symbolic link (a name the user gave) or replaces it (names in a folder).
+struct Output
+{
+    std::string path;
+    bool follow;
+};
+
+// Nothing is written over what is read: each output that exists is compared,
+// by device and inode, with every input.
+void RefuseSameFiles(const std::vector<Output> &outputs, const std::vector<std::string> &inputs)
+{
+    std::vector<std::pair<std::string, struct stat>> read;
+    for (const std::string &input : inputs) {
+        struct stat st = {};
+        if (!IsStdStream(input) && ::stat(input.c_str(), &st) == 0) {
+            read.emplace_back(input, st);
+        }
+    }
+    for (const Output &output : outputs) {
+        struct stat st = {};
+        const int got = output.follow ? ::stat(output.path.c_str(), &st)
+                                      : ::lstat(output.path.c_str(), &st);
+        if (got != 0) {
+            continue;
+        }
+        for (const auto &[input, in] : read) {
+            if (in.st_dev == st.st_dev && in.st_ino == st.st_ino) {
+                throw UsageError("'" + output.path + "' and '" + input + "' are the same file");
+            }
+        }
+    }
+}
+
+std::string InFolder(const std::string &folder, std::string_view name)
+{
+    return (folder.ends_with('/') ? folder : folder + "/") + std::string(name);
+}
+
+std::string ExportBytes(const Options &options, const MapGrid &map)
+{
+    const std::string source(tiled::TsxFileName);
+    return options.exportFormat == "tmx" ? tiled::ExportTmx(map, source)
+                                         : tiled::ExportTmj(map, source);
+}
+
+// The TSX and PNG in folder, each written only when its content differs, so
+// that a run over unchanged maps leaves them (and their times) as they were.
+void WriteTileset(const std::string &folder)
+{
+    const TileSet tiles;
+    const std::pair<std::string_view, std::string> files[] = {
+        {tiled::TsxFileName, tiled::ExportTsx(std::string(tiled::PngFileName))},
+        {tiled::PngFileName, EncodePng(TilesetPicture(tiles))},
+    };
+    for (const auto &[name, bytes] : files) {
+        const std::string path = InFolder(folder, name);
+        NamingFile(path, [&, &name = name, &bytes = bytes] {
+            if (!FolderEntryHolds(folder, std::string(name), bytes)) {
+                ReplaceInFolder(folder, std::string(name), bytes);
+            }
+        });
+    }
+}
+
+void MakeFolder(const std::string &folder)
+{
+    NamingFile(folder, [&] {
+        struct stat st = {};
+        if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            return;
+        }
+        if (::mkdir(folder.c_str(), 0777) != 0) {
+            ThrowCreateError(errno);
+        }
+    });
+}
+
+} // namespace
+
+QImage TilesetPicture(const TileSet &tiles)
+{
+    QImage image(tiled::TilesetCount * TileSize, TileSize, QImage::Format_RGB32);
+    for (int32_t id = 0; id < tiled::TilesetCount; ++id) {
+        // prepared(19) is the picture of a value without a tile.
+        const QImage tile = tiles.prepared(id).convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < TileSize; ++y) {
+            std::memcpy(image.scanLine(y) + std::size_t(id) * TileSize * sizeof(QRgb),
+                        tile.constScanLine(y), TileSize * sizeof(QRgb));
+        }
+    }
+    return image;
+}
+
+int ExportMaps(const Options &options)
+{
+    const std::string extension = "." + options.exportFormat;
+    if (options.outDir.empty()) {
+        const std::string &mapPath = options.operands[0];
+        const std::string &out = options.operands[1];
+        if (IsStdStream(out)) {
+            throw UsageError("--export needs an output file: the tileset is written beside it");
+        }
+        if (EndsWithMap(out)) {
+            throw UsageError("'" + out + "' ends in .map: --export writes " + options.exportFormat +
+                             ", not a map (to convert several maps, use --out-dir)");
+        }
+        const std::string folder = FolderOf(out);
+        RefuseSameFiles({{out, true},
+                         {InFolder(folder, tiled::TsxFileName), false},
+                         {InFolder(folder, tiled::PngFileName), false}},
+                        {mapPath});
+        MapGrid map;
+        ReadMapFrom(mapPath, map);
+        WriteTileset(folder);
+        const std::string bytes = ExportBytes(options, map);
+        NamingFile(out, [&] { SaveFile(out, bytes); });
+        return ExitOk;
+    }
+
+    // Every name is settled before anything is written.
+    std::map<std::string, std::string> firstMapOf;
+    std::vector<std::string> names;
+    std::vector<Output> outputs{{InFolder(options.outDir, tiled::TsxFileName), false},
+                                {InFolder(options.outDir, tiled::PngFileName), false}};
+    for (const std::string &map : options.operands) {
+        if (IsStdStream(map)) {
+            throw UsageError("--out-dir needs map files: standard input has no name");
+        }
+        std::string name = BaseName(map);
+        if (name.size() > 4 && name.ends_with(".map")) {
+            name.erase(name.size() - 4);
+        }
+        if (name.empty() || name == "." || name == ".." || map.ends_with('/')) {
+            throw UsageError("'" + map + "' is not a map file name");
+        }
+        name += extension;
+        const auto [it, fresh] = firstMapOf.try_emplace(name, map);
+        if (!fresh) {
+            throw UsageError("'" + it->second + "' and '" + map + "' would both be written to " +
+                             name);
+        }
+        names.push_back(name);
+        outputs.push_back({InFolder(options.outDir, name), false});
+    }
+    RefuseSameFiles(outputs, options.operands);
+    MakeFolder(options.outDir);
+    WriteTileset(options.outDir);
+    int status = ExitOk;
+    for (std::size_t i = 0; i < options.operands.size(); ++i) {
+        try {
+            MapGrid map;
+            ReadMapFrom(options.operands[i], map);
+            const std::string bytes = ExportBytes(options, map);
+            NamingFile(InFolder(options.outDir, names[i]),
+                       [&] { ReplaceInFolder(options.outDir, names[i], bytes); });
+        } catch (const FileError &error) {
+            Report(error);
+            status = ExitFailed;
+        }
+    }
+    return status;
+}
+
+int ImportMap(const Options &options)
+{
+    const std::string &in = options.operands[0];
+    const std::string &out = options.operands[1];
+    if (IsStdStream(in)) {
+        throw UsageError("--import needs a file: its tileset is looked up beside it");
+    }
+    RefuseSameFiles({{out, true}}, {in});
+    MapGrid map;
+    std::string tileset;
+    NamingFile(in, [&] { tiled::ImportTiledFile(in, map, &tileset); });
+    if (!tileset.empty()) {
+        RefuseSameFiles({{out, true}}, {tileset});
+    }
+    if (IsStdStream(out)) {
+        const std::string bytes = FormatMap(map);
+        NamingFile("standard output", [&] {
+            if (::write(STDOUT_FILENO, bytes.data(), bytes.size()) != ssize_t(bytes.size())) {
+                ThrowIoError(errno);
+            }
+        });
+        return ExitOk;
+    }
+    NamingFile(out, [&] { WriteMapFile(out, map); });
+    return ExitOk;
+}
+
+} // namespace vtme::render
