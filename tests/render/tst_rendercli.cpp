@@ -556,7 +556,7 @@ void TestRenderCli::helpAndVersion()
         const QByteArray manual = readFile(QStringLiteral(VTME_RENDER_MANUAL));
         for (const char *option :
              {"--grid", "--grid-color", "--settings", "--scale", "--out-dir", "--check", "--text",
-              "--textconv", "--diff", "--help", "--version"}) {
+              "--textconv", "--diff", "--export", "--import", "--help", "--version"}) {
             QVERIFY2(result.out.contains(option), option);
             const QByteArray roff = QByteArray(option).replace("-", "\\-");
             QVERIFY2(manual.contains("\n.B " + roff) || manual.contains("\n.BI " + roff), option);

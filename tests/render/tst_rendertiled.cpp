@@ -219,6 +219,27 @@ private slots:
         QVERIFY(back == map);
     }
 
+    // An embedded tileset serves as the TSX does; a stand-in painted in Tiled
+    // takes the cell's value from vtme-raw, whatever the cell held before.
+    void embeddedTilesetAndPaintedStandIn()
+    {
+        const MapGrid map = tiledCorpus(false).back().second;
+        std::string bytes = tiled::ExportTmx(map, "vtme-tiles.tsx");
+        const std::string source = "source=\"vtme-tiles.tsx\"";
+        bytes.replace(bytes.find(source), source.size(),
+                      "name=\"t\" tilewidth=\"32\" tileheight=\"32\" tilecount=\"20\" columns=\"20\"");
+        MapGrid back;
+        QCOMPARE(importBytes("/nonexistent/m.tmx", bytes, back), std::string("ok"));
+        QVERIFY(back == map);
+
+        // Cell 0,0 holds 0 (gid 1): painted with the stand-in (gid 20) it
+        // takes vtme-raw's value at 0,0, which is 0 again.
+        QCOMPARE(map.GetCell(0, 0), 0);
+        bytes.replace(bytes.find("\n1,"), 3, "\n20,");
+        QCOMPARE(importBytes("/nonexistent/m.tmx", bytes, back), std::string("ok"));
+        QVERIFY(back == map);
+    }
+
     // A zlib bomb inflates no further than one byte past the 494 gids.
     void compressedBomb()
     {
