@@ -1,6 +1,6 @@
 #include "tiledcommands.h"
 
-#include "commands.h"
+#include "output.h"
 #include "editorerror.h"
 #include "fileerrors.h"
 #include "folderwrite.h"
@@ -25,13 +25,6 @@
 namespace vtme::render {
 
 namespace {
-
-// As the other modes report a map they cannot read, and go on with the next.
-void Report(const FileError &error)
-{
-    const std::string line = "vtme-render: " + Describe(error) + "\n";
-    [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
-}
 
 std::string BaseName(const std::string &path)
 {
@@ -91,7 +84,7 @@ std::string InFolder(const std::string &folder, std::string_view name)
 std::string ExportBytes(const Options &options, const MapGrid &map)
 {
     const std::string source(tiled::TsxFileName);
-    return options.exportFormat == "tmx" ? tiled::ExportTmx(map, source)
+    return options.modeValue == "tmx" ? tiled::ExportTmx(map, source)
                                          : tiled::ExportTmj(map, source);
 }
 
@@ -145,15 +138,22 @@ QImage TilesetPicture(const TileSet &tiles)
 
 int ExportMaps(const Options &options)
 {
-    const std::string extension = "." + options.exportFormat;
+    const std::string &format = options.modeValue;
+    if (format != "tmx" && format != "tmj") {
+        throw UsageError("--export: '" + format + "' is not tmx or tmj");
+    }
+    const std::string extension = "." + format;
     if (options.outDir.empty()) {
+        if (options.operands.size() != 2) {
+            throw UsageError("--export takes MAP OUT, or --out-dir DIR and MAPs");
+        }
         const std::string &mapPath = options.operands[0];
         const std::string &out = options.operands[1];
         if (IsStdStream(out)) {
             throw UsageError("--export needs an output file: the tileset is written beside it");
         }
         if (EndsWithMap(out)) {
-            throw UsageError("'" + out + "' ends in .map: --export writes " + options.exportFormat +
+            throw UsageError("'" + out + "' ends in .map: --export writes " + options.modeValue +
                              ", not a map (to convert several maps, use --out-dir)");
         }
         const std::string folder = FolderOf(out);
@@ -229,11 +229,7 @@ int ImportMap(const Options &options)
     }
     if (IsStdStream(out)) {
         const std::string bytes = FormatMap(map);
-        NamingFile("standard output", [&] {
-            if (::write(STDOUT_FILENO, bytes.data(), bytes.size()) != ssize_t(bytes.size())) {
-                ThrowIoError(errno);
-            }
-        });
+        Out(bytes);
         return ExitOk;
     }
     NamingFile(out, [&] { WriteMapFile(out, map); });
