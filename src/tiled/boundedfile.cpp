@@ -3,6 +3,7 @@
 #include "editorerror.h"
 #include "fileerrors.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -52,10 +53,18 @@ std::string ReadBoundedFile(const std::string &path, std::int64_t limit)
     if (st.st_size > limit) {
         throw tooLarge();
     }
-    // The size may change under us: read at most one byte past the limit.
-    std::string bytes(std::size_t(limit) + 1, '\0');
+    // The size may change under us: room for what stat said and one byte
+    // more, grown while the file keeps giving, never past the limit + 1.
+    const std::size_t cap = std::size_t(limit) + 1;
+    std::string bytes(std::size_t(st.st_size) + 1, '\0');
     std::size_t have = 0;
-    while (have < bytes.size()) {
+    while (true) {
+        if (have == bytes.size()) {
+            if (bytes.size() == cap) {
+                break;
+            }
+            bytes.resize(std::min(cap, bytes.size() * 2));
+        }
         const ssize_t n = ::read(fd.get(), bytes.data() + have, bytes.size() - have);
         if (n < 0 && errno == EINTR) {
             continue;
