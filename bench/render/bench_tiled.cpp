@@ -157,9 +157,9 @@ int main(int argc, char *argv[])
             pictureCall.add(SpawnSeconds({VTME_RENDER, maps[i], out + "/c.png"}));
             if (rasterizer) {
                 // SpawnSeconds clears the Qt platform; tmxrasterizer needs one.
-                rasterizerCall.add(SpawnSeconds({"/usr/bin/env", "QT_QPA_PLATFORM=offscreen",
-                                                 "tmxrasterizer", "--no-smoothing", tmx[i],
-                                                 out + "/t.png"}));
+                rasterizerCall.add(
+                    SpawnSeconds({"/usr/bin/env", "QT_QPA_PLATFORM=offscreen", "tmxrasterizer",
+                                  "--no-smoothing", tmx[i], out + "/t.png"}));
             }
         }
     }
@@ -168,9 +168,9 @@ int main(int argc, char *argv[])
     const double floorPerMap = (floor2.value - floor1.value) / 200 * 1e6;
     std::printf("\n%-34s %14s  %-40s %14s %6s %6s\n", "measured", "", "floor", "", "ratio",
                 "limit");
-    bool within = PrintBesideFloor("--export tmx --out-dir, per map", exportPerMap,
-                                   "ReadMapFile, same bytes, 1 write+fsync", floorPerMap, Limit,
-                                   "us");
+    bool within =
+        PrintBesideFloor("--export tmx --out-dir, per map", exportPerMap,
+                         "ReadMapFile, same bytes, 1 write+fsync", floorPerMap, Limit, "us");
     within = PrintBesideFloor("--import's work, per map", import.value * 1e6,
                               "1 read, WriteMapFile of the same map", floorImport.value * 1e6,
                               Limit, "us") &&

@@ -1,12 +1,12 @@
 #include "tiledcommands.h"
 
-#include "output.h"
 #include "editorerror.h"
 #include "fileerrors.h"
 #include "folderwrite.h"
 #include "mapfile.h"
 #include "mapgrid.h"
 #include "mapinput.h"
+#include "output.h"
 #include "picture.h"
 #include "report.h"
 #include "safesave.h"
@@ -63,8 +63,8 @@ void RefuseSameFiles(const std::vector<Output> &outputs, const std::vector<std::
     }
     for (const Output &output : outputs) {
         struct stat st = {};
-        const int got = output.follow ? ::stat(output.path.c_str(), &st)
-                                      : ::lstat(output.path.c_str(), &st);
+        const int got =
+            output.follow ? ::stat(output.path.c_str(), &st) : ::lstat(output.path.c_str(), &st);
         if (got != 0) {
             continue;
         }
@@ -85,7 +85,7 @@ std::string ExportBytes(const Options &options, const MapGrid &map)
 {
     const std::string source(tiled::TsxFileName);
     return options.modeValue == "tmx" ? tiled::ExportTmx(map, source)
-                                         : tiled::ExportTmj(map, source);
+                                      : tiled::ExportTmj(map, source);
 }
 
 // The TSX and PNG in folder, each written only when its content differs, so

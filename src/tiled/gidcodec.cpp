@@ -55,7 +55,8 @@ std::vector<uint32_t> DecodeBase64Gids(std::string_view text, Compression compre
             compact.append(ch);
         }
     }
-    const auto decoded = QByteArray::fromBase64Encoding(compact, QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(compact, QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded) {
         throw EditorError("layer data is not valid base64");
     }
@@ -69,8 +70,8 @@ std::vector<uint32_t> DecodeBase64Gids(std::string_view text, Compression compre
     std::vector<uint32_t> gids(count);
     for (std::size_t i = 0; i < count; ++i) {
         const auto *b = reinterpret_cast<const unsigned char *>(bytes.data() + 4 * i);
-        gids[i] = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 |
-                  uint32_t(b[3]) << 24;
+        gids[i] =
+            uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
     }
     return gids;
 }
@@ -79,7 +80,9 @@ std::vector<uint32_t> DecodeCsvGids(std::string_view text, std::size_t count)
 {
     std::vector<uint32_t> gids;
     gids.reserve(count);
-    const auto isSpace = [](char ch) { return ch == ' ' || ch == '\n' || ch == '\r' || ch == '\t'; };
+    const auto isSpace = [](char ch) {
+        return ch == ' ' || ch == '\n' || ch == '\r' || ch == '\t';
+    };
     std::size_t i = 0;
     const auto skipSpace = [&] {
         while (i < text.size() && isSpace(text[i])) {
@@ -96,7 +99,8 @@ std::vector<uint32_t> DecodeCsvGids(std::string_view text, std::size_t count)
         const auto [end, ec] = std::from_chars(begin, text.data() + text.size(), gid);
         if (ec != std::errc() || end == begin) {
             std::size_t stop = i;
-            while (stop < text.size() && stop - i < 20 && text[stop] != ',' && !isSpace(text[stop])) {
+            while (stop < text.size() && stop - i < 20 && text[stop] != ',' &&
+                   !isSpace(text[stop])) {
                 ++stop;
             }
             throw EditorError("layer data holds '" + std::string(text.substr(i, stop - i)) +

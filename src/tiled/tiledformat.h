@@ -12,7 +12,7 @@ namespace vtme::tiled {
 inline constexpr std::string_view TilesetName = "vtme-tiles";
 inline constexpr std::string_view TsxFileName = "vtme-tiles.tsx";
 inline constexpr std::string_view PngFileName = "vtme-tiles.png";
-inline constexpr int32_t StandInId = TileCount;         // 19
+inline constexpr int32_t StandInId = TileCount;        // 19
 inline constexpr int32_t TilesetCount = TileCount + 1; // 20
 inline constexpr uint32_t FirstGid = 1;
 

@@ -344,8 +344,8 @@ TilesetInfo ReadTsx(const std::string &bytes)
 QJsonObject ParseJsonObject(const std::string &bytes)
 {
     QJsonParseError error;
-    const QJsonDocument doc =
-        QJsonDocument::fromJson(QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())), &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(
+        QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())), &error);
     if (error.error != QJsonParseError::NoError) {
         Refuse("malformed JSON at byte " + std::to_string(error.offset) + ": " +
                error.errorString().toStdString());
@@ -356,7 +356,8 @@ QJsonObject ParseJsonObject(const std::string &bytes)
     return doc.object();
 }
 
-std::optional<int64_t> JsonWhole(const QJsonObject &object, const char *key, const std::string &owner)
+std::optional<int64_t> JsonWhole(const QJsonObject &object, const char *key,
+                                 const std::string &owner)
 {
     const QJsonValue value = object.value(QLatin1String(key));
     if (value.isUndefined()) {
@@ -393,9 +394,10 @@ std::vector<uint32_t> ReadJsonData(const QJsonObject &layer)
         for (const QJsonValue &value : array) {
             const double d = value.toDouble(-1);
             if (!value.isDouble() || d < 0 || d > double(UINT32_MAX) || d != std::floor(d)) {
-                Refuse("layer data holds " +
-                       QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).toStdString() +
-                       ", which is no gid");
+                Refuse(
+                    "layer data holds " +
+                    QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).toStdString() +
+                    ", which is no gid");
             }
             gids.push_back(uint32_t(d));
         }
@@ -549,12 +551,14 @@ std::string CellName(std::size_t index)
 MapGrid ToGrid(const std::string &path, const TiledMap &map)
 {
     if (map.orientation != "orthogonal") {
-        Refuse("the map is " + (map.orientation.empty() ? std::string("of no orientation")
-                                                         : "'" + map.orientation + "'") +
+        Refuse("the map is " +
+               (map.orientation.empty() ? std::string("of no orientation")
+                                        : "'" + map.orientation + "'") +
                ", not orthogonal");
     }
     if (map.width != MapCols || map.height != MapRows) {
-        Refuse("the map is " + Shown(map.width) + " x " + Shown(map.height) + " cells, not 26 x 19");
+        Refuse("the map is " + Shown(map.width) + " x " + Shown(map.height) +
+               " cells, not 26 x 19");
     }
     if (map.tileWidth != TileSize || map.tileHeight != TileSize) {
         Refuse("the map's tiles are " + Shown(map.tileWidth) + " x " + Shown(map.tileHeight) +
@@ -582,7 +586,8 @@ MapGrid ToGrid(const std::string &path, const TiledMap &map)
     const TilesetInfo info = ref.source.empty()
                                  ? TilesetInfo{ref.tileWidth, ref.tileHeight, ref.tileCount}
                                  : ReadExternalTileset(path, ref.source);
-    if (info.tileWidth != TileSize || info.tileHeight != TileSize || info.tileCount != TilesetCount) {
+    if (info.tileWidth != TileSize || info.tileHeight != TileSize ||
+        info.tileCount != TilesetCount) {
         Refuse("the tileset is not ours: it has " + Shown(info.tileCount) + " tiles of " +
                Shown(info.tileWidth) + " x " + Shown(info.tileHeight) + ", not 20 of 32 x 32");
     }
@@ -595,7 +600,8 @@ MapGrid ToGrid(const std::string &path, const TiledMap &map)
     for (std::size_t i = 0; i < layer.gids.size(); ++i) {
         const uint32_t gid = layer.gids[i];
         if (gid & FlipFlags) {
-            Refuse(CellName(i) + " holds a flipped or rotated tile (gid " + std::to_string(gid) + ")");
+            Refuse(CellName(i) + " holds a flipped or rotated tile (gid " + std::to_string(gid) +
+                   ")");
         }
         if (gid == 0) {
             Refuse(CellName(i) + " is empty");

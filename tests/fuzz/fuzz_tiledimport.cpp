@@ -63,8 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     }
     for (const bool tmx : {true, false}) {
-        const std::string again = tmx ? tiled::ExportTmx(map, "vtme-tiles.tsx")
-                                      : tiled::ExportTmj(map, "vtme-tiles.tsx");
+        const std::string again =
+            tmx ? tiled::ExportTmx(map, "vtme-tiles.tsx") : tiled::ExportTmj(map, "vtme-tiles.tsx");
         MapGrid back = Marked();
         tiled::ImportTiledBytes(MapPath(), again, back); // must not throw
         if (!(back == map)) {

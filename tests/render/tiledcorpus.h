@@ -16,9 +16,18 @@ namespace vtme::test {
 
 // The values that have no gid of their own (measured to draw wrong, flipped
 // or no tiles when written as value + 1).
-inline const QList<int32_t> OutOfRangeValues = {
-    -1, 2147483647, -2147483647 - 1, 1 << 28, (1 << 29) + 1, (1 << 30) + 1,
-    -(1 << 29), 19, 20, 100, 255, 4096};
+inline const QList<int32_t> OutOfRangeValues = {-1,
+                                                2147483647,
+                                                -2147483647 - 1,
+                                                1 << 28,
+                                                (1 << 29) + 1,
+                                                (1 << 30) + 1,
+                                                -(1 << 29),
+                                                19,
+                                                20,
+                                                100,
+                                                255,
+                                                4096};
 
 inline MapGrid cellMap(int32_t (*valueAt)(int index, int seed), int seed)
 {

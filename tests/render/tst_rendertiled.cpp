@@ -2,12 +2,12 @@
 // map of the corpus in both formats, the layout that keeps git diffs small,
 // the raw values only where some value has no tile, and every layer data
 // encoding Tiled writes.
+#include "editorerror.h"
 #include "mapgrid.h"
 #include "tiledcorpus.h"
 #include "tiledexport.h"
 #include "tiledformat.h"
 #include "tiledimport.h"
-#include "editorerror.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -148,13 +148,15 @@ private slots:
         } else {
             const std::string bytes = tiled::ExportTmj(map, "vtme-tiles.tsx");
             QJsonParseError error;
-            const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(bytes), &error);
+            const QJsonDocument doc =
+                QJsonDocument::fromJson(QByteArray::fromStdString(bytes), &error);
             QCOMPARE(error.error, QJsonParseError::NoError);
             const QJsonArray gids = doc["layers"][0]["data"].toArray();
             QCOMPARE(gids.size(), CellCount);
             QCOMPARE(gids[0].toInt(), 1);
             const auto open = bytes.find("\"data\": [\n") + 10;
-            data = QString::fromStdString(bytes.substr(open, bytes.find(']', open) - open)).trimmed();
+            data =
+                QString::fromStdString(bytes.substr(open, bytes.find(']', open) - open)).trimmed();
         }
         const QStringList rows = data.split('\n');
         QCOMPARE(rows.size(), MapRows);
@@ -226,8 +228,9 @@ private slots:
         const MapGrid map = tiledCorpus(false).back().second;
         std::string bytes = tiled::ExportTmx(map, "vtme-tiles.tsx");
         const std::string source = "source=\"vtme-tiles.tsx\"";
-        bytes.replace(bytes.find(source), source.size(),
-                      "name=\"t\" tilewidth=\"32\" tileheight=\"32\" tilecount=\"20\" columns=\"20\"");
+        bytes.replace(
+            bytes.find(source), source.size(),
+            "name=\"t\" tilewidth=\"32\" tileheight=\"32\" tilecount=\"20\" columns=\"20\"");
         MapGrid back;
         QCOMPARE(importBytes("/nonexistent/m.tmx", bytes, back), std::string("ok"));
         QVERIFY(back == map);
@@ -251,7 +254,8 @@ private slots:
         bytes.replace(open, bytes.find("</data>") - open,
                       "<data encoding=\"base64\" compression=\"zlib\">" + data);
         MapGrid back;
-        QCOMPARE(importBytes(mMapPath, bytes, back), std::string("layer data holds more than 494 cells, not 494"));
+        QCOMPARE(importBytes(mMapPath, bytes, back),
+                 std::string("layer data holds more than 494 cells, not 494"));
     }
 };
 

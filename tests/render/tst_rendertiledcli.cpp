@@ -51,7 +51,8 @@ ino_t inodeOf(const QString &path)
 QByteArray replaced(QByteArray text, const QByteArray &from, const QByteArray &to)
 {
     const auto at = text.indexOf(from);
-    return at < 0 ? QByteArray("<no '" + from + "' to replace>") : text.replace(at, from.size(), to);
+    return at < 0 ? QByteArray("<no '" + from + "' to replace>")
+                  : text.replace(at, from.size(), to);
 }
 
 const MapGrid OddMap = tiledCorpus(false).back().second; // holds values without a tile
@@ -120,92 +121,112 @@ private slots:
         QTest::addColumn<QByteArray>("message");
 
         const QByteArray gid1 = "\n1,1,";
-        QTest::newRow("isometric") << "m.tmx"
-            << replaced(Tmx, "orthogonal", "isometric") << Tsx
-            << QByteArray("the map is 'isometric', not orthogonal");
+        QTest::newRow("isometric") << "m.tmx" << replaced(Tmx, "orthogonal", "isometric") << Tsx
+                                   << QByteArray("the map is 'isometric', not orthogonal");
         QTest::newRow("27 columns") << "m.tmx" << replaced(Tmx, "width=\"26\"", "width=\"27\"")
-            << Tsx << QByteArray("the map is 27 x 19 cells, not 26 x 19");
-        QTest::newRow("16 pixel tiles") << "m.tmx"
-            << replaced(Tmx, "tilewidth=\"32\"", "tilewidth=\"16\"") << Tsx
+                                    << Tsx << QByteArray("the map is 27 x 19 cells, not 26 x 19");
+        QTest::newRow("16 pixel tiles")
+            << "m.tmx" << replaced(Tmx, "tilewidth=\"32\"", "tilewidth=\"16\"") << Tsx
             << QByteArray("the map's tiles are 16 x 32 pixels, not 32 x 32");
         QTest::newRow("infinite") << "m.tmx" << replaced(Tmx, "infinite=\"0\"", "infinite=\"1\"")
-            << Tsx << QByteArray("the map is infinite");
-        QTest::newRow("two tile layers") << "m.tmx"
-            << replaced(Tmx, "</map>", "<layer width=\"26\" height=\"19\"/></map>") << Tsx
+                                  << Tsx << QByteArray("the map is infinite");
+        QTest::newRow("two tile layers")
+            << "m.tmx" << replaced(Tmx, "</map>", "<layer width=\"26\" height=\"19\"/></map>")
+            << Tsx << QByteArray("the map has 2 layers, not one tile layer");
+        QTest::newRow("an object layer too")
+            << "m.tmx" << replaced(Tmx, "</map>", "<objectgroup id=\"2\"/></map>") << Tsx
             << QByteArray("the map has 2 layers, not one tile layer");
-        QTest::newRow("an object layer too") << "m.tmx"
-            << replaced(Tmx, "</map>", "<objectgroup id=\"2\"/></map>") << Tsx
-            << QByteArray("the map has 2 layers, not one tile layer");
-        QTest::newRow("two tilesets") << "m.tmx"
+        QTest::newRow("two tilesets")
+            << "m.tmx"
             << replaced(Tmx, "<layer", "<tileset firstgid=\"21\" source=\"vtme-tiles.tsx\"/><layer")
             << Tsx << QByteArray("the map has 2 tilesets, not one");
-        QTest::newRow("tileset of 21 tiles") << "m.tmx" << Tmx
-            << replaced(Tsx, "tilecount=\"20\"", "tilecount=\"21\"")
+        QTest::newRow("tileset of 21 tiles")
+            << "m.tmx" << Tmx << replaced(Tsx, "tilecount=\"20\"", "tilecount=\"21\"")
             << QByteArray("the tileset is not ours: it has 21 tiles of 32 x 32, not 20 of 32 x 32");
-        QTest::newRow("tileset of 16 pixel tiles") << "m.tmx" << Tmx
-            << replaced(Tsx, "tileheight=\"32\"", "tileheight=\"16\"")
+        QTest::newRow("tileset of 16 pixel tiles")
+            << "m.tmx" << Tmx << replaced(Tsx, "tileheight=\"32\"", "tileheight=\"16\"")
             << QByteArray("the tileset is not ours: it has 20 tiles of 32 x 16, not 20 of 32 x 32");
-        QTest::newRow("embedded tileset of 19 tiles") << "m.tmx"
+        QTest::newRow("embedded tileset of 19 tiles")
+            << "m.tmx"
             << replaced(Tmx, "source=\"vtme-tiles.tsx\"",
                         "tilewidth=\"32\" tileheight=\"32\" tilecount=\"19\"")
-            << QByteArray() << QByteArray("the tileset is not ours: it has 19 tiles of 32 x 32, not 20 of 32 x 32");
-        QTest::newRow("flipped tile") << "m.tmx" << replaced(Tmx, gid1, "\n2147483649,1,") << Tsx
+            << QByteArray()
+            << QByteArray("the tileset is not ours: it has 19 tiles of 32 x 32, not 20 of 32 x 32");
+        QTest::newRow("flipped tile")
+            << "m.tmx" << replaced(Tmx, gid1, "\n2147483649,1,") << Tsx
             << QByteArray("cell 0,0 holds a flipped or rotated tile (gid 2147483649)");
-        QTest::newRow("rotated tile") << "m.tmx" << replaced(Tmx, gid1, "\n1,268435457,") << Tsx
+        QTest::newRow("rotated tile")
+            << "m.tmx" << replaced(Tmx, gid1, "\n1,268435457,") << Tsx
             << QByteArray("cell 1,0 holds a flipped or rotated tile (gid 268435457)");
-        QTest::newRow("empty cell") << "m.tmx" << replaced(Tmx, gid1, "\n0,1,") << Tsx
-            << QByteArray("cell 0,0 is empty");
-        QTest::newRow("gid past the tileset") << "m.tmx" << replaced(Tmx, gid1, "\n21,1,") << Tsx
+        QTest::newRow("empty cell")
+            << "m.tmx" << replaced(Tmx, gid1, "\n0,1,") << Tsx << QByteArray("cell 0,0 is empty");
+        QTest::newRow("gid past the tileset")
+            << "m.tmx" << replaced(Tmx, gid1, "\n21,1,") << Tsx
             << QByteArray("cell 0,0 holds gid 21, which is no tile of the tileset");
         QTest::newRow("493 cells") << "m.tmx" << replaced(Tmx, gid1, "\n1,") << Tsx
-            << QByteArray("layer data holds 493 cells, not 494");
+                                   << QByteArray("layer data holds 493 cells, not 494");
         QTest::newRow("text in the data") << "m.tmx" << replaced(Tmx, gid1, "\n1,x1,") << Tsx
-            << QByteArray("layer data holds 'x1', which is no gid");
-        QTest::newRow("zstd") << "m.tmx"
+                                          << QByteArray("layer data holds 'x1', which is no gid");
+        QTest::newRow("zstd")
+            << "m.tmx"
             << replaced(Tmx, "encoding=\"csv\"", "encoding=\"base64\" compression=\"zstd\"") << Tsx
             << QByteArray("layer data compression 'zstd' is not read (zlib or gzip)");
-        QTest::newRow("stand-in without vtme-raw") << "m.tmx"
-            << replaced(OddTmx, "name=\"vtme-raw\"", "name=\"other\"") << Tsx
+        QTest::newRow("stand-in without vtme-raw")
+            << "m.tmx" << replaced(OddTmx, "name=\"vtme-raw\"", "name=\"other\"") << Tsx
             << QByteArray("cell 3,0 holds the stand-in tile, but the layer has no vtme-raw to say "
                           "which value it stands for");
-        QTest::newRow("vtme-raw of 493") << "m.tmx" << withRaw(rawList(493)) << Tsx
+        QTest::newRow("vtme-raw of 493")
+            << "m.tmx" << withRaw(rawList(493)) << Tsx
             << QByteArray("vtme-raw is not 494 integers in the 32-bit range: it holds 493");
-        QTest::newRow("vtme-raw of 495") << "m.tmx" << withRaw(rawList(495)) << Tsx
+        QTest::newRow("vtme-raw of 495")
+            << "m.tmx" << withRaw(rawList(495)) << Tsx
             << QByteArray("vtme-raw is not 494 integers in the 32-bit range: it holds more");
-        QTest::newRow("vtme-raw past 32 bits") << "m.tmx" << withRaw(rawList(494, "2147483648"))
-            << Tsx << QByteArray("vtme-raw is not 494 integers in the 32-bit range: item 494 is "
-                                 "'2147483648'");
-        QTest::newRow("vtme-raw with an empty item") << "m.tmx" << withRaw(rawList(494, ""))
-            << Tsx << QByteArray("vtme-raw is not 494 integers in the 32-bit range: item 494 is ''");
-        QTest::newRow("no tileset file") << "m.tmx" << Tmx << QByteArray()
+        QTest::newRow("vtme-raw past 32 bits")
+            << "m.tmx" << withRaw(rawList(494, "2147483648")) << Tsx
+            << QByteArray("vtme-raw is not 494 integers in the 32-bit range: item 494 is "
+                          "'2147483648'");
+        QTest::newRow("vtme-raw with an empty item")
+            << "m.tmx" << withRaw(rawList(494, "")) << Tsx
+            << QByteArray("vtme-raw is not 494 integers in the 32-bit range: item 494 is ''");
+        QTest::newRow("no tileset file")
+            << "m.tmx" << Tmx << QByteArray()
             << QByteArray("tileset 'vtme-tiles.tsx' cannot be read: File not found");
-        QTest::newRow("tileset is not XML") << "m.tmx" << Tmx << QByteArray("<tileset")
+        QTest::newRow("tileset is not XML")
+            << "m.tmx" << Tmx << QByteArray("<tileset")
             << QByteArray("tileset 'vtme-tiles.tsx' cannot be read: malformed XML at line 1: "
                           "Premature end of document");
-        QTest::newRow("malformed XML") << "m.tmx" << Tmx.left(300) << Tsx
+        QTest::newRow("malformed XML")
+            << "m.tmx" << Tmx.left(300) << Tsx
             << QByteArray("malformed XML at line 4: Premature end of document");
-        QTest::newRow("entity declarations") << "m.tmx"
+        QTest::newRow("entity declarations")
+            << "m.tmx"
             << QByteArray("<?xml version=\"1.0\"?>\n<!DOCTYPE map [<!ENTITY a \"x\">]>\n<map/>")
             << Tsx << QByteArray("XML with a document type declaration is not read");
-        QTest::newRow("neither XML nor JSON") << "m.tmx" << QByteArray(" 0  \r\n") << Tsx
-            << QByteArray("not a TMX or TMJ map");
-        QTest::newRow("malformed JSON") << "m.json" << Tmj.left(40) << Tsx
+        QTest::newRow("neither XML nor JSON")
+            << "m.tmx" << QByteArray(" 0  \r\n") << Tsx << QByteArray("not a TMX or TMJ map");
+        QTest::newRow("malformed JSON")
+            << "m.json" << Tmj.left(40) << Tsx
             << QByteArray("malformed JSON at byte 41: unterminated string");
-        QTest::newRow("TMJ staggered") << "m.tmj" << replaced(Tmj, "orthogonal", "staggered")
-            << Tsx << QByteArray("the map is 'staggered', not orthogonal");
+        QTest::newRow("TMJ staggered") << "m.tmj" << replaced(Tmj, "orthogonal", "staggered") << Tsx
+                                       << QByteArray("the map is 'staggered', not orthogonal");
         QTest::newRow("TMJ 18 rows") << "m.tmj"
-            << replaced(Tmj, "\"height\": 19,\n    \"infinite\"", "\"height\": 18,\n    \"infinite\"")
-            << Tsx << QByteArray("the map is 26 x 18 cells, not 26 x 19");
-        QTest::newRow("TMJ negative gid") << "m.tmj" << replaced(Tmj, "[\n                1,", "[\n                -1,")
-            << Tsx << QByteArray("layer data holds [-1], which is no gid");
-        QTest::newRow("TMJ 495 cells") << "m.tmj" << replaced(Tmj, "[\n                1,", "[\n                1,1,")
-            << Tsx << QByteArray("layer data holds 495 cells, not 494");
-        QTest::newRow("TMJ tileset not ours") << "m.tmj"
+                                     << replaced(Tmj, "\"height\": 19,\n    \"infinite\"",
+                                                 "\"height\": 18,\n    \"infinite\"")
+                                     << Tsx << QByteArray("the map is 26 x 18 cells, not 26 x 19");
+        QTest::newRow("TMJ negative gid")
+            << "m.tmj" << replaced(Tmj, "[\n                1,", "[\n                -1,") << Tsx
+            << QByteArray("layer data holds [-1], which is no gid");
+        QTest::newRow("TMJ 495 cells")
+            << "m.tmj" << replaced(Tmj, "[\n                1,", "[\n                1,1,") << Tsx
+            << QByteArray("layer data holds 495 cells, not 494");
+        QTest::newRow("TMJ tileset not ours")
+            << "m.tmj"
             << replaced(Tmj, "\"source\": \"vtme-tiles.tsx\"",
                         "\"tilecount\": 20, \"tilewidth\": 32, \"tileheight\": 64")
-            << QByteArray() << QByteArray("the tileset is not ours: it has 20 tiles of 32 x 64, not 20 of 32 x 32");
+            << QByteArray()
+            << QByteArray("the tileset is not ours: it has 20 tiles of 32 x 64, not 20 of 32 x 32");
         QTest::newRow("past the size bound") << "m.tmx" << Tmx + QByteArray(1 << 20, ' ') << Tsx
-            << QByteArray("larger than 1024 KiB");
+                                             << QByteArray("larger than 1024 KiB");
     }
     void refusals()
     {
@@ -287,7 +308,8 @@ private slots:
         QVERIFY(run.finished);
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.err.contains(kind == "laughs" ? "document type declaration"
-                                  : kind == "fifo" ? "not a regular file" : "larger than 1024 KiB"),
+                                  : kind == "fifo" ? "not a regular file"
+                                                   : "larger than 1024 KiB"),
                  run.err.constData());
         const long peak = peakKib(args);
         QVERIFY2(peak > 0 && peak < 64 * 1024, qPrintable(QString::number(peak) + " KiB"));
@@ -297,27 +319,33 @@ private slots:
     // Usage errors: exit 2, nothing written anywhere.
     void usageWritesNothing_data()
     {
-        QTest::addColumn<QStringList>("args"); // in a folder holding a.map, a2.map (a link to a.map), sub/a.map
+        QTest::addColumn<QStringList>(
+            "args"); // in a folder holding a.map, a2.map (a link to a.map), sub/a.map
         QTest::addColumn<QByteArray>("message");
-        QTest::newRow("OUT ends in .map") << QStringList{"--export", "tmx", "a.map", "b.MAP"}
+        QTest::newRow("OUT ends in .map")
+            << QStringList{"--export", "tmx", "a.map", "b.MAP"}
             << QByteArray("'b.MAP' ends in .map: --export writes tmx, not a map (to convert "
                           "several maps, use --out-dir)");
         QTest::newRow("OUT is MAP") << QStringList{"--export", "tmj", "a.map", "a2.map.tmj"}
-            << QByteArray("'a2.map.tmj' and 'a.map' are the same file");
-        QTest::newRow("the tileset is MAP") << QStringList{"--export", "tmx", "vtme-tiles.png", "o.tmx"}
+                                    << QByteArray("'a2.map.tmj' and 'a.map' are the same file");
+        QTest::newRow("the tileset is MAP")
+            << QStringList{"--export", "tmx", "vtme-tiles.png", "o.tmx"}
             << QByteArray("'./vtme-tiles.png' and 'vtme-tiles.png' are the same file");
-        QTest::newRow("name clash") << QStringList{"--export", "tmx", "--out-dir", "out", "a.map", "sub/a.map"}
+        QTest::newRow("name clash")
+            << QStringList{"--export", "tmx", "--out-dir", "out", "a.map", "sub/a.map"}
             << QByteArray("'a.map' and 'sub/a.map' would both be written to a.tmx");
-        QTest::newRow("out-dir output is a map") << QStringList{"--out-dir", "sub", "--export", "tmx", "a2.map"}
+        QTest::newRow("out-dir output is a map")
+            << QStringList{"--out-dir", "sub", "--export", "tmx", "a2.map"}
             << QByteArray("'sub/a2.tmx' and 'a2.map' are the same file");
         QTest::newRow("import over FILE") << QStringList{"--import", "a.map", "a2.map"}
-            << QByteArray("'a2.map' and 'a.map' are the same file");
+                                          << QByteArray("'a2.map' and 'a.map' are the same file");
         QTest::newRow("bad format") << QStringList{"--export", "tsx", "a.map", "o.tsx"}
-            << QByteArray("--export: 'tsx' is not tmx or tmj");
-        QTest::newRow("picture option") << QStringList{"--export", "tmx", "--grid", "a.map", "o.tmx"}
+                                    << QByteArray("--export: 'tsx' is not tmx or tmj");
+        QTest::newRow("picture option")
+            << QStringList{"--export", "tmx", "--grid", "a.map", "o.tmx"}
             << QByteArray("picture options have no effect with --export");
-        QTest::newRow("import one operand") << QStringList{"--import", "a.tmx"}
-            << QByteArray("--import takes FILE OUT.map");
+        QTest::newRow("import one operand")
+            << QStringList{"--import", "a.tmx"} << QByteArray("--import takes FILE OUT.map");
     }
     void usageWritesNothing()
     {
@@ -338,7 +366,9 @@ private slots:
         const auto listing = [&] {
             QStringList all;
             for (const QString &sub : {QString("."), QString("sub")}) {
-                for (const QFileInfo &info : QDir(dir.filePath(sub)).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+                for (const QFileInfo &info :
+                     QDir(dir.filePath(sub))
+                         .entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
                     all << sub + "/" + info.fileName() + ":" + QString::number(info.size());
                 }
             }
@@ -370,7 +400,8 @@ private slots:
         QVERIFY(writeFile(dir.filePath("c.map"), QByteArray::fromStdString(FormatMap(MapGrid()))));
         const QStringList args{"--export", "tmj", "--out-dir", "out", "a.map", "bad.map", "c.map"};
         RenderRun run = runRender(args, {}, dir.path());
-        QCOMPARE(run.err, QByteArray("vtme-render: bad.map:1: 'x' is not a valid integer value.\n"));
+        QCOMPARE(run.err,
+                 QByteArray("vtme-render: bad.map:1: 'x' is not a valid integer value.\n"));
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(readFile(dir.filePath("victim")), QByteArray("keep"));
         QVERIFY(!QFileInfo(dir.filePath("out/a.tmj")).isSymLink());
@@ -391,7 +422,8 @@ private slots:
         QCOMPARE(inodeOf(dir.filePath("out/vtme-tiles.png")), png);
         QVERIFY(inodeOf(dir.filePath("out/vtme-tiles.tsx")) != tsx);
         QCOMPARE(readFile(dir.filePath("out/vtme-tiles.tsx")), Tsx);
-        QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden).size(), 4); // no stray temporary file
+        QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden).size(),
+                 4); // no stray temporary file
     }
 
     // The tileset picture is the editor's tiles, then the unknown-value square.

@@ -115,17 +115,21 @@ private slots:
         mMaps = tiledCorpus(true);
         QStringList files;
         for (const auto &[name, map] : mMaps) {
-            QVERIFY(writeFile(path("maps/" + name + ".map"), QByteArray::fromStdString(FormatMap(map))));
+            QVERIFY(writeFile(path("maps/" + name + ".map"),
+                              QByteArray::fromStdString(FormatMap(map))));
             files << path("maps/" + name + ".map");
         }
         for (const char *format : {"tmx", "tmj"}) {
-            const RenderRun run = runRender(QStringList{"--export", format, "--out-dir", path("out")} + files);
+            const RenderRun run =
+                runRender(QStringList{"--export", format, "--out-dir", path("out")} + files);
             QCOMPARE(run.err, QByteArray());
             QCOMPARE(run.exitCode, 0);
         }
         for (int scale = 1; scale <= 3; ++scale) {
-            const RenderRun run = runRender(
-                QStringList{"--scale", QString::number(scale), "--out-dir", path(QString("png%1").arg(scale))} + files);
+            const RenderRun run =
+                runRender(QStringList{"--scale", QString::number(scale), "--out-dir",
+                                      path(QString("png%1").arg(scale))} +
+                          files);
             QCOMPARE(run.exitCode, 0);
         }
     }
@@ -165,7 +169,8 @@ private slots:
         QFETCH(QString, format);
         for (const char *target : {"tmx", "tmj"}) {
             const QString again = path("again/" + name + "-" + format + "." + target);
-            const ToolRun exported = tool(mTiled, {"--export-map", path("out/" + name + "." + format), again});
+            const ToolRun exported =
+                tool(mTiled, {"--export-map", path("out/" + name + "." + format), again});
             QCOMPARE(exported.exitCode, 0);
             const QString back = path("again/" + name + "-" + format + "-" + target + ".map");
             const RenderRun run = runRender({"--import", again, back});
@@ -191,14 +196,17 @@ private slots:
         QByteArray packed(int(compressBound(uLong(gids.size()))), '\0');
         uLongf size = uLongf(packed.size());
         QCOMPARE(compress(reinterpret_cast<Bytef *>(packed.data()), &size,
-                          reinterpret_cast<const Bytef *>(gids.constData()), uLong(gids.size())), Z_OK);
+                          reinterpret_cast<const Bytef *>(gids.constData()), uLong(gids.size())),
+                 Z_OK);
         packed.resize(qsizetype(size));
         QByteArray tmx = readFile(path("out/" + name + ".tmx"));
         const auto open = tmx.indexOf("<data encoding=\"csv\">");
         tmx.replace(open, tmx.indexOf("</data>") - open,
                     "<data encoding=\"base64\" compression=\"zlib\">" + packed.toBase64());
         QVERIFY(writeFile(path("out/zlib.tmx"), tmx));
-        QCOMPARE(tool(mTiled, {"--export-map", path("out/zlib.tmx"), path("again/zlib.tmx")}).exitCode, 0);
+        QCOMPARE(
+            tool(mTiled, {"--export-map", path("out/zlib.tmx"), path("again/zlib.tmx")}).exitCode,
+            0);
 
         QXmlStreamReader xml(readFile(path("again/zlib.tmx")));
         QString encoding;
@@ -209,7 +217,8 @@ private slots:
             }
         }
         QCOMPARE(encoding, QString("base64+zlib"));
-        const RenderRun run = runRender({"--import", path("again/zlib.tmx"), path("again/zlib.map")});
+        const RenderRun run =
+            runRender({"--import", path("again/zlib.tmx"), path("again/zlib.map")});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(readFile(path("again/zlib.map")), readFile(path("maps/" + name + ".map")));
     }
