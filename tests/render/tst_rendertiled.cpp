@@ -243,6 +243,30 @@ private slots:
         QVERIFY(back == map);
     }
 
+    // Another firstgid shifts every gid: gid g is tile g - firstgid.
+    void otherFirstGid()
+    {
+        const MapGrid map = tiledCorpus(false).back().second;
+        std::string bytes = tiled::ExportTmx(map, "vtme-tiles.tsx");
+        bytes.replace(bytes.find("firstgid=\"1\""), 12, "firstgid=\"5\"");
+        const auto open = bytes.find("<data encoding=\"csv\">") + 21;
+        const auto close = bytes.find("</data>");
+        std::string shifted;
+        for (std::size_t i = open; i < close;) {
+            const std::size_t end = bytes.find_first_of(",\n", i);
+            if (end == i) {
+                shifted += bytes[i++];
+                continue;
+            }
+            shifted += std::to_string(std::stoul(bytes.substr(i, end - i)) + 4);
+            i = end;
+        }
+        bytes.replace(open, close - open, shifted);
+        MapGrid back;
+        QCOMPARE(importBytes(mMapPath, bytes, back), std::string("ok"));
+        QVERIFY(back == map);
+    }
+
     // A zlib bomb inflates no further than one byte past the 494 gids.
     void compressedBomb()
     {

@@ -3,7 +3,9 @@
 // hostile files within a small memory budget, the usage errors that write
 // nothing, and the files under --out-dir (planted links replaced, the tileset
 // left alone when it is already right).
+#include "childrun.h"
 #include "editorerror.h"
+#include "folderwrite.h"
 #include "mapfile.h"
 #include "renderrun.h"
 #include "tiledcorpus.h"
@@ -16,9 +18,13 @@
 #include <QtTest>
 
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -102,6 +108,20 @@ long peakKib(const QStringList &args)
         return -1;
     }
     return usage.ru_maxrss;
+}
+
+// Every fsync of this process fails with EIO from now on.
+bool FailEveryFsync()
+{
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fsync, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
 } // namespace
@@ -424,6 +444,28 @@ private slots:
         QCOMPARE(readFile(dir.filePath("out/vtme-tiles.tsx")), Tsx);
         QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden).size(),
                  4); // no stray temporary file
+    }
+
+    // A file under --out-dir replaces the old one only once it is on disk: a
+    // failing fsync leaves the old file and no temporary file.
+    void folderWriteSyncFails()
+    {
+        QTemporaryDir dir;
+        QVERIFY(writeFile(dir.filePath("a.tmx"), "old"));
+        const std::string folder = dir.path().toStdString();
+        const std::string result = RunInChild([&]() -> std::string {
+            if (!FailEveryFsync()) {
+                return "skip";
+            }
+            render::ReplaceInFolder(folder, "a.tmx", "new");
+            return "ok";
+        });
+        if (result == "skip") {
+            QSKIP("cannot install a seccomp filter in a child process here");
+        }
+        QCOMPARE(QString::fromStdString(result), QString("I/O error 5"));
+        QCOMPARE(readFile(dir.filePath("a.tmx")), QByteArray("old"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.tmx"});
     }
 
     // The tileset picture is the editor's tiles, then the unknown-value square.
