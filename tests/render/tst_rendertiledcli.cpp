@@ -340,7 +340,7 @@ private slots:
     void usageWritesNothing_data()
     {
         QTest::addColumn<QStringList>(
-            "args"); // in a folder holding a.map, a2.map (a link to a.map), sub/a.map
+            "args"); // in a folder holding a.map, links to it, sub/a.map, m.tmx and its tileset
         QTest::addColumn<QByteArray>("message");
         QTest::newRow("OUT ends in .map")
             << QStringList{"--export", "tmx", "a.map", "b.MAP"}
@@ -359,6 +359,9 @@ private slots:
             << QByteArray("'sub/a2.tmx' and 'a2.map' are the same file");
         QTest::newRow("import over FILE") << QStringList{"--import", "a.map", "a2.map"}
                                           << QByteArray("'a2.map' and 'a.map' are the same file");
+        QTest::newRow("import over its tileset")
+            << QStringList{"--import", "m.tmx", "vtme-tiles.tsx"}
+            << QByteArray("'vtme-tiles.tsx' and 'vtme-tiles.tsx' are the same file");
         QTest::newRow("bad format") << QStringList{"--export", "tsx", "a.map", "o.tsx"}
                                     << QByteArray("--export: 'tsx' is not tmx or tmj");
         QTest::newRow("picture option")
@@ -377,6 +380,8 @@ private slots:
         for (const char *name : {"a.map", "sub/a.map", "vtme-tiles.png"}) {
             QVERIFY(writeFile(dir.filePath(name), map));
         }
+        QVERIFY(writeFile(dir.filePath("m.tmx"), Tmx));
+        QVERIFY(writeFile(dir.filePath("vtme-tiles.tsx"), Tsx));
         QVERIFY(::link(dir.filePath("a.map").toLocal8Bit().constData(),
                        dir.filePath("a2.map").toLocal8Bit().constData()) == 0);
         QVERIFY(::link(dir.filePath("a.map").toLocal8Bit().constData(),
