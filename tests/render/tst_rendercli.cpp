@@ -45,11 +45,13 @@ MapGrid patternMap(int seed = 0)
     return map;
 }
 
-// What --text should print for map: built here, cell by cell.
-QByteArray textOf(const MapGrid &map)
+// What --text (or, numbered, --textconv) should print for map: built here, cell by cell.
+QByteArray textOf(const MapGrid &map, bool numbered = false)
 {
     QByteArray text;
     for (int r = 0; r < MapRows; ++r) {
+        if (numbered)
+            text += "row " + QByteArray::number(r) + ": ";
         QList<QByteArray> row;
         for (int c = 0; c < MapCols; ++c) {
             row << QByteArray::number(map.GetCell(c, r));
@@ -170,7 +172,7 @@ void TestRenderCli::verdictsOfTheReaderTable()
     // For git: never a failure, and a file that is no map comes out as it is.
     const RenderRun conv = run({"--textconv", "case.map"});
     QVERIFY(conv.finished);
-    QCOMPARE(conv.out, failingLine > 0 ? bytes : textOf(read));
+    QCOMPARE(conv.out, failingLine > 0 ? bytes : textOf(read, true));
     QCOMPARE(conv.err, failingLine > 0 ? "vtme-render: " + reported : QByteArray());
     QCOMPARE(conv.exitCode, 0);
 }
