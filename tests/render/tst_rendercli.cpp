@@ -9,13 +9,17 @@
 #include "renderrun.h"
 #include "tileset.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -74,6 +78,55 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
+struct PeakRun
+{
+    int exitCode = -1;
+    long peakKiB = 0; // the program's peak resident size
+};
+
+// Runs vtme-render with standard input and output from and to files, and
+// takes its peak memory from the kernel's account of the finished child.
+PeakRun runForPeak(const QStringList &args, const QString &in, const QString &out)
+{
+    std::vector<QByteArray> storage{QByteArray(VTME_RENDER)};
+    for (const QString &arg : args)
+        storage.push_back(QFile::encodeName(arg));
+    std::vector<char *> argv;
+    for (QByteArray &arg : storage)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const QByteArray inName = QFile::encodeName(in);
+    const QByteArray outName = QFile::encodeName(out);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int input = ::open(inName.constData(), O_RDONLY);
+        const int output = ::open(outName.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (input < 0 || output < 0 || ::dup2(input, 0) < 0 || ::dup2(output, 1) < 0)
+            ::_exit(126);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    PeakRun run;
+    int status = 0;
+    rusage usage = {};
+    if (child > 0 && ::wait4(child, &status, 0, &usage) == child && WIFEXITED(status)) {
+        run.exitCode = WEXITSTATUS(status);
+        run.peakKiB = usage.ru_maxrss;
+    }
+    return run;
+}
+
+QByteArray sha256Hex(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
+QByteArray standIn(qint64 size, const QByteArray &hex)
+{
+    return "[vtme-render: not a map, " + QByteArray::number(size) + " bytes, SHA-256 " + hex +
+           "]\n";
+}
+
 } // namespace
 
 class TestRenderCli : public QObject
@@ -92,6 +145,9 @@ private slots:
     void badInput();
     void unreadableMap();
     void controlBytesAreEscaped();
+    void textconvStandIns_data();
+    void textconvStandIns();
+    void textconvOfAHugeFileInBoundedMemory();
     void standardInputAndOutput();
     void fullStandardOutput();
     void outDirWith100Maps();
@@ -306,9 +362,8 @@ void TestRenderCli::badInput_data()
         << QStringList{"-x", "good.map", "out.png"} << 2 << usage("unknown option '-x'");
     QTest::newRow("error before --help")
         << QStringList{"--colour", "--help"} << 2 << usage("unknown option '--colour'");
-    QTest::newRow("-- ends the options")
-        << QStringList{"--", "--grid", "out.png"} << 1
-        << QByteArray("vtme-render: --grid: File not found.\n");
+    QTest::newRow("-- ends the options") << QStringList{"--", "--grid", "out.png"} << 1
+                                         << QByteArray("vtme-render: --grid: File not found.\n");
     QTest::newRow("--grid with a value") << QStringList{"--grid=yes", "good.map", "out.png"} << 2
                                          << usage("option '--grid' takes no value");
 }
@@ -399,6 +454,71 @@ void TestRenderCli::controlBytesAreEscaped()
                                     "\\x7f' is not a valid integer value.\n"));
     QCOMPARE(render.exitCode, 1);
     QVERIFY(!QFile::exists(path("out.png")));
+}
+
+void TestRenderCli::textconvStandIns_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("fromStdin");
+    QTest::addColumn<QByteArray>("expected");
+
+    // Text lines of 100 bytes: the 64 KiB head ends inside one.
+    QByteArray line(99, 'a');
+    line += '\n';
+    const QByteArray eight =
+        line.repeated(8 * 1024 * 1024 / 100) + QByteArray(8 * 1024 * 1024 % 100, 'b');
+    QTest::newRow("text of 8 MiB, unchanged") << eight << false << eight;
+    const QByteArray more = eight + "c";
+    QTest::newRow("text over 8 MiB: its head and a stand-in")
+        << more << false << more.left(64 * 1024) + '\n' + standIn(more.size(), sha256Hex(more));
+    const QByteArray lines64 = (QByteArray(63, 'd') + '\n').repeated(140625); // 9,000,000 bytes
+    QTest::newRow("text over 8 MiB, head ends a line")
+        << lines64 << false << lines64.left(64 * 1024) + standIn(9000000, sha256Hex(lines64));
+    // Binary files of the sizes where SHA-256's padding changes.
+    for (const int size : {1, 55, 56, 63, 64, 65, 119, 120, 4097}) {
+        QByteArray binary(size, 'x');
+        binary[size / 2] = '\0';
+        QTest::newRow(qPrintable(QStringLiteral("binary of %1 bytes").arg(size)))
+            << binary << false << standIn(size, sha256Hex(binary));
+    }
+    const QByteArray png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\3@", 20);
+    QTest::newRow("binary from standard input") << png << true << standIn(20, sha256Hex(png));
+    QTest::newRow("empty file, unchanged") << QByteArray() << false << QByteArray();
+}
+
+// A file that is no map: unchanged while it is small text, else a stand-in
+// (its head when text, then its size and SHA-256, computed here by Qt), in
+// bounded memory, exit status 0.
+void TestRenderCli::textconvStandIns()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, fromStdin);
+    QFETCH(QByteArray, expected);
+    QVERIFY(writeFile(path("file.map"), bytes));
+
+    const PeakRun result = runForPeak({"--textconv", fromStdin ? "-" : path("file.map")},
+                                      path("file.map"), path("out"));
+    QCOMPARE(result.exitCode, 0);
+    const QByteArray out = readFile(path("out"));
+    QCOMPARE(out.size(), expected.size());
+    QVERIFY(out == expected);
+}
+
+// The stand-in of a 1 GB sparse file, streamed: the peak stays far below the file.
+void TestRenderCli::textconvOfAHugeFileInBoundedMemory()
+{
+    QFile huge(path("huge.map"));
+    QVERIFY(huge.open(QIODevice::WriteOnly));
+    QVERIFY(huge.resize(qint64(1) << 30));
+    huge.close();
+    const PeakRun result =
+        runForPeak({"--textconv", path("huge.map")}, QStringLiteral("/dev/null"), path("out"));
+    QCOMPARE(result.exitCode, 0);
+    // sha256sum of 1 GiB of NUL bytes.
+    QCOMPARE(readFile(path("out")),
+             standIn(qint64(1) << 30,
+                     "49bc20df15e412a64472421e13fe86ff1c5165e18b2afccf160d4dc19fe68a14"));
+    QVERIFY2(result.peakKiB <= 64 * 1024, qPrintable(QString::number(result.peakKiB)));
 }
 
 void TestRenderCli::standardInputAndOutput()
@@ -553,12 +673,13 @@ void TestRenderCli::helpAndVersion_data()
                             << QByteArray("Usage: vtme-render [OPTION]... MAP PNG\n");
     QTest::newRow("--help among others")
         << QStringList{"a.map", "--help", "b.png"} << QByteArray("Usage: vtme-render");
-    QTest::newRow("-h") << QStringList{"-h"} << QByteArray("Usage: vtme-render [OPTION]... MAP PNG\n");
+    QTest::newRow("-h") << QStringList{"-h"}
+                        << QByteArray("Usage: vtme-render [OPTION]... MAP PNG\n");
     // As GNU programs answer: at once, whatever else is on the line.
     QTest::newRow("--help with a mode and a bad operand count")
         << QStringList{"--check", "--help"} << QByteArray("Usage: vtme-render");
-    QTest::newRow("abbreviated --help") << QStringList{"--he", "--scale=9"}
-                                        << QByteArray("Usage: vtme-render");
+    QTest::newRow("abbreviated --help")
+        << QStringList{"--he", "--scale=9"} << QByteArray("Usage: vtme-render");
     const QByteArray version = "vtme-render (Vantrel Map Editor) " VTME_VERSION "\nLicense: MIT\n";
     QTest::newRow("--version") << QStringList{"--version"} << version;
     QTest::newRow("-V") << QStringList{"-V", "a.map"} << version;
