@@ -145,6 +145,9 @@ private slots:
     void badInput();
     void unreadableMap();
     void controlBytesAreEscaped();
+    void c1ControlsAreEscaped_data();
+    void c1ControlsAreEscaped();
+    void validMapWithAHostileName();
     void textconvStandIns_data();
     void textconvStandIns();
     void textconvOfAHugeFileInBoundedMemory();
@@ -454,6 +457,66 @@ void TestRenderCli::controlBytesAreEscaped()
                                     "\\x7f' is not a valid integer value.\n"));
     QCOMPARE(render.exitCode, 1);
     QVERIFY(!QFile::exists(path("out.png")));
+}
+
+void TestRenderCli::c1ControlsAreEscaped_data()
+{
+    QTest::addColumn<QByteArray>("line"); // line 1 of a rejected map
+    QTest::addColumn<QByteArray>("shown");
+    QTest::newRow("raw CSI byte") << QByteArray("x\x9b"
+                                                "2J")
+                                  << QByteArray("x\\x9b2J");
+    QTest::newRow("every raw C1 byte") << QByteArray("\x80\x9f") << QByteArray("\\x80\\x9f");
+    QTest::newRow("U+009B in UTF-8") << QByteArray("x\xc2\x9b"
+                                                   "2J")
+                                     << QByteArray("x\\xc2\\x9b2J");
+    QTest::newRow("U+0080 and U+0085")
+        << QByteArray("\xc2\x80\xc2\x85") << QByteArray("\\xc2\\x80\\xc2\\x85");
+    // Characters whose later bytes lie in 0x80 to 0x9f are text, not controls.
+    QTest::newRow("U+00A0, e acute, U+00DB, euro sign")
+        << QByteArray("\xc2\xa0\xc3\xa9\xc3\x9b\xe2\x82\xac")
+        << QByteArray("\xc2\xa0\xc3\xa9\xc3\x9b\xe2\x82\xac");
+    QTest::newRow("four-byte character")
+        << QByteArray("\xf0\x9f\x97\xba") << QByteArray("\xf0\x9f\x97\xba");
+    QTest::newRow("overlong CSI") << QByteArray("\xc0\x9b") << QByteArray("\xc0\\x9b");
+    QTest::newRow("cut short") << QByteArray("\xe2\x82") << QByteArray("\xe2\\x82");
+    QTest::newRow("surrogate") << QByteArray("\xed\xa0\x80") << QByteArray("\xed\xa0\\x80");
+    QTest::newRow("Latin-1 text") << QByteArray("caf\xe9 \x85") << QByteArray("caf\xe9 \\x85");
+}
+
+// C1 controls in a rejected line and in the file's name, in --check's output
+// and in the messages of the other modes.
+void TestRenderCli::c1ControlsAreEscaped()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QByteArray, shown);
+    // Arguments pass through QString, so the name holds only valid UTF-8.
+    const QByteArray name = "m\xc2\x9b"
+                            "1m.map";
+    QVERIFY(writeFile(path(QFile::decodeName(name)), line + "\r\n"));
+    const QString map = QFile::decodeName(name);
+    const QByteArray message =
+        "m\\xc2\\x9b1m.map:1: '" + shown + "' is not a valid integer value.\n";
+
+    const RenderRun check = run({"--check", map});
+    QCOMPARE(check.out, message);
+    QCOMPARE(check.exitCode, 1);
+    QCOMPARE(run({"--text", map}).err, "vtme-render: " + message);
+    QCOMPARE(run({"--textconv", map}).err, "vtme-render: " + message);
+    QVERIFY(writeFile(path("good.map"), mapBytes(patternMap())));
+    const RenderRun diff = run({"--diff", "good.map", map});
+    QCOMPARE(diff.err, "vtme-render: " + message);
+    QCOMPARE(diff.exitCode, 2);
+}
+
+// A map the editor opens, whose name would drive a terminal: its ok line too.
+void TestRenderCli::validMapWithAHostileName()
+{
+    const QByteArray name = "two\nlines\x1b[31m\xc2\x9b.map";
+    QVERIFY(writeFile(path(QFile::decodeName(name)), mapBytes(patternMap())));
+    const RenderRun check = run({"--check", QFile::decodeName(name)});
+    QCOMPARE(check.out, QByteArray("two\\x0alines\\x1b[31m\\xc2\\x9b.map: ok\n"));
+    QCOMPARE(check.exitCode, 0);
 }
 
 void TestRenderCli::textconvStandIns_data()
