@@ -5,6 +5,7 @@
 #include "mapinput.h"
 #include "options.h"
 #include "output.h"
+#include "outputguard.h"
 #include "picture.h"
 #include "picturesettings.h"
 #include "report.h"
@@ -33,13 +34,25 @@ void WritePicture(const std::string &path, const QImage &image)
     NamingFile(path, [&] { SaveFile(path, png); });
 }
 
+// What a mode reads besides its maps.
+std::vector<std::string> WithSettings(std::vector<std::string> inputs, const Options &options)
+{
+    if (options.settingsFile) {
+        inputs.push_back(*options.settingsFile);
+    }
+    return inputs;
+}
+
 int RenderOne(const Options &options)
 {
+    const std::string &png = options.operands[1];
+    RefuseMapName(png, "picture");
+    RefuseSameFiles(WithSettings({options.operands[0]}, options), {png});
     const PictureOptions picture = ResolvePicture(options);
     MapGrid map;
     ReadMapFrom(options.operands[0], map);
     const TileSet tiles;
-    WritePicture(options.operands[1], RenderPicture(map, picture, tiles));
+    WritePicture(png, RenderPicture(map, picture, tiles));
     return ExitOk;
 }
 
@@ -78,6 +91,7 @@ int RenderMany(const Options &options)
         }
         targets.push_back(target + name);
     }
+    RefuseSameFiles(WithSettings(options.operands, options), targets);
     const PictureOptions picture = ResolvePicture(options);
     NamingFile(options.outDir, [&] {
         struct stat st = {};
@@ -106,10 +120,12 @@ int RenderMany(const Options &options)
 
 int DiffPicture(const Options &options)
 {
+    const std::string &png = options.operands[2];
+    RefuseMapName(png, "picture");
+    RefuseSameFiles(WithSettings({options.operands[0], options.operands[1]}, options), {png});
     const PictureOptions picture = ResolvePicture(options);
     const MapPair maps = ReadMapPair(options);
     const std::vector<CellChange> changes = DiffMaps(maps.before, maps.after);
-    const std::string &png = options.operands[2];
     const TileSet tiles;
     WritePicture(png, RenderPicture(maps.after, picture, tiles, changes));
     // The picture has standard output: the list must not run into it.

@@ -367,6 +367,33 @@ void TestRenderCli::badInput_data()
         << QStringList{"--colour", "--help"} << 2 << usage("unknown option '--colour'");
     QTest::newRow("-- ends the options") << QStringList{"--", "--grid", "out.png"} << 1
                                          << QByteArray("vtme-render: --grid: File not found.\n");
+    // No picture over an input: by device and inode, links followed, or by a map's name.
+    const QByteArray mapName = ": to draw several maps, use --out-dir DIR";
+    QTest::newRow("picture named like a map")
+        << QStringList{"good.map", "second.map"} << 2
+        << QByteArray("vtme-render: 'second.map' is a map's name, not a picture's" + mapName +
+                      "\n");
+    QTest::newRow("new picture named like a map, any case")
+        << QStringList{"good.map", "new.MaP"} << 2
+        << QByteArray("vtme-render: 'new.MaP' is a map's name, not a picture's" + mapName + "\n");
+    QTest::newRow("picture is the map through a link")
+        << QStringList{"good.map", "link.png"} << 2
+        << QByteArray("vtme-render: 'good.map' and 'link.png' are the same file\n");
+    QTest::newRow("picture is the map through a hard link")
+        << QStringList{"good.map", "hard.png"} << 2
+        << QByteArray("vtme-render: 'good.map' and 'hard.png' are the same file\n");
+    QTest::newRow("picture is the settings file")
+        << QStringList{"--settings", "bad.ini", "good.map", "ini.png"} << 2
+        << QByteArray("vtme-render: 'bad.ini' and 'ini.png' are the same file\n");
+    QTest::newRow("--diff picture is NEW")
+        << QStringList{"--diff", "second.map", "good.map", "hard.png"} << 2
+        << QByteArray("vtme-render: 'good.map' and 'hard.png' are the same file\n");
+    QTest::newRow("--diff picture named like a map")
+        << QStringList{"--diff", "second.map", "good.map", "good.map"} << 2
+        << QByteArray("vtme-render: 'good.map' is a map's name, not a picture's" + mapName + "\n");
+    QTest::newRow("--out-dir picture is a map")
+        << QStringList{"--out-dir", ".", "second.map", "good.map"} << 2
+        << QByteArray("vtme-render: 'good.map' and './good.png' are the same file\n");
     QTest::newRow("--grid with a value") << QStringList{"--grid=yes", "good.map", "out.png"} << 2
                                          << usage("option '--grid' takes no value");
 }
@@ -383,6 +410,13 @@ void TestRenderCli::badInput()
         bad += k == 30 ? " abc  \r\n" : " 1  \r\n";
     QVERIFY(writeFile(path("bad.map"), bad));
     QVERIFY(writeFile(path("bad.ini"), "grid=true\r\ngridcolor=zz \r\n"));
+    QVERIFY(writeFile(path("second.map"), mapBytes(patternMap(1))));
+    QVERIFY(QFile::link("good.map", path("link.png")));
+    QVERIFY(QFile::link("good.map", path("good.png")));
+    QVERIFY(QFile::link("bad.ini", path("ini.png")));
+    QCOMPARE(::link(QFile::encodeName(path("good.map")).constData(),
+                    QFile::encodeName(path("hard.png")).constData()),
+             0);
     QVERIFY(QDir(mDir->path()).mkdir("folder"));
     QCOMPARE(::mkfifo(QFile::encodeName(path("fifo")).constData(), 0644), 0);
     // A picture from before: a failed run must leave it as it was.
@@ -396,6 +430,8 @@ void TestRenderCli::badInput()
     QCOMPARE(result.exitCode, exitCode);
     QCOMPARE(result.out, QByteArray());
     QCOMPARE(readFile(path("out.png")), QByteArray("old picture"));
+    QCOMPARE(readFile(path("good.map")), mapBytes(patternMap()));
+    QCOMPARE(readFile(path("second.map")), mapBytes(patternMap(1)));
     QCOMPARE(QDir(mDir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
              before);
 }
