@@ -8,6 +8,7 @@
 #include "outputguard.h"
 #include "picture.h"
 #include "picturesettings.h"
+#include "replacefile.h"
 #include "report.h"
 #include "safesave.h"
 #include "textmodes.h"
@@ -72,6 +73,7 @@ int RenderMany(const Options &options)
     // Every name is settled before the first picture is written.
     std::map<std::string, std::string> firstMapOf;
     std::vector<std::string> targets;
+    std::vector<std::string> names;
     for (const std::string &map : options.operands) {
         if (IsStdStream(map)) {
             throw UsageError("--out-dir needs map files: standard input has no name");
@@ -90,6 +92,7 @@ int RenderMany(const Options &options)
             target += '/';
         }
         targets.push_back(target + name);
+        names.push_back(name);
     }
     RefuseSameFiles(WithSettings(options.operands, options), targets);
     const PictureOptions picture = ResolvePicture(options);
@@ -109,7 +112,10 @@ int RenderMany(const Options &options)
         try {
             MapGrid map;
             ReadMapFrom(options.operands[i], map);
-            WritePicture(targets[i], RenderPicture(map, picture, tiles));
+            const std::string png = EncodePng(RenderPicture(map, picture, tiles));
+            // The name in that folder itself is replaced, never followed: a link
+            // planted there by someone else leads nowhere.
+            NamingFile(targets[i], [&] { ReplaceInFolder(options.outDir, names[i], png); });
         } catch (const FileError &error) {
             Report(error);
             status = ExitFailed;

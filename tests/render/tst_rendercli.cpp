@@ -157,6 +157,9 @@ private slots:
     void outDirRefusesClashingNames_data();
     void outDirRefusesClashingNames();
     void outDirGoesOnPastABadMap();
+    void outDirReplacesTheNameItself_data();
+    void outDirReplacesTheNameItself();
+    void picturePathFollowsALink();
     void helpAndVersion_data();
     void helpAndVersion();
 
@@ -762,6 +765,80 @@ void TestRenderCli::outDirGoesOnPastABadMap()
     const RenderRun noFolder = run({"--out-dir", "no/such/folder", "first.map"});
     QCOMPARE(noFolder.err, QByteArray("vtme-render: no/such/folder: Invalid filename.\n"));
     QCOMPARE(noFolder.exitCode, 1);
+}
+
+void TestRenderCli::outDirReplacesTheNameItself_data()
+{
+    QTest::addColumn<QString>("planted"); // what pictures/island.png is before the run
+    QTest::newRow("nothing") << "";
+    QTest::newRow("an old picture, mode 0600") << "old";
+    QTest::newRow("a link to a file outside") << "link";
+    QTest::newRow("a dangling link") << "dangling";
+    QTest::newRow("a hard link of a file outside") << "hard";
+    QTest::newRow("a folder") << "folder";
+}
+
+// As another user could leave the out folder: whatever holds the picture's name
+// is replaced, what a link leads to is never written, nothing else is left.
+void TestRenderCli::outDirReplacesTheNameItself()
+{
+    QFETCH(QString, planted);
+    QVERIFY(QDir(mDir->path()).mkdir("pictures"));
+    QVERIFY(writeFile(path("island.map"), mapBytes(patternMap(4))));
+    QVERIFY(writeFile(path("notes.txt"), "the victim's notes\n"));
+    const QString target = path("pictures/island.png");
+    const QByteArray name = QFile::encodeName(target);
+    if (planted == "old") {
+        QVERIFY(writeFile(target, "old picture"));
+        QCOMPARE(::chmod(name.constData(), 0600), 0);
+    } else if (planted == "link") {
+        QVERIFY(QFile::link(path("notes.txt"), target));
+    } else if (planted == "dangling") {
+        QVERIFY(QFile::link(path("gone.txt"), target));
+    } else if (planted == "hard") {
+        QCOMPARE(::link(QFile::encodeName(path("notes.txt")).constData(), name.constData()), 0);
+    } else if (planted == "folder") {
+        QVERIFY(QDir(mDir->path()).mkdir("pictures/island.png"));
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+
+    const RenderRun result = run({"--out-dir", "pictures", "island.map"});
+    QVERIFY(result.finished);
+    QCOMPARE(readFile(path("notes.txt")), QByteArray("the victim's notes\n"));
+    QVERIFY(!QFileInfo::exists(path("gone.txt")));
+    QCOMPARE(QDir(path("pictures"))
+                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+             QStringList{"island.png"});
+    if (planted == "folder") {
+        QCOMPARE(result.err, QByteArray("vtme-render: pictures/island.png: File access denied.\n"));
+        QCOMPARE(result.exitCode, 1);
+        QVERIFY(QFileInfo(target).isDir());
+        return;
+    }
+    QCOMPARE(result.err, QByteArray());
+    QCOMPARE(result.exitCode, 0);
+    struct stat st = {};
+    QCOMPARE(::lstat(name.constData(), &st), 0);
+    QVERIFY(S_ISREG(st.st_mode));
+    QCOMPARE(st.st_nlink, nlink_t(1));
+    // The user's own picture keeps its rights; a new file has a plain create's.
+    QCOMPARE(st.st_mode & 07777, planted == "old" ? mode_t(0600) : 0666 & ~mask);
+    QVERIFY(loadPng(target) == render::RenderPicture(patternMap(4), {}, TileSet()));
+}
+
+// MAP PNG writes as maps are written: a link the user names is followed.
+void TestRenderCli::picturePathFollowsALink()
+{
+    QVERIFY(writeFile(path("island.map"), mapBytes(patternMap(5))));
+    QVERIFY(QDir(mDir->path()).mkdir("real"));
+    QVERIFY(writeFile(path("real/island.png"), "old picture"));
+    QVERIFY(QFile::link(path("real/island.png"), path("island.png")));
+    const RenderRun result = run({"island.map", "island.png"});
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY(QFileInfo(path("island.png")).isSymLink());
+    QVERIFY(loadPng(path("real/island.png")) ==
+            render::RenderPicture(patternMap(5), {}, TileSet()));
 }
 
 void TestRenderCli::helpAndVersion_data()
