@@ -2,12 +2,14 @@
 
 #include "editorerror.h"
 #include "fileerrors.h"
-#include "folderwrite.h"
+#include "folderentry.h"
 #include "mapfile.h"
 #include "mapgrid.h"
 #include "mapinput.h"
 #include "output.h"
+#include "outputguard.h"
 #include "picture.h"
+#include "replacefile.h"
 #include "report.h"
 #include "safesave.h"
 #include "tiledexport.h"
@@ -40,40 +42,6 @@ bool EndsWithMap(const std::string &path)
     std::transform(tail.begin(), tail.end(), tail.begin(),
                    [](unsigned char ch) { return char(std::tolower(ch)); });
     return tail == ".map";
-}
-
-// A name about to be written: follow says whether the write follows a final
-// symbolic link (a name the user gave) or replaces it (names in a folder).
-struct Output
-{
-    std::string path;
-    bool follow;
-};
-
-// Nothing is written over what is read: each output that exists is compared,
-// by device and inode, with every input.
-void RefuseSameFiles(const std::vector<Output> &outputs, const std::vector<std::string> &inputs)
-{
-    std::vector<std::pair<std::string, struct stat>> read;
-    for (const std::string &input : inputs) {
-        struct stat st = {};
-        if (!IsStdStream(input) && ::stat(input.c_str(), &st) == 0) {
-            read.emplace_back(input, st);
-        }
-    }
-    for (const Output &output : outputs) {
-        struct stat st = {};
-        const int got =
-            output.follow ? ::stat(output.path.c_str(), &st) : ::lstat(output.path.c_str(), &st);
-        if (got != 0) {
-            continue;
-        }
-        for (const auto &[input, in] : read) {
-            if (in.st_dev == st.st_dev && in.st_ino == st.st_ino) {
-                throw UsageError("'" + output.path + "' and '" + input + "' are the same file");
-            }
-        }
-    }
 }
 
 std::string InFolder(const std::string &folder, std::string_view name)
@@ -157,10 +125,8 @@ int ExportMaps(const Options &options)
                              ", not a map (to convert several maps, use --out-dir)");
         }
         const std::string folder = FolderOf(out);
-        RefuseSameFiles({{out, true},
-                         {InFolder(folder, tiled::TsxFileName), false},
-                         {InFolder(folder, tiled::PngFileName), false}},
-                        {mapPath});
+        RefuseSameFiles({mapPath}, {out, InFolder(folder, tiled::TsxFileName),
+                                    InFolder(folder, tiled::PngFileName)});
         MapGrid map;
         ReadMapFrom(mapPath, map);
         WriteTileset(folder);
@@ -172,8 +138,8 @@ int ExportMaps(const Options &options)
     // Every name is settled before anything is written.
     std::map<std::string, std::string> firstMapOf;
     std::vector<std::string> names;
-    std::vector<Output> outputs{{InFolder(options.outDir, tiled::TsxFileName), false},
-                                {InFolder(options.outDir, tiled::PngFileName), false}};
+    std::vector<std::string> outputs{InFolder(options.outDir, tiled::TsxFileName),
+                                     InFolder(options.outDir, tiled::PngFileName)};
     for (const std::string &map : options.operands) {
         if (IsStdStream(map)) {
             throw UsageError("--out-dir needs map files: standard input has no name");
@@ -192,9 +158,9 @@ int ExportMaps(const Options &options)
                              name);
         }
         names.push_back(name);
-        outputs.push_back({InFolder(options.outDir, name), false});
+        outputs.push_back(InFolder(options.outDir, name));
     }
-    RefuseSameFiles(outputs, options.operands);
+    RefuseSameFiles(options.operands, outputs);
     MakeFolder(options.outDir);
     WriteTileset(options.outDir);
     int status = ExitOk;
@@ -220,12 +186,12 @@ int ImportMap(const Options &options)
     if (IsStdStream(in)) {
         throw UsageError("--import needs a file: its tileset is looked up beside it");
     }
-    RefuseSameFiles({{out, true}}, {in});
+    RefuseSameFiles({in}, {out});
     MapGrid map;
     std::string tileset;
     NamingFile(in, [&] { tiled::ImportTiledFile(in, map, &tileset); });
     if (!tileset.empty()) {
-        RefuseSameFiles({{out, true}}, {tileset});
+        RefuseSameFiles({tileset}, {out});
     }
     if (IsStdStream(out)) {
         const std::string bytes = FormatMap(map);

@@ -5,9 +5,9 @@
 // left alone when it is already right).
 #include "childrun.h"
 #include "editorerror.h"
-#include "folderwrite.h"
 #include "mapfile.h"
 #include "renderrun.h"
+#include "replacefile.h"
 #include "tiledcorpus.h"
 #include "tiledexport.h"
 
@@ -347,18 +347,18 @@ private slots:
             << QByteArray("'b.MAP' ends in .map: --export writes tmx, not a map (to convert "
                           "several maps, use --out-dir)");
         QTest::newRow("OUT is MAP") << QStringList{"--export", "tmj", "a.map", "a2.map.tmj"}
-                                    << QByteArray("'a2.map.tmj' and 'a.map' are the same file");
+                                    << QByteArray("'a.map' and 'a2.map.tmj' are the same file");
         QTest::newRow("the tileset is MAP")
             << QStringList{"--export", "tmx", "vtme-tiles.png", "o.tmx"}
-            << QByteArray("'./vtme-tiles.png' and 'vtme-tiles.png' are the same file");
+            << QByteArray("'vtme-tiles.png' and './vtme-tiles.png' are the same file");
         QTest::newRow("name clash")
             << QStringList{"--export", "tmx", "--out-dir", "out", "a.map", "sub/a.map"}
             << QByteArray("'a.map' and 'sub/a.map' would both be written to a.tmx");
         QTest::newRow("out-dir output is a map")
             << QStringList{"--out-dir", "sub", "--export", "tmx", "a2.map"}
-            << QByteArray("'sub/a2.tmx' and 'a2.map' are the same file");
+            << QByteArray("'a2.map' and 'sub/a2.tmx' are the same file");
         QTest::newRow("import over FILE") << QStringList{"--import", "a.map", "a2.map"}
-                                          << QByteArray("'a2.map' and 'a.map' are the same file");
+                                          << QByteArray("'a.map' and 'a2.map' are the same file");
         QTest::newRow("import over its tileset")
             << QStringList{"--import", "m.tmx", "vtme-tiles.tsx"}
             << QByteArray("'vtme-tiles.tsx' and 'vtme-tiles.tsx' are the same file");
@@ -462,7 +462,7 @@ private slots:
             if (!FailEveryFsync()) {
                 return "skip";
             }
-            render::ReplaceInFolder(folder, "a.tmx", "new");
+            ReplaceInFolder(folder, "a.tmx", "new");
             return "ok";
         });
         if (result == "skip") {
