@@ -331,6 +331,10 @@ private slots:
                                   : kind == "fifo" ? "not a regular file"
                                                    : "larger than 1024 KiB"),
                  run.err.constData());
+        QVERIFY(!QFileInfo::exists(dir.filePath("out.map")));
+#ifdef __SANITIZE_ADDRESS__
+        QSKIP("the address sanitizer's shadow memory makes a peak figure meaningless");
+#endif
         const long peak = peakKib(args);
         QVERIFY2(peak > 0 && peak < 64 * 1024, qPrintable(QString::number(peak) + " KiB"));
         QVERIFY(!QFileInfo::exists(dir.filePath("out.map")));
