@@ -403,7 +403,7 @@ void TestRenderCli::badInput()
         bad += k == 30 ? " abc  \r\n" : " 1  \r\n";
     QVERIFY(writeFile(path("bad.map"), bad));
     QVERIFY(writeFile(path("bad.ini"), "grid=true\r\ngridcolor=zz \r\n"));
-    QVERIFY(writeFile(path("second.map"), mapBytes(patternMap(1))));
+    QVERIFY(writeFile(path("second.map"), mapBytes(PatternMap(1))));
     QVERIFY(QFile::link("good.map", path("link.png")));
     QVERIFY(QFile::link("good.map", path("good.png")));
     QVERIFY(QFile::link("bad.ini", path("ini.png")));
@@ -423,8 +423,8 @@ void TestRenderCli::badInput()
     QCOMPARE(result.exitCode, exitCode);
     QCOMPARE(result.out, QByteArray());
     QCOMPARE(readFile(path("out.png")), QByteArray("old picture"));
-    QCOMPARE(readFile(path("good.map")), mapBytes(patternMap()));
-    QCOMPARE(readFile(path("second.map")), mapBytes(patternMap(1)));
+    QCOMPARE(readFile(path("good.map")), mapBytes(PatternMap()));
+    QCOMPARE(readFile(path("second.map")), mapBytes(PatternMap(1)));
     QCOMPARE(QDir(mDir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
              before);
 }
@@ -532,7 +532,7 @@ void TestRenderCli::c1ControlsAreEscaped()
     QCOMPARE(check.exitCode, 1);
     QCOMPARE(run({"--text", map}).err, "vtme-render: " + message);
     QCOMPARE(run({"--textconv", map}).err, "vtme-render: " + message);
-    QVERIFY(writeFile(path("good.map"), mapBytes(patternMap())));
+    QVERIFY(writeFile(path("good.map"), mapBytes(PatternMap())));
     const RenderRun diff = run({"--diff", "good.map", map});
     QCOMPARE(diff.err, "vtme-render: " + message);
     QCOMPARE(diff.exitCode, 2);
@@ -542,7 +542,7 @@ void TestRenderCli::c1ControlsAreEscaped()
 void TestRenderCli::validMapWithAHostileName()
 {
     const QByteArray name = "two\nlines\x1b[31m\xc2\x9b.map";
-    QVERIFY(writeFile(path(QFile::decodeName(name)), mapBytes(patternMap())));
+    QVERIFY(writeFile(path(QFile::decodeName(name)), mapBytes(PatternMap())));
     const RenderRun check = run({"--check", QFile::decodeName(name)});
     QCOMPARE(check.out, QByteArray("two\\x0alines\\x1b[31m\\xc2\\x9b.map: ok\n"));
     QCOMPARE(check.exitCode, 0);
@@ -774,7 +774,7 @@ void TestRenderCli::outDirReplacesTheNameItself()
 {
     QFETCH(QString, planted);
     QVERIFY(QDir(mDir->path()).mkdir("pictures"));
-    QVERIFY(writeFile(path("island.map"), mapBytes(patternMap(4))));
+    QVERIFY(writeFile(path("island.map"), mapBytes(PatternMap(4))));
     QVERIFY(writeFile(path("notes.txt"), "the victim's notes\n"));
     const QString target = path("pictures/island.png");
     const QByteArray name = QFile::encodeName(target);
@@ -814,13 +814,13 @@ void TestRenderCli::outDirReplacesTheNameItself()
     QCOMPARE(st.st_nlink, nlink_t(1));
     // The user's own picture keeps its rights; a new file has a plain create's.
     QCOMPARE(st.st_mode & 07777, planted == "old" ? mode_t(0600) : 0666 & ~mask);
-    QVERIFY(loadPng(target) == render::RenderPicture(patternMap(4), {}, TileSet()));
+    QVERIFY(loadPng(target) == render::RenderPicture(PatternMap(4), {}, TileSet()));
 }
 
 // MAP PNG writes as maps are written: a link the user names is followed.
 void TestRenderCli::picturePathFollowsALink()
 {
-    QVERIFY(writeFile(path("island.map"), mapBytes(patternMap(5))));
+    QVERIFY(writeFile(path("island.map"), mapBytes(PatternMap(5))));
     QVERIFY(QDir(mDir->path()).mkdir("real"));
     QVERIFY(writeFile(path("real/island.png"), "old picture"));
     QVERIFY(QFile::link(path("real/island.png"), path("island.png")));
@@ -828,7 +828,7 @@ void TestRenderCli::picturePathFollowsALink()
     QCOMPARE(result.exitCode, 0);
     QVERIFY(QFileInfo(path("island.png")).isSymLink());
     QVERIFY(loadPng(path("real/island.png")) ==
-            render::RenderPicture(patternMap(5), {}, TileSet()));
+            render::RenderPicture(PatternMap(5), {}, TileSet()));
 }
 
 void TestRenderCli::helpAndVersion_data()
