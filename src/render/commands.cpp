@@ -7,6 +7,8 @@
 #include "inputfile.h"
 #include "mapgrid.h"
 #include "mapinput.h"
+#include "mapmerge.h"
+#include "mapfile.h"
 #include "maptext.h"
 #include "options.h"
 #include "picture.h"
@@ -14,6 +16,7 @@
 #include "safesave.h"
 #include "textreader.h"
 #include "tileset.h"
+#include "untiled.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -182,7 +185,12 @@ int Check(const Options &options)
         try {
             MapGrid map;
             ReadMapFrom(path, map);
-            line = EscapeControls(path) + ": ok\n";
+            line = options.strict ? UntiledCells(EscapeControls(path), map) : std::string();
+            if (line.empty()) {
+                line = EscapeControls(path) + ": ok\n";
+            } else {
+                status = ExitFailed;
+            }
         } catch (const FileError &error) {
             line = Describe(error) + '\n';
             status = ExitFailed;
@@ -240,6 +248,43 @@ int Diff(const Options &options)
     return changes.empty() ? ExitOk : 1;
 }
 
+// git's merge driver: BASE OURS THEIRS [PNG]; the result replaces OURS.
+int Merge(const Options &options)
+{
+    static constexpr const char *Roles[] = {"BASE", "OURS", "THEIRS"};
+    MapGrid maps[3];
+    for (int i = 0; i < 3; ++i) {
+        try {
+            ReadMapFrom(options.operands[std::size_t(i)], maps[i]);
+        } catch (const FileError &error) {
+            // An add/add merge has an empty BASE; any file may stand under a
+            // .map name. Nothing is merged and OURS stays as it is, so that git
+            // reports the conflict over the user's own file.
+            Report(error);
+            Err(std::string("--merge: ") + Roles[i] +
+                " is not a map the editor reads; nothing merged, OURS left as it was");
+            return ExitUsage;
+        }
+    }
+    const MapMerge result = MergeMaps(maps[0], maps[1], maps[2]);
+    if (options.operands.size() == 4) {
+        std::vector<CellChange> frames;
+        for (const MergeConflict &conflict : result.conflicts) {
+            frames.push_back({conflict.c, conflict.r, conflict.ours, conflict.theirs});
+        }
+        const TileSet tiles;
+        WritePicture(options.operands[3],
+                     RenderPicture(result.merged, ResolvePicture(options), tiles, frames));
+    }
+    const std::string &ours = options.operands[1];
+    NamingFile(ours, [&] { WriteMapFile(ours, result.merged); });
+    if (result.conflicts.empty()) {
+        return ExitOk;
+    }
+    WriteFd(STDERR_FILENO, FormatConflicts(result.conflicts), "standard error");
+    return ExitFailed;
+}
+
 int Dispatch(const Options &options)
 {
     switch (options.mode) {
@@ -261,6 +306,8 @@ int Dispatch(const Options &options)
         return TextConv(options);
     case Mode::Diff:
         return Diff(options);
+    case Mode::Merge:
+        return Merge(options);
     }
     return ExitFailed;
 }
@@ -280,7 +327,8 @@ int RunVtmeRender(const std::vector<std::string> &args)
         Err("Try 'vtme-render --help' for more information.", false);
         return ExitUsage;
     }
-    const int trouble = options.mode == Mode::Diff ? ExitUsage : ExitFailed;
+    const int trouble =
+        options.mode == Mode::Diff || options.mode == Mode::Merge ? ExitUsage : ExitFailed;
     try {
         return Dispatch(options);
     } catch (const UsageError &error) {

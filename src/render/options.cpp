@@ -19,7 +19,7 @@ struct ModeOption
 constexpr ModeOption ModeOptions[] = {
     {"--check", Mode::Check},    {"--text", Mode::Text}, {"--textconv", Mode::TextConv},
     {"--diff", Mode::Diff},      {"--help", Mode::Help}, {"--version", Mode::Version},
-    {"--out-dir", Mode::OutDir},
+    {"--out-dir", Mode::OutDir}, {"--merge", Mode::Merge},
 };
 
 const char *ModeName(Mode mode)
@@ -34,7 +34,8 @@ const char *ModeName(Mode mode)
 
 bool DrawsPicture(Mode mode)
 {
-    return mode == Mode::Render || mode == Mode::OutDir || mode == Mode::Diff;
+    return mode == Mode::Render || mode == Mode::OutDir || mode == Mode::Diff ||
+           mode == Mode::Merge;
 }
 
 // Splits "--name=value" into its parts; a plain "--name" gives no value.
@@ -72,6 +73,15 @@ void CheckOperandCount(const Options &options)
     case Mode::Diff:
         if (n < 2 || n > 3) {
             need("--diff takes OLD NEW and an optional PNG");
+        }
+        break;
+    case Mode::Merge:
+        if (n < 3 || n > 4) {
+            need("--merge takes BASE OURS THEIRS and an optional PNG");
+        }
+        // OURS is replaced by the result: it must be a file.
+        if (options.operands[1] == "-") {
+            need("--merge: OURS must be a file, not standard input");
         }
         break;
     case Mode::Help:
@@ -165,6 +175,9 @@ Options ParseOptions(const std::vector<std::string> &args)
             options.gridColorGiven = true;
         } else if (name == "--scale") {
             options.picture.scale = ParseScale(value());
+        } else if (name == "--strict") {
+            noValue();
+            options.strict = true;
         } else if (name == "--settings") {
             options.settingsFile = value();
         } else {
@@ -177,6 +190,9 @@ Options ParseOptions(const std::vector<std::string> &args)
     if (pictureOptions && !DrawsPicture(options.mode)) {
         throw UsageError(std::string("picture options have no effect with ") +
                          ModeName(options.mode));
+    }
+    if (options.strict && options.mode != Mode::Check) {
+        throw UsageError("--strict works only with --check");
     }
     CheckOperandCount(options);
     return options;

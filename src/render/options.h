@@ -8,7 +8,7 @@
 
 namespace vtme::render {
 
-enum class Mode { Render, OutDir, Check, Text, TextConv, Diff, Help, Version };
+enum class Mode { Render, OutDir, Check, Text, TextConv, Diff, Merge, Help, Version };
 
 // How a picture is drawn: as the editor's surface after Open, grid lines when
 // grid is on, enlarged by whole pixels.
@@ -29,6 +29,7 @@ struct Options
     PictureOptions picture;
     bool gridGiven = false;
     bool gridColorGiven = false;
+    bool strict = false; // --check: cells without a tile fail too
     std::optional<std::string> settingsFile;
     std::string outDir;
     std::vector<std::string> operands; // maps, pictures; "-" is standard input or output
