@@ -17,8 +17,8 @@ struct ModeOption
 };
 
 constexpr ModeOption ModeOptions[] = {
-    {"--check", Mode::Check},    {"--text", Mode::Text}, {"--textconv", Mode::TextConv},
-    {"--diff", Mode::Diff},      {"--help", Mode::Help}, {"--version", Mode::Version},
+    {"--check", Mode::Check},    {"--text", Mode::Text},   {"--textconv", Mode::TextConv},
+    {"--diff", Mode::Diff},      {"--help", Mode::Help},   {"--version", Mode::Version},
     {"--out-dir", Mode::OutDir}, {"--merge", Mode::Merge},
 };
 

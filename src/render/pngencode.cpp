@@ -66,8 +66,7 @@ void Warn(png_structp, png_const_charp) {}
 
 } // namespace
 
-std::string EncodePngRgb32(const uint32_t *pixels, int width, int height,
-                           std::size_t strideBytes)
+std::string EncodePngRgb32(const uint32_t *pixels, int width, int height, std::size_t strideBytes)
 {
     if (width <= 0 || height <= 0) {
         throw EditorError("PNG encoding failed: empty picture");

@@ -11,7 +11,6 @@ namespace vtme::render {
 // Written as 8-bit RGB with no filter and zlib level 1: tile art repeats
 // exactly, so filtering gains nothing and the fastest level already finds the
 // repeats. Always the same bytes for the same pixels. Throws EditorError.
-std::string EncodePngRgb32(const uint32_t *pixels, int width, int height,
-                           std::size_t strideBytes);
+std::string EncodePngRgb32(const uint32_t *pixels, int width, int height, std::size_t strideBytes);
 
 } // namespace vtme::render

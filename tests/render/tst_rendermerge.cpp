@@ -72,10 +72,10 @@ void TestRenderMerge::mergeRule_data()
 
     const Cells grass = filled();
     const Cells oursPainted = changed(grass, {{3, 2, 5}});
-    QTest::newRow("ours alone changed") << grass << oursPainted << grass << oursPainted
-                                        << QByteArray();
-    QTest::newRow("theirs alone changed") << grass << grass << oursPainted << oursPainted
-                                          << QByteArray();
+    QTest::newRow("ours alone changed")
+        << grass << oursPainted << grass << oursPainted << QByteArray();
+    QTest::newRow("theirs alone changed")
+        << grass << grass << oursPainted << oursPainted << QByteArray();
     QTest::newRow("both alike") << grass << oursPainted << oursPainted << oursPainted
                                 << QByteArray();
     QTest::newRow("nothing changed") << grass << grass << grass << grass << QByteArray();
@@ -110,15 +110,15 @@ void TestRenderMerge::mergeRule_data()
         halfTheirs[std::size_t(k)] = k % 2 == 0 ? everyOurs[std::size_t(k)] : Grass;
         everyTheirs[std::size_t(k)] = 100 + k;
         all += QByteArray::number(k % Cols) + ',' + QByteArray::number(k / Cols) + ": 1 -> " +
-               QByteArray::number(everyOurs[std::size_t(k)]) + " | " +
-               QByteArray::number(100 + k) + '\n';
+               QByteArray::number(everyOurs[std::size_t(k)]) + " | " + QByteArray::number(100 + k) +
+               '\n';
     }
-    QTest::newRow("every cell, half alike") << grass << everyOurs << halfTheirs << everyOurs
-                                            << QByteArray();
-    QTest::newRow("every cell, theirs taken") << grass << grass << everyOurs << everyOurs
-                                              << QByteArray();
-    QTest::newRow("every cell in conflict") << grass << everyOurs << everyTheirs << everyOurs
-                                            << all;
+    QTest::newRow("every cell, half alike")
+        << grass << everyOurs << halfTheirs << everyOurs << QByteArray();
+    QTest::newRow("every cell, theirs taken")
+        << grass << grass << everyOurs << everyOurs << QByteArray();
+    QTest::newRow("every cell in conflict")
+        << grass << everyOurs << everyTheirs << everyOurs << all;
 }
 
 void TestRenderMerge::mergeRule()
@@ -151,9 +151,10 @@ void TestRenderMerge::notAMap_data()
     QTest::addColumn<QByteArray>("role");
 
     QTest::newRow("empty BASE (add/add)") << 0 << QByteArray() << QByteArray("BASE");
-    QTest::newRow("text THEIRS") << 2 << QByteArray("Memory Configuration\n") << QByteArray("THEIRS");
-    QTest::newRow("picture as OURS") << 1 << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)
-                                     << QByteArray("OURS");
+    QTest::newRow("text THEIRS") << 2 << QByteArray("Memory Configuration\n")
+                                 << QByteArray("THEIRS");
+    QTest::newRow("picture as OURS")
+        << 1 << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << QByteArray("OURS");
     QByteArray short493 = editorBytes(filled());
     short493.chop(6);
     QTest::newRow("OURS one line short") << 1 << short493 << QByteArray("OURS");
@@ -181,8 +182,8 @@ void TestRenderMerge::notAMap()
     if (which == 1) {
         oursBytes = bytes;
     }
-    const RenderRun run = runRender({"--merge", path("base.map"), path("ours.map"),
-                                     path("theirs.map"), path("merged.png")});
+    const RenderRun run = runRender(
+        {"--merge", path("base.map"), path("ours.map"), path("theirs.map"), path("merged.png")});
     QVERIFY(run.finished);
     QCOMPARE(run.exitCode, 2);
     QCOMPARE(readFile(path("ours.map")), oursBytes);

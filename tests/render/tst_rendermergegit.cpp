@@ -225,8 +225,7 @@ void TestRenderMergeGit::notMapsConflict_data()
         << QByteArray("AA m.map\n") << QByteArray("BASE");
     QTest::newRow("a text under a .map name")
         << QByteArray(".text 0x401000 0x1a2\n") << QByteArray(".text 0x401000 0x1b0\n")
-        << QByteArray(".text 0x401000 0x1c4\n") << QByteArray("UU m.map\n")
-        << QByteArray("BASE");
+        << QByteArray(".text 0x401000 0x1c4\n") << QByteArray("UU m.map\n") << QByteArray("BASE");
 }
 
 void TestRenderMergeGit::notMapsConflict()
