@@ -1,5 +1,6 @@
-// The PNG encoder: pictures that decode to the pixels given (any row stride),
-// written as 8-bit RGB with no row filter at zlib's fastest level, and
+// The PNG encoder: pictures that decode to the pixels given (any row stride,
+// a palette up to 256 colors, RGB beyond), with no row filter at zlib's
+// fastest level, and
 // vtme-render loading no image plugin of Qt's to write them.
 #include "mergemaps.h"
 #include "pngencode.h"
@@ -66,9 +67,13 @@ void TestRenderPng::encodesAnyStride_data()
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
     QTest::addColumn<int>("padWords");
-    QTest::newRow("one pixel") << 1 << 1 << 0;
-    QTest::newRow("rows padded") << 7 << 5 << 3;
-    QTest::newRow("map size") << 832 << 608 << 0;
+    QTest::addColumn<int>("colors");
+    QTest::addColumn<int>("colorType"); // 3 palette, 2 RGB
+    QTest::newRow("one pixel") << 1 << 1 << 0 << 1 << 3;
+    QTest::newRow("rows padded") << 7 << 5 << 3 << 35 << 3;
+    QTest::newRow("256 colors") << 32 << 8 << 0 << 256 << 3;
+    QTest::newRow("257 colors") << 257 << 1 << 0 << 257 << 2;
+    QTest::newRow("map size, many colors") << 832 << 608 << 0 << 832 * 608 << 2;
 }
 
 void TestRenderPng::encodesAnyStride()
@@ -76,15 +81,18 @@ void TestRenderPng::encodesAnyStride()
     QFETCH(int, width);
     QFETCH(int, height);
     QFETCH(int, padWords);
+    QFETCH(int, colors);
+    QFETCH(int, colorType);
     const int stride = width + padWords;
     std::vector<uint32_t> pixels(std::size_t(stride * height));
     QImage expected(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < stride; ++x) {
-            // Padding holds what a wrong stride would show.
-            const uint32_t rgb = x < width
-                                     ? 0xFF000000u | uint32_t(x * 37 + y * 101) * 2654435761u >> 8
-                                     : 0xFFFF00FFu;
+            // Colors that share bytes and hash slots, in runs and alone; the
+            // padding holds what a wrong stride would show.
+            const uint32_t n = uint32_t(y * width + x) % uint32_t(colors);
+            const uint32_t rgb =
+                x < width ? 0xFF000000u | ((n * 0x010101u) ^ (n << 10)) : 0xFFFF00FFu;
             pixels[std::size_t(y * stride + x)] = rgb;
             if (x < width)
                 expected.setPixel(x, y, rgb);
@@ -92,9 +100,14 @@ void TestRenderPng::encodesAnyStride()
     }
     const std::string png =
         vtme::render::EncodePngRgb32(pixels.data(), width, height, std::size_t(stride) * 4);
-    const QImage decoded = decodePng(QByteArray::fromStdString(png));
+    const QByteArray bytes = QByteArray::fromStdString(png);
+    QCOMPARE(parsePng(bytes).colorType, colorType);
+    const QImage decoded = decodePng(bytes);
     QCOMPARE(decoded.size(), QSize(width, height));
     QCOMPARE(decoded, expected);
+    // The same pixels give the same bytes, even where the alpha byte differs.
+    for (uint32_t &pixel : pixels)
+        pixel &= 0x00FFFFFFu;
     QCOMPARE(vtme::render::EncodePngRgb32(pixels.data(), width, height, std::size_t(stride) * 4),
              png);
 }
@@ -124,11 +137,11 @@ void TestRenderPng::noFilterFastestLevel()
     QCOMPARE(png.width, 832 * scale);
     QCOMPARE(png.height, 608 * scale);
     QCOMPARE(png.bitDepth, 8);
-    QCOMPARE(png.colorType, 2); // RGB
+    QCOMPARE(png.colorType, 3); // a palette: tile art has a few dozen colors
     // zlib's header: deflate, FLEVEL 0, the mark of levels 0 and 1.
     QCOMPARE(png.zlib.left(2).toHex(), QByteArray("7801"));
     QByteArray sized(4, '\0');
-    const qsizetype rowBytes = 1 + qsizetype(png.width) * 3;
+    const qsizetype rowBytes = 1 + qsizetype(png.width);
     qToBigEndian<quint32>(quint32(rowBytes * png.height), sized.data());
     const QByteArray raw = qUncompress(sized + png.zlib);
     QCOMPARE(raw.size(), rowBytes * png.height);
