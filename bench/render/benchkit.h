@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -51,8 +52,11 @@ inline std::vector<std::string> MakeMaps(const std::string &folder, int count)
 }
 
 // Seconds from the spawn of argv[0] to its end, standard output to /dev/null,
-// with no display in its environment. Exits the benchmark if it fails.
-inline double SpawnSeconds(const std::vector<std::string> &args, int expectedStatus = 0)
+// with no display in its environment (extraEnv added). Exits the benchmark if
+// it fails. cpuSeconds, when given, gets the child's user and system time.
+inline double SpawnSeconds(const std::vector<std::string> &args, int expectedStatus = 0,
+                           double *cpuSeconds = nullptr,
+                           const std::vector<std::string> &extraEnv = {})
 {
     std::vector<std::string> envStorage;
     for (char **e = environ; *e != nullptr; ++e) {
@@ -60,6 +64,7 @@ inline double SpawnSeconds(const std::vector<std::string> &args, int expectedSta
             std::strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0)
             envStorage.emplace_back(*e);
     }
+    envStorage.insert(envStorage.end(), extraEnv.begin(), extraEnv.end());
     std::vector<char *> env;
     for (std::string &s : envStorage)
         env.push_back(s.data());
@@ -80,8 +85,12 @@ inline double SpawnSeconds(const std::vector<std::string> &args, int expectedSta
         std::exit(1);
     }
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage = {};
+    wait4(pid, &status, 0, &usage);
     const double end = Now();
+    if (cpuSeconds != nullptr)
+        *cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                      double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
     posix_spawn_file_actions_destroy(&actions);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != expectedStatus) {
         std::fprintf(stderr, "%s did not end as expected\n", argv[0]);
