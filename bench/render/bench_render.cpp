@@ -283,10 +283,10 @@ int main(int argc, char *argv[])
         for (const std::size_t n : {std::size_t(1000), std::size_t(2000)}) {
             Best &program = n == 1000 ? render1 : render2;
             Best &floor = n == 1000 ? floorRender1 : floorRender2;
-            double cpu = 0;
             EmptyFolder(out);
-            program.add(SpawnSeconds(Command({VTME_RENDER, "--out-dir", out}, maps, n), 0, &cpu));
-            (n == 1000 ? cpu1 : cpu2).add(cpu);
+            const SpawnCost cost = SpawnCosts(Command({VTME_RENDER, "--out-dir", out}, maps, n));
+            program.add(cost.wall);
+            (n == 1000 ? cpu1 : cpu2).add(cost.cpu);
             EmptyFolder(out);
             floor.add(FloorRender(maps, n, out));
         }
@@ -298,8 +298,9 @@ int main(int argc, char *argv[])
             for (std::size_t i = 0; i < tmx.size(); ++i) {
                 char name[48];
                 std::snprintf(name, sizeof name, "/m%05zu.png", i);
-                total += SpawnSeconds({tmxrasterizer, tmx[i], out + name}, 0, nullptr,
-                                      {"QT_QPA_PLATFORM=offscreen"});
+                total += SpawnCosts({tmxrasterizer, tmx[i], out + name}, 0,
+                                    {"QT_QPA_PLATFORM=offscreen"})
+                             .wall;
             }
             tmxHundred.add(total);
         }
@@ -329,8 +330,8 @@ int main(int argc, char *argv[])
                               perMap(floorCheck1, floorCheck2), Limit, "us") &&
              within;
     if (haveTmx) {
-        within = PrintBesideFloor("--out-dir of 100 maps, per map", hundred.value * 1e4,
-                                  "tmxrasterizer, per map of the same 100", tmxHundred.value * 1e4,
+        within = PrintBesideFloor("--out-dir of 100 maps, per map", hundred.value * 10,
+                                  "tmxrasterizer, per map of the same 100", tmxHundred.value * 10,
                                   TmxLimit, "ms") &&
                  within;
     } else {

@@ -51,12 +51,16 @@ inline std::vector<std::string> MakeMaps(const std::string &folder, int count)
     return paths;
 }
 
-// Seconds from the spawn of argv[0] to its end, standard output to /dev/null,
-// with no display in its environment (extraEnv added). Exits the benchmark if
-// it fails. cpuSeconds, when given, gets the child's user and system time.
-inline double SpawnSeconds(const std::vector<std::string> &args, int expectedStatus = 0,
-                           double *cpuSeconds = nullptr,
-                           const std::vector<std::string> &extraEnv = {})
+struct SpawnCost
+{
+    double wall = 0; // seconds from the spawn to the end
+    double cpu = 0;  // seconds of user and system time of the process
+};
+
+// What one run of argv[0] costs, standard output to /dev/null, with no display
+// in its environment (extraEnv added). Exits the benchmark if it fails.
+inline SpawnCost SpawnCosts(const std::vector<std::string> &args, int expectedStatus = 0,
+                            const std::vector<std::string> &extraEnv = {})
 {
     std::vector<std::string> envStorage;
     for (char **e = environ; *e != nullptr; ++e) {
@@ -88,16 +92,33 @@ inline double SpawnSeconds(const std::vector<std::string> &args, int expectedSta
     rusage usage = {};
     wait4(pid, &status, 0, &usage);
     const double end = Now();
-    if (cpuSeconds != nullptr)
-        *cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                      double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
     posix_spawn_file_actions_destroy(&actions);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != expectedStatus) {
         std::fprintf(stderr, "%s did not end as expected\n", argv[0]);
         std::exit(1);
     }
-    return end - begin;
+    const auto seconds = [](const timeval &t) {
+        return double(t.tv_sec) + double(t.tv_usec) * 1e-6;
+    };
+    return {end - begin, seconds(usage.ru_utime) + seconds(usage.ru_stime)};
 }
+
+inline double SpawnSeconds(const std::vector<std::string> &args, int expectedStatus = 0)
+{
+    return SpawnCosts(args, expectedStatus).wall;
+}
+
+// The median of many measurements.
+struct Median
+{
+    std::vector<double> values;
+    void add(double v) { values.push_back(v); }
+    double value()
+    {
+        std::sort(values.begin(), values.end());
+        return values.empty() ? 0 : values[values.size() / 2];
+    }
+};
 
 // The best of several measurements.
 struct Best

@@ -1,0 +1,137 @@
+#include "textmodes.h"
+
+#include "mapfile.h"
+#include "mapinput.h"
+#include "maptext.h"
+#include "options.h"
+#include "output.h"
+#include "picturesettings.h"
+#include "report.h"
+#include "untiled.h"
+
+#include <unistd.h>
+
+namespace vtme::render {
+
+int Check(const Options &options)
+{
+    int status = ExitOk;
+    for (const std::string &path : options.operands) {
+        std::string line;
+        try {
+            MapGrid map;
+            ReadMapFrom(path, map);
+            line = options.strict ? UntiledCells(EscapeControls(path), map) : std::string();
+            if (line.empty()) {
+                line = EscapeControls(path) + ": ok\n";
+            } else {
+                status = ExitFailed;
+            }
+        } catch (const FileError &error) {
+            line = Describe(error) + '\n';
+            status = ExitFailed;
+        }
+        Out(line);
+    }
+    return status;
+}
+
+int Text(const Options &options)
+{
+    MapGrid map;
+    ReadMapFrom(options.operands[0], map);
+    Out(MapText(map));
+    return ExitOk;
+}
+
+int TextConv(const Options &options)
+{
+    const std::string &path = options.operands[0];
+    const std::string bytes = ReadAllFrom(path);
+    std::string text;
+    try {
+        MapGrid map;
+        ReadMapBytes(path, bytes, map);
+        text = MapText(map);
+    } catch (const FileError &error) {
+        // Not a map the editor reads (a linker map, a source map): shown as it
+        // is, since a failing textconv would stop the whole diff.
+        Report(error);
+        Out(bytes);
+        return ExitOk;
+    }
+    Out(text);
+    return ExitOk;
+}
+
+MapPair ReadMapPair(const Options &options)
+{
+    MapPair maps;
+    ReadMapFrom(options.operands[0], maps.before);
+    ReadMapFrom(options.operands[1], maps.after);
+    return maps;
+}
+
+int PrintChanges(const std::vector<CellChange> &changes, bool toError)
+{
+    const std::string list = FormatChanges(changes);
+    if (toError) {
+        WriteFd(STDERR_FILENO, list, "standard error");
+    } else {
+        Out(list);
+    }
+    return changes.empty() ? ExitOk : 1;
+}
+
+int Diff(const Options &options)
+{
+    // No picture to draw, but a settings file that cannot be read is still an error.
+    ResolvePicture(options);
+    const MapPair maps = ReadMapPair(options);
+    return PrintChanges(DiffMaps(maps.before, maps.after), false);
+}
+
+std::optional<MergeMaps3> ReadMergeMaps(const Options &options)
+{
+    static constexpr const char *Roles[] = {"BASE", "OURS", "THEIRS"};
+    MergeMaps3 maps;
+    MapGrid *grids[] = {&maps.base, &maps.ours, &maps.theirs};
+    for (std::size_t i = 0; i < 3; ++i) {
+        try {
+            ReadMapFrom(options.operands[i], *grids[i]);
+        } catch (const FileError &error) {
+            // An add/add merge has an empty BASE; any file may stand under a
+            // .map name. Nothing is merged and OURS stays as it is, so that git
+            // reports the conflict over the user's own file.
+            Report(error);
+            Err(std::string("--merge: ") + Roles[i] +
+                " is not a map the editor reads; nothing merged, OURS left as it was");
+            return std::nullopt;
+        }
+    }
+    return maps;
+}
+
+int FinishMerge(const Options &options, const MapMerge &merge)
+{
+    const std::string &ours = options.operands[1];
+    NamingFile(ours, [&] { WriteMapFile(ours, merge.merged); });
+    if (merge.conflicts.empty()) {
+        return ExitOk;
+    }
+    WriteFd(STDERR_FILENO, FormatConflicts(merge.conflicts), "standard error");
+    return ExitFailed;
+}
+
+int Merge(const Options &options)
+{
+    // No picture to draw, but a settings file that cannot be read is still an error.
+    ResolvePicture(options);
+    const std::optional<MergeMaps3> maps = ReadMergeMaps(options);
+    if (!maps) {
+        return ExitUsage;
+    }
+    return FinishMerge(options, MergeMaps(maps->base, maps->ours, maps->theirs));
+}
+
+} // namespace vtme::render
