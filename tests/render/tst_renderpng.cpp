@@ -48,6 +48,31 @@ Png parsePng(const QByteArray &bytes)
     return png;
 }
 
+// The filter byte of every row that is not 0 (none), as "row: filter"; or
+// the trouble with the data.
+QStringList filteredRows(const Png &png)
+{
+    const qsizetype rowBytes = 1 + qsizetype(png.width) * (png.colorType == 3 ? 1 : 3);
+    QByteArray sized(4, '\0');
+    qToBigEndian<quint32>(quint32(rowBytes * png.height), sized.data());
+    const QByteArray raw = qUncompress(sized + png.zlib);
+    if (raw.size() != rowBytes * png.height)
+        return {QStringLiteral("%1 bytes of image data").arg(raw.size())};
+    QStringList filtered;
+    for (int y = 0; y < png.height; ++y) {
+        if (raw[y * rowBytes] != 0)
+            filtered << QStringLiteral("%1: %2").arg(y).arg(int(raw[y * rowBytes]));
+    }
+    return filtered;
+}
+
+// zlib's header: deflate (CM 8) and FLEVEL 0, the mark of levels 0 and 1;
+// libpng narrows the window of a small picture, so CINFO may vary.
+bool fastestDeflate(const QByteArray &zlib)
+{
+    return zlib.size() >= 2 && (quint8(zlib[0]) & 0x0F) == 8 && (quint8(zlib[1]) >> 6) == 0;
+}
+
 } // namespace
 
 class TestRenderPng : public QObject
@@ -101,7 +126,10 @@ void TestRenderPng::encodesAnyStride()
     const std::string png =
         vtme::render::EncodePngRgb32(pixels.data(), width, height, std::size_t(stride) * 4);
     const QByteArray bytes = QByteArray::fromStdString(png);
-    QCOMPARE(parsePng(bytes).colorType, colorType);
+    const Png parsed = parsePng(bytes);
+    QCOMPARE(parsed.colorType, colorType);
+    QVERIFY2(fastestDeflate(parsed.zlib), parsed.zlib.left(2).toHex().constData());
+    QCOMPARE(filteredRows(parsed), QStringList());
     const QImage decoded = decodePng(bytes);
     QCOMPARE(decoded.size(), QSize(width, height));
     QCOMPARE(decoded, expected);
@@ -138,18 +166,8 @@ void TestRenderPng::noFilterFastestLevel()
     QCOMPARE(png.height, 608 * scale);
     QCOMPARE(png.bitDepth, 8);
     QCOMPARE(png.colorType, 3); // a palette: tile art has a few dozen colors
-    // zlib's header: deflate, FLEVEL 0, the mark of levels 0 and 1.
-    QCOMPARE(png.zlib.left(2).toHex(), QByteArray("7801"));
-    QByteArray sized(4, '\0');
-    const qsizetype rowBytes = 1 + qsizetype(png.width);
-    qToBigEndian<quint32>(quint32(rowBytes * png.height), sized.data());
-    const QByteArray raw = qUncompress(sized + png.zlib);
-    QCOMPARE(raw.size(), rowBytes * png.height);
-    for (int y = 0; y < png.height; ++y) {
-        if (raw[y * rowBytes] != 0)
-            QFAIL(qPrintable(
-                QStringLiteral("row %1 has filter %2").arg(y).arg(int(raw[y * rowBytes]))));
-    }
+    QVERIFY2(fastestDeflate(png.zlib), png.zlib.left(2).toHex().constData());
+    QCOMPARE(filteredRows(png), QStringList());
     QVERIFY(!decodePng(run.out).isNull());
 }
 

@@ -44,6 +44,11 @@ void TestRenderStrict::strictCheck()
                                     "bad.map:1: 'no map' is not a valid integer value.\n"));
     QCOMPARE(strict.err, QByteArray());
 
+    // Alone, without a rejected file beside it, it still fails.
+    const RenderRun alone = runRender({"--check", "--strict", "s.map"}, {}, dir.path());
+    QCOMPARE(alone.exitCode, 1);
+    QCOMPARE(alone.out.count('\n'), 3);
+
     const RenderRun drawable = runRender({"--strict", "--check", "good.map"}, {}, dir.path());
     QCOMPARE(drawable.exitCode, 0);
     QCOMPARE(drawable.out, QByteArray("good.map: ok\n"));
