@@ -120,7 +120,7 @@ int DiffPicture(const Options &options)
 int MergePicture(const Options &options)
 {
     const PictureOptions picture = ResolvePicture(options);
-    const std::optional<MergeMaps3> maps = ReadMergeMaps(options);
+    const std::optional<MergeInput> maps = ReadMergeMaps(options);
     if (!maps) {
         return ExitUsage;
     }

@@ -91,10 +91,10 @@ int Diff(const Options &options)
     return PrintChanges(DiffMaps(maps.before, maps.after), false);
 }
 
-std::optional<MergeMaps3> ReadMergeMaps(const Options &options)
+std::optional<MergeInput> ReadMergeMaps(const Options &options)
 {
     static constexpr const char *Roles[] = {"BASE", "OURS", "THEIRS"};
-    MergeMaps3 maps;
+    MergeInput maps;
     MapGrid *grids[] = {&maps.base, &maps.ours, &maps.theirs};
     for (std::size_t i = 0; i < 3; ++i) {
         try {
@@ -127,7 +127,7 @@ int Merge(const Options &options)
 {
     // No picture to draw, but a settings file that cannot be read is still an error.
     ResolvePicture(options);
-    const std::optional<MergeMaps3> maps = ReadMergeMaps(options);
+    const std::optional<MergeInput> maps = ReadMergeMaps(options);
     if (!maps) {
         return ExitUsage;
     }

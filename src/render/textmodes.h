@@ -4,7 +4,6 @@
 #include "mapmerge.h"
 
 #include <optional>
-
 #include <vector>
 
 namespace vtme::render {
@@ -38,13 +37,13 @@ int PrintChanges(const std::vector<CellChange> &changes, bool toError);
 // nothing, and the merge ends there with OURS untouched (ExitUsage).
 // FinishMerge replaces OURS by the merged map with the editor's safe save and
 // lists the conflicts on standard error: 0 without, 1 with.
-struct MergeMaps3
+struct MergeInput
 {
     MapGrid base;
     MapGrid ours;
     MapGrid theirs;
 };
-std::optional<MergeMaps3> ReadMergeMaps(const Options &options);
+std::optional<MergeInput> ReadMergeMaps(const Options &options);
 int FinishMerge(const Options &options, const MapMerge &merge);
 
 } // namespace vtme::render
