@@ -16,7 +16,8 @@
 // 1000), so that the program's start-up, printed apart beside a program that
 // links the same libraries and does nothing, does not hide in the ratio.
 // Run from the build folder (a real disk): bench/render/bench_render
-// [benchmark options] [rounds], 3 rounds by default (some minutes).
+// [benchmark options] [rounds], 3 rounds by default (some minutes); 0 runs
+// the Google Benchmark pairs only.
 #include "benchkit.h"
 
 #include "floorreporter.h"
@@ -259,13 +260,16 @@ int main(int argc, char *argv[])
     args.insert(args.begin() + 1, interleave.data());
     int count = int(args.size());
     benchmark::Initialize(&count, args.data());
-    const int rounds = count > 1 ? std::max(1, std::atoi(args[1])) : 3;
+    const int rounds = count > 1 ? std::max(0, std::atoi(args[1])) : 3;
     FloorReporter reporter({{"BM_EncodePng", "BM_LeastRgbPng", Limit},
                             {"BM_EncodePng", "BM_LeastPalettePng", Limit},
                             {"BM_Merge", "BM_MergeFloor", Limit}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     bool within = reporter.allWithinLimits();
+    if (rounds == 0) {
+        return within ? 0 : 1; // the pairs only
+    }
 
     std::printf("making 2,000 maps in %s/maps ...\n", Data.c_str());
     ::mkdir(Data.c_str(), 0777);
