@@ -15,7 +15,6 @@ struct Options;
 // (FileError, UsageError) for RunVtmeRender to report.
 int Check(const Options &options);
 int Text(const Options &options);
-int TextConv(const Options &options);
 int Diff(const Options &options);  // without a PNG
 int Merge(const Options &options); // without a PNG
 

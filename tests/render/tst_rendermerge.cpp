@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <unistd.h>
+
 using namespace vtme::test;
 
 Q_DECLARE_METATYPE(vtme::test::Cells)
@@ -49,6 +51,8 @@ private slots:
     void pictureFramesConflicts();
     void usage_data();
     void usage();
+    void pictureRefused_data();
+    void pictureRefused();
 
 private:
     QString path(const QString &name) const { return mDir->filePath(name); }
@@ -258,6 +262,45 @@ void TestRenderMerge::usage()
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.err.contains(message), run.err.constData());
     QCOMPARE(readFile(path("o.map")), editorBytes(filled(4)));
+}
+
+// The picture may not be written over any of the three maps, nor under a
+// map's name; OURS, replaced by design, stays as it was when it is refused.
+void TestRenderMerge::pictureRefused_data()
+{
+    QTest::addColumn<QString>("png");
+    QTest::addColumn<QByteArray>("message");
+    QTest::newRow("over BASE, a hard link")
+        << "base.png" << QByteArray("'base.map' and 'base.png' are the same file");
+    QTest::newRow("over OURS, a hard link")
+        << "ours.png" << QByteArray("'ours.map' and 'ours.png' are the same file");
+    QTest::newRow("over THEIRS, a symbolic link")
+        << "theirs.png" << QByteArray("'theirs.map' and 'theirs.png' are the same file");
+    QTest::newRow("a map's name") << "merged.MAP" << QByteArray("'merged.MAP' is a map's name");
+}
+
+void TestRenderMerge::pictureRefused()
+{
+    QFETCH(QString, png);
+    QFETCH(QByteArray, message);
+    const Cells grass = filled();
+    const QByteArray ours = editorBytes(changed(grass, {{2, 2, 5}}));
+    const QByteArray theirs = editorBytes(changed(grass, {{2, 2, 6}}));
+    QVERIFY(writeFile(path("base.map"), editorBytes(grass)));
+    QVERIFY(writeFile(path("ours.map"), ours));
+    QVERIFY(writeFile(path("theirs.map"), theirs));
+    QCOMPARE(::link(QFile::encodeName(path("base.map")), QFile::encodeName(path("base.png"))), 0);
+    QCOMPARE(::link(QFile::encodeName(path("ours.map")), QFile::encodeName(path("ours.png"))), 0);
+    QVERIFY(QFile::link(path("theirs.map"), path("theirs.png")));
+    const RenderRun run =
+        runRender({"--merge", "base.map", "ours.map", "theirs.map", png}, {}, mDir->path());
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(message), run.err.constData());
+    QCOMPARE(readFile(path("base.map")), editorBytes(grass));
+    QCOMPARE(readFile(path("ours.map")), ours);
+    QCOMPARE(readFile(path("theirs.map")), theirs);
+    QVERIFY(!QFileInfo::exists(path("merged.MAP")));
 }
 
 QTEST_GUILESS_MAIN(TestRenderMerge)
