@@ -141,6 +141,12 @@ int DiffPicture(const Options &options)
 // --merge with a PNG: the merged map with the conflicting cells framed.
 int MergePicture(const Options &options)
 {
+    // OURS is replaced by design; the picture must be none of the three.
+    const std::string &png = options.operands[3];
+    RefuseMapName(png, "picture");
+    RefuseSameFiles(
+        WithSettings({options.operands[0], options.operands[1], options.operands[2]}, options),
+        {png});
     const PictureOptions picture = ResolvePicture(options);
     const std::optional<MergeInput> maps = ReadMergeMaps(options);
     if (!maps) {
@@ -153,7 +159,7 @@ int MergePicture(const Options &options)
     }
     const TileSet tiles;
     // The picture first: when it fails, nothing is written.
-    WritePicture(options.operands[3], RenderPicture(merge.merged, picture, tiles, frames));
+    WritePicture(png, RenderPicture(merge.merged, picture, tiles, frames));
     return FinishMerge(options, merge);
 }
 
