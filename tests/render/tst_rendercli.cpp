@@ -386,7 +386,7 @@ void TestRenderCli::badInput_data()
     QTest::newRow("unknown short option")
         << QStringList{"-x", "good.map", "out.png"} << 2 << usage("unknown option '-x'");
     QTest::newRow("error before --help")
-        << QStringList{"--colour", "--help"} << 2 << usage("unknown option '--colour'");
+        << QStringList{"--shade", "--help"} << 2 << usage("unknown option '--shade'");
     QTest::newRow("-- ends the options") << QStringList{"--", "--grid", "out.png"} << 1
                                          << QByteArray("vtme-render: --grid: File not found.\n");
     // No picture over an input: by device and inode, links followed, or by a map's name.
