@@ -12,6 +12,9 @@ inline constexpr std::string_view HelpText = R"(Usage: vtme-render [OPTION]... M
   or:  vtme-render --textconv MAP
   or:  vtme-render --diff [OPTION]... OLD NEW [PNG]
   or:  vtme-render --merge [OPTION]... BASE OURS THEIRS [PNG]
+  or:  vtme-render --export FORMAT MAP OUT
+  or:  vtme-render --export FORMAT --out-dir DIR MAP...
+  or:  vtme-render --import FILE OUT.map
 Draw Vantrel maps as PNG pictures, check them, and show their changes, with the
 editor's own map reader and drawing. A MAP of - is standard input; a PNG of -
 is standard output. Long options may be abbreviated where no other option
@@ -45,6 +48,13 @@ Checks and changes:
                            listed on standard error, 'c,r: base -> ours |
                            theirs'; with PNG also draw the result with every
                            conflict framed
+
+Maps in Tiled's formats:
+      --export FORMAT      write MAP as FORMAT (tmx or tmj) to OUT, or with
+                           --out-dir each MAP to DIR/NAME.FORMAT; the tileset
+                           vtme-tiles.tsx and vtme-tiles.png goes beside them
+      --import             read FILE, a TMX or TMJ map as --export writes it,
+                           and write it as the map OUT.map
 
   -h, --help               show this help and exit
   -V, --version            show the version and exit

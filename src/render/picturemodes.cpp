@@ -13,6 +13,7 @@
 #include "safesave.h"
 #include "systempalette.h"
 #include "textmodes.h"
+#include "tiledcommands.h"
 #include "tileset.h"
 
 #include <sys/stat.h>
@@ -234,6 +235,10 @@ int PictureModes::run(const Options &options)
         return DiffPicture(options);
     case Mode::Merge:
         return MergePicture(options);
+    case Mode::Export:
+        return ExportMaps(options);
+    case Mode::Import:
+        return ImportMap(options);
     default:
         break;
     }
