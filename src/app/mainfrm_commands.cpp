@@ -2,6 +2,7 @@
 // the two file dialogs they use.
 #include "mainfrm.h"
 
+#include "editoraccessible.h"
 #include "mapfile.h"
 
 #include <QAbstractItemView>
@@ -120,6 +121,7 @@ void TfrmMain::tbbNewClick()
 {
     guarded([this] {
         map.FillMap(1);
+        AnnounceAllCells(imgWork);
         iwr();
         iwg();
     });
@@ -131,8 +133,14 @@ void TfrmMain::tbbOpenClick()
         createDialogs();
         if (const auto path = runFileDialog(cdlOpen, mOpenMemory)) {
             // A failing read ends the command here: the cells read so far stay and
-            // the surface keeps the earlier picture.
-            ReadMapFile(*path, map);
+            // the surface keeps the earlier picture; screen readers read the cells.
+            try {
+                ReadMapFile(*path, map);
+            } catch (...) {
+                AnnounceAllCells(imgWork);
+                throw;
+            }
+            AnnounceAllCells(imgWork);
         }
         iwr();
         iwg();

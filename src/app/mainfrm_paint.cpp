@@ -9,6 +9,8 @@
 
 #include "mainfrm.h"
 
+#include "editoraccessible.h"
+
 #include <QLabel>
 #include <QToolButton>
 
@@ -145,6 +147,7 @@ void TfrmMain::imgWorkMouseMove(ShiftState /*shift*/, int32_t x, int32_t y)
         }
         map.SetCell(column, row, CurTile);
         surface->DrawCell(column, row, CurTile);
+        AnnounceCell(imgWork, column, row);
     });
 }
 
