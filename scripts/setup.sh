@@ -17,6 +17,8 @@ if [[ "${1:-}" == "--tests" ]]; then
     # acl, attr: setfacl/getfacl and setfattr/getfattr for the tests of rights kept on save.
     packages+=(xvfb xauth xdotool x11-utils clang libclang-rt-14-dev desktop-file-utils appstream
         stress-ng acl attr clang-tidy git)
+    # The screen reader test (tests/a11y): a session bus, the AT-SPI bus and registry, the bindings.
+    packages+=(dbus-daemon at-spi2-core python3-pyatspi gir1.2-atspi-2.0)
 fi
 
 missing=()
