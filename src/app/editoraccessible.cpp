@@ -51,9 +51,18 @@ void AnnounceCell(MapImage *image, int32_t c, int32_t r)
     }
 }
 
-void AnnounceAllCells(MapImage *image)
+std::optional<MapGrid> CellsBefore(const MapGrid &map)
 {
     if (!QAccessible::isActive()) {
+        return std::nullopt;
+    }
+    return map;
+}
+
+void AnnounceCells(MapImage *image, const std::optional<MapGrid> &before)
+{
+    const MapGrid *now = image->map();
+    if (!before || now == nullptr || !QAccessible::isActive()) {
         return;
     }
     QAccessibleTableModelChangeEvent event(image, QAccessibleTableModelChangeEvent::DataChanged);
@@ -62,6 +71,13 @@ void AnnounceAllCells(MapImage *image)
     event.setFirstColumn(0);
     event.setLastColumn(MapCols - 1);
     QAccessible::updateAccessibility(&event);
+    for (int32_t r = 0; r < MapRows; ++r) {
+        for (int32_t c = 0; c < MapCols; ++c) {
+            if (now->GetCell(c, r) != before->GetCell(c, r)) {
+                AnnounceCell(image, c, r);
+            }
+        }
+    }
 }
 
 } // namespace vtme

@@ -120,8 +120,9 @@ std::optional<std::string> TfrmMain::runFileDialog(QFileDialog *dialog, DialogMe
 void TfrmMain::tbbNewClick()
 {
     guarded([this] {
+        const auto before = CellsBefore(map);
         map.FillMap(1);
-        AnnounceAllCells(imgWork);
+        AnnounceCells(imgWork, before);
         iwr();
         iwg();
     });
@@ -134,13 +135,14 @@ void TfrmMain::tbbOpenClick()
         if (const auto path = runFileDialog(cdlOpen, mOpenMemory)) {
             // A failing read ends the command here: the cells read so far stay and
             // the surface keeps the earlier picture; screen readers read the cells.
+            const auto before = CellsBefore(map);
             try {
                 ReadMapFile(*path, map);
             } catch (...) {
-                AnnounceAllCells(imgWork);
+                AnnounceCells(imgWork, before);
                 throw;
             }
-            AnnounceAllCells(imgWork);
+            AnnounceCells(imgWork, before);
         }
         iwr();
         iwg();

@@ -6,9 +6,11 @@ runs on an Xvfb of its own with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1. Checked:
 the map is a table of 19 rows and 26 columns; after start-up every cell reads
 "Grass"; after an Open (driven through the file dialog's accessible objects)
 of a map holding every tile and a few values without a tile, every cell reads
-its tile's name or "No tile (value N)"; the Press action of a tile button
-leaves exactly that button down; a stroke painted with XTEST (xdotool) over
-two cells makes exactly those two cells read the new tile's name, and their
+its tile's name or "No tile (value N)", and an Open that fails on line 100
+leaves the cells read before it, each change announced on the bus for
+exactly the cells that changed; the Press action of a tile button leaves
+exactly that button down; a stroke painted with XTEST (xdotool) over two
+cells makes exactly those two cells read the new tile's name, and their
 name-change events reach the bus.
 
 Every wait is bounded and ends as soon as what it waits for is there; it
@@ -90,14 +92,22 @@ def cleanup():
 def main():
     # --- X server on a display it chooses, reported through a pipe ---
     read_end, write_end = os.pipe()
+    global xvfb
     xvfb = subprocess.Popen(
         ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-        pass_fds=(write_end,), stderr=subprocess.DEVNULL)
+        pass_fds=(write_end,), stderr=open(os.path.join(scratch, "xvfb.log"), "wb"))
     children.append(xvfb)
     os.close(write_end)
-    ready, _, _ = select.select([read_end], [], [], 20)
-    display = os.read(read_end, 64).decode().strip() if ready else ""
-    os.close(read_end)
+    # Read up to the line end, and keep the pipe open: Xvfb ends when it cannot
+    # write the whole line.
+    display = b""
+    while not display.endswith(b"\n"):
+        ready, _, _ = select.select([read_end], [], [], 20)
+        chunk = os.read(read_end, 64) if ready else b""
+        if not chunk:
+            break
+        display += chunk
+    display = display.decode().strip()
     if not display:
         fail("Xvfb did not start")
     os.environ["DISPLAY"] = ":" + display
@@ -149,7 +159,8 @@ def main():
     # --- The editor ---
     env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb",
                HOME=scratch)
-    editor = subprocess.Popen([vtme], env=env, cwd=scratch)
+    editor_log = open(os.path.join(scratch, "editor.log"), "wb")
+    editor = subprocess.Popen([vtme], env=env, cwd=scratch, stderr=editor_log)
     children.append(editor)
 
     def find_app():
@@ -158,7 +169,11 @@ def main():
             if app is not None and app.get_process_id() == editor.pid:
                 return app
         if editor.poll() is not None:
-            fail("the editor ended with status %d" % editor.returncode)
+            with open(os.path.join(scratch, "editor.log"), "rb") as log:
+                said = log.read().decode(errors="replace")
+            with open(os.path.join(scratch, "xvfb.log"), "rb") as log:
+                said += "Xvfb (%s): %s" % (xvfb.poll(), log.read().decode(errors="replace"))
+            fail("the editor ended with status %d:\n%s" % (editor.returncode, said))
         return None
 
     app = wait_for("the editor on the AT-SPI bus", find_app)
@@ -215,15 +230,6 @@ def main():
         fail("cell 4,2 is %s %r" % (one.get_role_name(), one.get_description()))
     print("ok: a 19 x 26 table, every cell reads Grass after start-up")
 
-    # --- Open a map with every tile and a few values without a tile ---
-    values = [k % 19 for k in range(ROWS * COLS)]
-    for k, v in ((3, -1), (30, 19), (100, 2147483647), (493, -2147483648)):
-        values[k] = v
-    path = os.path.join(scratch, "all.map")
-    with open(path, "wb") as f:
-        f.write(b"".join(b" %d  \r\n" % v for v in values))
-    expected = [[cell_name(values[r * COLS + c]) for c in range(COLS)] for r in range(ROWS)]
-
     def click(node):
         # Real input: a command's action would answer the bus only once the
         # modal dialog it opens has closed.
@@ -231,28 +237,61 @@ def main():
         x, y = where.x + where.width // 2, where.y + where.height // 2
         subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "1"], check=True)
 
-    open_button = find(app, Atspi.Role.PUSH_BUTTON, "Open an existing")
-    if open_button is None:
-        fail("no Open button")
-    click(open_button)
-
-    def dialog():
+    def window_with(button_name):
         for i in range(app.get_child_count()):
             window = app.get_child_at_index(i)
-            if window is not None and window.get_role() in (Atspi.Role.DIALOG,
-                                                              Atspi.Role.FILE_CHOOSER):
-                return window
+            if window is not None and window.get_role() != Atspi.Role.FRAME:
+                if find(window, Atspi.Role.PUSH_BUTTON, button_name) is not None:
+                    return window
         return None
 
-    box = wait_for("the Open dialog", dialog)
+    def open_map(path):
+        # Through the dialog's own accessible objects: its name box and Open.
+        click(find(app, Atspi.Role.PUSH_BUTTON, "Open an existing"))
+        box = wait_for("the Open dialog", lambda: window_with("Cancel"))
+        edit = wait_for("the dialog's name box", lambda: find(box, Atspi.Role.TEXT, "File name:"))
+        Atspi.EditableText.set_text_contents(edit, path)
+        click(find(box, Atspi.Role.PUSH_BUTTON, "Open"))
 
-    edit = wait_for("the dialog's name box", lambda: find(box, Atspi.Role.TEXT, "File name:"))
-    Atspi.EditableText.set_text_contents(edit, path)
-    confirm = wait_for("the dialog's Open button",
-                       lambda: find(box, Atspi.Role.PUSH_BUTTON, "Open"))
-    click(confirm)
-    wait_for("the map's cells as the file holds them", lambda: reads(expected))
-    print("ok: after Open every cell reads its tile's name or 'No tile (value N)'")
+    def grid_of(values):
+        return [[cell_name(values[r * COLS + c]) for c in range(COLS)] for r in range(ROWS)]
+
+    def announced(before, after):
+        """Waits for a name change of each cell whose value changed, and only those."""
+        wanted = {"column %d, row %d" % (k % COLS, k // COLS)
+                  for k in range(ROWS * COLS) if before[k] != after[k]}
+        wait_for("name changes of the %d changed cells" % len(wanted),
+                 lambda: wanted <= {d for d, _ in names_changed})
+        extra = {d for d, _ in names_changed} - wanted
+        if extra:
+            fail("name changes of unchanged cells reached the bus: %r" % sorted(extra))
+
+    # --- Open a map with every tile and a few values without a tile ---
+    values = [k % 19 for k in range(ROWS * COLS)]
+    for k, v in ((3, -1), (30, 19), (100, 2147483647), (493, -2147483648)):
+        values[k] = v
+    path = os.path.join(scratch, "all.map")
+    with open(path, "wb") as f:
+        f.write(b"".join(b" %d  \r\n" % v for v in values))
+    del names_changed[:]
+    open_map(path)
+    wait_for("the map's cells as the file holds them", lambda: reads(grid_of(values)))
+    announced([1] * (ROWS * COLS), values)
+    print("ok: after Open every cell reads its tile's name or 'No tile (value N)', announced")
+
+    # --- An Open that fails on line 100: the 99 cells read before stay ---
+    partial = [(k + 5) % 19 if k < 99 else values[k] for k in range(ROWS * COLS)]
+    bad = os.path.join(scratch, "bad.map")
+    with open(bad, "wb") as f:
+        f.write(b"".join(b"%d\n" % v for v in partial[:99]) + b" 1.5 \n")
+    del names_changed[:]
+    open_map(bad)
+    error_box = wait_for("the error box", lambda: window_with("OK"))
+    click(find(error_box, Atspi.Role.PUSH_BUTTON, "OK"))
+    wait_for("the cells read before the error", lambda: reads(grid_of(partial)))
+    announced(values, partial)
+    expected = grid_of(partial)
+    print("ok: after an Open that failed on line 100 the cells read so far, announced")
 
     # --- Pick a tile through its button's action ---
     buttons = [wait_for("tile button " + name, lambda n=name: find(app, Atspi.Role.PUSH_BUTTON, n))

@@ -13,4 +13,9 @@ for tool in dbus-run-session /usr/libexec/at-spi-bus-launcher; do
         exit 77
     fi
 done
-exec dbus-run-session -- "$py" "$here/atspi_map.py" "$@"
+# The AT-SPI bus puts its socket in the runtime folder: one of its own, so that
+# runs side by side never share a bus.
+runtime=$(mktemp -d "${TMPDIR:-/tmp}/vtme-atspi-run.XXXXXX") || exit 1
+trap 'rm -rf "$runtime"' EXIT
+export XDG_RUNTIME_DIR=$runtime
+dbus-run-session -- "$py" "$here/atspi_map.py" "$@"
