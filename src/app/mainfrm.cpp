@@ -182,8 +182,8 @@ void TfrmMain::createCoolBar()
     tbrIO = io;
     tbrIO->setAccessibleName(QStringLiteral("Map and view"));
     tbrIO->setIconSize(IoIconSize);
-    tbbNew = MakeButton(tbrIO, "tbbNew", imlIO[0], IoButtonSize, IoIconSize,
-                        QStringLiteral("New map"));
+    tbbNew =
+        MakeButton(tbrIO, "tbbNew", imlIO[0], IoButtonSize, IoIconSize, QStringLiteral("New map"));
     tbbOpen = MakeButton(tbrIO, "tbbOpen", imlIO[1], IoButtonSize, IoIconSize,
                          QStringLiteral("Open an existing"));
     tbbSave = MakeButton(tbrIO, "tbbSave", imlIO[2], IoButtonSize, IoIconSize,
@@ -203,8 +203,8 @@ void TfrmMain::createCoolBar()
     tbrSite = new CoolBand(QStringLiteral("tbrSite"), bandStyle, this);
     tbrSite->setAccessibleName(QStringLiteral("Site"));
     tbrSite->setIconSize(SiteBannerSize);
-    tbbWexal = MakeButton(tbrSite, "tbbWexal", imlWexal[0], SiteButtonSize,
-                          SiteBannerSize, QStringLiteral("Visit " VTME_SITE_NAME));
+    tbbWexal = MakeButton(tbrSite, "tbbWexal", imlWexal[0], SiteButtonSize, SiteBannerSize,
+                          QStringLiteral("Visit " VTME_SITE_NAME));
     addToolBar(Qt::TopToolBarArea, tbrSite);
 
     addToolBarBreak(Qt::TopToolBarArea);

@@ -15,8 +15,7 @@ public:
 
     MapCellAccessible(const MapTableAccessible *table, Part kind, int index)
         : mTable(table), mKind(kind), mIndex(index)
-    {
-    }
+    {}
 
     void *interface_cast(QAccessible::InterfaceType type) override
     {
@@ -93,7 +92,8 @@ public:
             const QWidget *image = mTable->widget();
             const QRect local(CellToPixel(column()), CellToPixel(row()), TileSize, TileSize);
             // Scrolled out of the box, or the window not on the screen.
-            state.offscreen = !image->isVisible() || image->visibleRegion().intersected(local).isEmpty();
+            state.offscreen =
+                !image->isVisible() || image->visibleRegion().intersected(local).isEmpty();
         }
         return state;
     }
@@ -124,9 +124,9 @@ private:
     int mIndex;
 };
 
-MapTableAccessible::MapTableAccessible(MapImage *image) : QAccessibleWidget(image, QAccessible::Table)
-{
-}
+MapTableAccessible::MapTableAccessible(MapImage *image)
+    : QAccessibleWidget(image, QAccessible::Table)
+{}
 
 MapTableAccessible::~MapTableAccessible()
 {

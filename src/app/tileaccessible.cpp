@@ -6,8 +6,7 @@ namespace vtme {
 
 TileButtonAccessible::TileButtonAccessible(TileButton *button)
     : QAccessibleWidget(button, QAccessible::PushButton)
-{
-}
+{}
 
 TileButton *TileButtonAccessible::button() const
 {

@@ -273,8 +273,7 @@ void TestAccessibleTable::nothingSentWhileInactive()
     w.move(cellPixel(6, 3));
     w.release(Qt::LeftButton, cellPixel(6, 3));
     w.click(w->tbbNew);
-    QCOMPARE(of(mSeen, QAccessible::NameChanged).filter(QRegularExpression("^\\d")),
-             QStringList());
+    QCOMPARE(of(mSeen, QAccessible::NameChanged).filter(QRegularExpression("^\\d")), QStringList());
     QVERIFY(of(mSeen, QAccessible::TableModelChanged).isEmpty());
     QCOMPARE(w->map.GetCell(6, 3), 1); // New ran after the stroke painted
 }
