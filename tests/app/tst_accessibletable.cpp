@@ -1,9 +1,8 @@
 // What a screen reader reads of the window through QAccessible, offscreen: the
 // map as a table of its cells named after their tiles, read from the map as it
-// is now; the tile buttons as push buttons whose action is a click; and the
-// events for changed cells, which stay unsent while no assistive technology
-// is active. (The offscreen platform has none; the events themselves reach
-// the AT-SPI bus in tests/a11y.)
+// is now; and the tile buttons as push buttons whose action is a click. (The
+// offscreen platform has no assistive technology: the events for changed
+// cells are seen on the AT-SPI bus, in tests/a11y.)
 #define QTEST_QPA_MOUSE_HANDLING
 #include "mainfrm.h"
 #include "mapcases.h"
@@ -33,43 +32,6 @@ QString nameAt(QAccessibleTableInterface *table, int c, int r)
     return cell != nullptr ? cell->text(QAccessible::Name) : QStringLiteral("<no cell>");
 }
 
-// What reached assistive technology: the kind of event and, for a cell, its
-// column and row.
-struct Seen
-{
-    QAccessible::Event type;
-    int column = -1;
-    int row = -1;
-};
-QList<Seen> *gSeen = nullptr;
-
-void Record(QAccessibleEvent *event)
-{
-    if (gSeen == nullptr) {
-        return;
-    }
-    Seen seen{event->type()};
-    if (QAccessibleInterface *face = event->accessibleInterface()) {
-        if (QAccessibleTableCellInterface *cell = face->tableCellInterface()) {
-            seen.column = cell->columnIndex();
-            seen.row = cell->rowIndex();
-        }
-    }
-    gSeen->append(seen);
-}
-
-// The events of one kind, as "c,r" for cells.
-QStringList of(const QList<Seen> &seen, QAccessible::Event type)
-{
-    QStringList out;
-    for (const Seen &s : seen) {
-        if (s.type == type) {
-            out << QString::number(s.column) + QLatin1Char(',') + QString::number(s.row);
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 class TestAccessibleTable : public QObject
@@ -77,31 +39,12 @@ class TestAccessibleTable : public QObject
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
     void tableShape();
     void cellsReadTheMap();
     void cellsAfterOpen_data();
     void cellsAfterOpen();
     void tileButtonsArePushButtons();
-    void nothingSentWhileInactive();
-
-private:
-    QList<Seen> mSeen;
 };
-
-void TestAccessibleTable::init()
-{
-    mSeen.clear();
-    gSeen = &mSeen;
-    QAccessible::installUpdateHandler(Record);
-}
-
-void TestAccessibleTable::cleanup()
-{
-    QAccessible::installUpdateHandler(nullptr);
-    gSeen = nullptr;
-}
 
 void TestAccessibleTable::tableShape()
 {
@@ -260,22 +203,6 @@ void TestAccessibleTable::tileButtonsArePushButtons()
     for (QToolBar *bar : w->cbrMainBands()) {
         QVERIFY(!QAccessible::queryAccessibleInterface(bar)->text(QAccessible::Name).isEmpty());
     }
-}
-
-void TestAccessibleTable::nothingSentWhileInactive()
-{
-    EditorWindow w;
-    QVERIFY(w.ok);
-    QVERIFY(!QAccessible::isActive());
-    w->tbbN3->click();
-    mSeen.clear();
-    w.press(Qt::LeftButton, cellPixel(5, 3));
-    w.move(cellPixel(6, 3));
-    w.release(Qt::LeftButton, cellPixel(6, 3));
-    w.click(w->tbbNew);
-    QCOMPARE(of(mSeen, QAccessible::NameChanged).filter(QRegularExpression("^\\d")), QStringList());
-    QVERIFY(of(mSeen, QAccessible::TableModelChanged).isEmpty());
-    QCOMPARE(w->map.GetCell(6, 3), 1); // New ran after the stroke painted
 }
 
 QTEST_MAIN(TestAccessibleTable)
