@@ -177,7 +177,13 @@ void TestAccessibleTable::tileButtonsArePushButtons()
     EditorWindow w;
     QVERIFY(w.ok);
     const auto buttons = w->tileButtons();
-    for (int k : {4, 0, 18, 18}) {
+    // Each button once (its own handler, its own tile), then the one down again.
+    QList<int> order{4};
+    for (int k = 0; k < 19; ++k) {
+        order << k;
+    }
+    order << 18;
+    for (int k : order) {
         QAccessibleInterface *face = QAccessible::queryAccessibleInterface(buttons[k]);
         QVERIFY(face);
         QCOMPARE(face->role(), QAccessible::PushButton);
