@@ -150,6 +150,10 @@ grep -v -q ' root/root ' <<<"$listing" && fail "entries not owned by root:
 $(grep -v ' root/root ' <<<"$listing")"
 grep -q "^-rwxr-xr-x .* \./$app/vtme\$" <<<"$listing" || fail "/$app/vtme is not mode 0755"
 grep -q "^-rwxr-xr-x .* \./usr/bin/vtme-render\$" <<<"$listing" || fail "/usr/bin/vtme-render is not mode 0755"
+grep -q "^-rwxr-xr-x .* \./$app/vtme-render-pictures\$" <<<"$listing" ||
+    fail "/$app/vtme-render-pictures is not mode 0755"
+# vtme-render itself links no Qt library: its text modes must not load one.
+readelf -d "$fs/usr/bin/vtme-render" | grep -q 'NEEDED.*libQt' && fail "/usr/bin/vtme-render links Qt"
 grep -E '^-' <<<"$listing" | grep -v -E " \./(usr/bin|$app)/[^/]+\$" | grep -v -q '^-rw-r--r-- ' &&
     fail "data files not mode 0644"
 
