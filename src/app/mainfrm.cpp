@@ -283,7 +283,7 @@ void TfrmMain::createScrollBox()
 
     scbMain->setWidget(content);
     scbMain->setWidgetResizable(false);
-    // A box larger than the content keeps the image at 8,8, never centred.
+    // A box larger than the content keeps the image at 8,8, never centered.
     scbMain->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     for (QScrollBar *bar : {scbMain->horizontalScrollBar(), scbMain->verticalScrollBar()}) {
         bar->setSingleStep(ScrollArrowStep);
