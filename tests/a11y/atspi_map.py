@@ -136,6 +136,10 @@ def main():
                 result = None  # an object that went away meanwhile
             if result:
                 return result
+            # What the editor has not done it never will once it has ended.
+            if editor_seen and editor_seen[0].poll() is not None:
+                fail("the editor ended with status %d while waiting for %s"
+                     % (editor_seen[0].returncode, what))
             if GLib.get_monotonic_time() > deadline:
                 fail("gave up waiting for " + what)
             fired = []
@@ -145,6 +149,7 @@ def main():
                 GLib.source_remove(tick)
 
     names_changed = []
+    editor_seen = []  # the editor, once started
 
     def on_name(event):
         try:
@@ -162,6 +167,7 @@ def main():
     editor_log = open(os.path.join(scratch, "editor.log"), "wb")
     editor = subprocess.Popen([vtme], env=env, cwd=scratch, stderr=editor_log)
     children.append(editor)
+    editor_seen.append(editor)
 
     def find_app():
         for i in range(desktop.get_child_count()):
