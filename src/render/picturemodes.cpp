@@ -12,6 +12,7 @@
 #include "report.h"
 #include "safesave.h"
 #include "textmodes.h"
+#include "tiledcommands.h"
 #include "tileset.h"
 
 #include <sys/stat.h>
@@ -149,6 +150,10 @@ int PictureModes::run(const Options &options)
         return RenderMany(options);
     case Mode::Diff:
         return DiffPicture(options);
+    case Mode::Export:
+        return ExportMaps(options);
+    case Mode::Import:
+        return ImportMap(options);
     default:
         break;
     }

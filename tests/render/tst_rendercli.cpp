@@ -960,7 +960,7 @@ void TestRenderCli::helpAndVersion()
         const QByteArray manual = readFile(QStringLiteral(VTME_RENDER_MANUAL));
         for (const char *option :
              {"--grid", "--grid-color", "--settings", "--scale", "--out-dir", "--check", "--text",
-              "--textconv", "--diff", "--help", "--version", "-h,", "-V,"}) {
+              "--textconv", "--diff", "--export", "--import", "--help", "--version", "-h,", "-V,"}) {
             QVERIFY2(result.out.contains(option), option);
             const QByteArray roff = QByteArray(option).replace("-", "\\-").replace(",", "");
             // ".B --grid", ".BI --scale n", ".BR -h , --help": a term of the option list.
