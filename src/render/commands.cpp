@@ -6,7 +6,6 @@
 #include "output.h"
 #include "pictureexec.h"
 #include "report.h"
-#include "textconv.h"
 #include "textmodes.h"
 
 #include <csignal>

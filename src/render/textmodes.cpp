@@ -1,11 +1,13 @@
 #include "textmodes.h"
 
+#include "bytesource.h"
 #include "mapinput.h"
 #include "maptext.h"
 #include "options.h"
 #include "output.h"
 #include "picturesettings.h"
 #include "report.h"
+#include "textconv.h"
 
 #include <unistd.h>
 
@@ -34,6 +36,20 @@ int Text(const Options &options)
     MapGrid map;
     ReadMapFrom(options.operands[0], map);
     Out(MapText(map));
+    return ExitOk;
+}
+
+int TextConv(const Options &options)
+{
+    const std::string &path = options.operands[0];
+    TextConvResult result;
+    ReadingFrom(path, [&](ByteSource &source) { result = TextConvOf(source, path); });
+    if (result.rejected) {
+        // Not a map the editor reads (a linker map, a source map, a picture): told on
+        // standard error and shown as text, since a failing textconv stops the whole diff.
+        Report(*result.rejected);
+    }
+    Out(result.text);
     return ExitOk;
 }
 

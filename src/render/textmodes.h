@@ -13,7 +13,8 @@ struct Options;
 // (FileError, UsageError) for RunVtmeRender to report.
 int Check(const Options &options);
 int Text(const Options &options);
-int Diff(const Options &options); // without a PNG
+int TextConv(const Options &options); // exit status 0 for every file it can read
+int Diff(const Options &options);     // without a PNG
 
 // --diff's part that the picture program shares: OLD and NEW read in that
 // order, so a failure names the first file that fails.
