@@ -16,7 +16,7 @@ cmake --build "$build" -j"$(nproc)"
 artifacts=$build/artifacts
 rm -rf "$build/scratch" "$artifacts"
 mkdir -p "$artifacts"
-# One target per core at a time: on two cores the five runs take three minutes.
+# One target per core at a time: on two cores the six runs take three minutes.
 run() {
     local t=$1 scratch=$build/scratch/$1
     mkdir -p "$scratch"

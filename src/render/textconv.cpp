@@ -40,8 +40,8 @@ public:
     // Reads what the map reader left.
     void drain()
     {
-        static char buffer[64 * 1024];
-        while (read(buffer, sizeof buffer) > 0) {
+        std::string buffer(64 * 1024, '\0');
+        while (read(buffer.data(), buffer.size()) > 0) {
         }
     }
 

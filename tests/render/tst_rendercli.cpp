@@ -179,6 +179,7 @@ private slots:
     void outDirReplacesTheNameItself();
     void picturePathFollowsALink();
     void outDirPictureNotSynced();
+    void outDirFolderOnlyWritable();
     void helpAndVersion_data();
     void helpAndVersion();
 
@@ -891,6 +892,35 @@ void TestRenderCli::outDirPictureNotSynced()
     QCOMPARE(QDir(path("pictures"))
                  .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
              QStringList{"island.png"});
+}
+
+// A drop folder its user may write into and search but not list still takes
+// pictures (the folder cannot be synced then).
+void TestRenderCli::outDirFolderOnlyWritable()
+{
+    if (::geteuid() != 0)
+        QSKIP("needs root to run the program as user 65534");
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/vtme-render-XXXXXX"));
+    QVERIFY(dir.isValid());
+    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString map = dir.filePath(QStringLiteral("island.map"));
+    QVERIFY(writeFile(map, mapBytes(patternMap(6))));
+    const QString drop = dir.filePath(QStringLiteral("drop"));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("drop")));
+    const QByteArray dropName = QFile::encodeName(drop);
+    QCOMPARE(::chown(dropName.constData(), 65534, 65534), 0);
+    QCOMPARE(::chmod(dropName.constData(), 0333), 0);
+
+    QProcess process;
+    process.setProcessEnvironment(noDisplayEnvironment());
+    process.start(QStringLiteral("setpriv"), {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                              VTME_RENDER, "--out-dir", drop, map});
+    QVERIFY(process.waitForFinished(60000));
+    if (process.exitCode() == 127 || process.exitCode() == 126)
+        QSKIP("user 65534 cannot start the built program here");
+    QCOMPARE(process.readAllStandardError(), QByteArray());
+    QCOMPARE(process.exitCode(), 0);
+    QVERIFY(loadPng(drop + "/island.png") == render::RenderPicture(patternMap(6), {}, TileSet()));
 }
 
 void TestRenderCli::helpAndVersion_data()
