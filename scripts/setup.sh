@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     g++ cmake ninja-build pkg-config
-    qt6-base-dev qt6-base-dev-tools libqt6gui6 libgl-dev
+    qt6-base-dev qt6-base-dev-tools libqt6gui6 libgl-dev libpng-dev
     fonts-dejavu-core
     libbenchmark-dev
     zlib1g-dev
@@ -19,6 +19,8 @@ if [[ "${1:-}" == "--tests" ]]; then
     packages+=(xvfb xauth xdotool x11-utils clang libclang-rt-14-dev desktop-file-utils appstream
         stress-ng acl attr clang-tidy git)
     packages+=(tiled) # tmxrasterizer and tiled --export-map for the Tiled bridge's tests
+    # The screen reader test (tests/a11y): a session bus, the AT-SPI bus and registry, the bindings.
+    packages+=(dbus-daemon at-spi2-core python3-pyatspi gir1.2-atspi-2.0)
 fi
 
 missing=()
