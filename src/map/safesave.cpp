@@ -1,8 +1,11 @@
 #include "safesave.h"
 
+#include "backupname.h"
+#include "editorerror.h"
 #include "fileerrors.h"
 #include "posixio.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -136,8 +139,13 @@ public:
         if (!mName.empty()) {
             int result =
                 ::renameat2(mFolder, mName.c_str(), mFolder, name.c_str(), RENAME_NOREPLACE);
-            if (result != 0 && errno == EINVAL) { // no such rename here
-                result = ::renameat(mFolder, mName.c_str(), mFolder, name.c_str());
+            if (result != 0 && errno == EINVAL) {
+                // No such rename here: a second link, which fails on an existing
+                // name as well, then the hidden name goes.
+                result = ::linkat(mFolder, mName.c_str(), mFolder, name.c_str(), 0);
+                if (result == 0) {
+                    ::unlinkat(mFolder, mName.c_str(), 0);
+                }
             }
             if (result != 0) {
                 return errno;
@@ -303,27 +311,16 @@ void OverwriteRegular(int fd, std::string_view bytes)
     Sync(fd);
 }
 
-// The name of the copy of the old map that an in-place save keeps beside it until
-// the new map is written, cut short where the name would grow too long.
-std::string CopyNameFor(std::string base)
+// Copies the bytes from..end of source to the same place in file.
+void CopyRange(int source, int file, off_t from, off_t end, std::vector<char> &buffer)
 {
-    static const std::string Suffix = ".vtme-backup";
-    if (base.size() + Suffix.size() > NAME_MAX) {
-        base.resize(NAME_MAX - Suffix.size());
+    if (::lseek(file, from, SEEK_SET) != from) {
+        ThrowIoError(errno);
     }
-    return base + Suffix;
-}
-
-// Copies what fd holds into file; false where the old map cannot be read.
-bool CopyContent(int fd, int file)
-{
-    Fd source(::open(ProcPath(fd).c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
-    if (!source.valid()) {
-        return false;
-    }
-    std::vector<char> buffer(64 * 1024);
-    for (;;) {
-        const ssize_t got = ::read(source.get(), buffer.data(), buffer.size());
+    while (from < end) {
+        const auto want = static_cast<std::size_t>(
+            std::min<off_t>(end - from, static_cast<off_t>(buffer.size())));
+        const ssize_t got = ::pread(source, buffer.data(), want, from);
         if (got < 0) {
             if (errno == EINTR) {
                 continue;
@@ -331,20 +328,109 @@ bool CopyContent(int fd, int file)
             ThrowIoError(errno);
         }
         if (got == 0) {
-            return true;
+            return; // cut short meanwhile
         }
         WriteAll(file, std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+        from += got;
+    }
+}
+
+// Copies what fd holds into file, its holes left as holes, so that the copy takes
+// no more room than the map does; false where the old map cannot be read.
+bool CopyContent(int fd, int file)
+{
+    Fd source(::open(ProcPath(fd).c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
+    if (!source.valid()) {
+        return false;
+    }
+    struct stat st = {};
+    if (::fstat(source.get(), &st) != 0) {
+        ThrowIoError(errno);
+    }
+    std::vector<char> buffer(64 * 1024);
+    for (off_t at = 0; at < st.st_size;) {
+        off_t data = ::lseek(source.get(), at, SEEK_DATA);
+        off_t end = st.st_size;
+        if (data < 0) {
+            if (errno == ENXIO) {
+                break; // a hole up to the end
+            }
+            if (errno != EINVAL) {
+                ThrowIoError(errno);
+            }
+            data = at; // holes cannot be told here: all of it
+        } else {
+            const off_t hole = ::lseek(source.get(), data, SEEK_HOLE);
+            if (hole < 0) {
+                ThrowIoError(errno);
+            }
+            end = std::min(hole, st.st_size);
+        }
+        CopyRange(source.get(), file, data, end, buffer);
+        at = end;
+    }
+    if (::ftruncate(file, st.st_size) != 0) {
+        ThrowIoError(errno);
+    }
+    return true;
+}
+
+// The copy belongs to the map's owner and group where this user may give it
+// them (else to the group alone, else to the saver), and only its owner may
+// read it: no ACL, mode 0600.
+void GiveCopyTo(int copy, const struct stat &old)
+{
+    if (::fchown(copy, old.st_uid, old.st_gid) != 0 &&
+        ::fchown(copy, static_cast<uid_t>(-1), old.st_gid) != 0) {
+        // The saver keeps it.
+    }
+    if (::fremovexattr(copy, AclName) != 0 && errno != ENODATA && errno != ENOTSUP) {
+        ThrowIoError(errno);
+    }
+    if (::fchmod(copy, 0600) != 0) {
+        ThrowIoError(errno);
+    }
+}
+
+// Links the copy in under the first free name that BackupName gives. The link
+// fails on any name that exists, so nothing already in the folder is touched.
+std::string LinkCopy(NewFile &copy, const std::string &base)
+{
+    for (int number = 1; number <= BackupNameCount; ++number) {
+        const std::string name = BackupName(base, number);
+        const int err = copy.linkAs(name);
+        if (err == 0) {
+            return name;
+        }
+        if (err != EEXIST) {
+            ThrowIoError(err);
+        }
+    }
+    throw EditorError("No free name for a copy of the map: " + BackupName(base, 1) + " and " +
+                      std::to_string(BackupNameCount - 1) + " more are taken");
+}
+
+// Removes the copy once the new map is synced, if the name still holds it.
+void RemoveOwnCopy(const Folder &folder, const std::string &name, int copy)
+{
+    struct stat own = {};
+    struct stat named = {};
+    if (::fstat(copy, &own) == 0 &&
+        ::fstatat(folder.get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        SameFile(own, named)) {
+        ::unlinkat(folder.get(), name.c_str(), 0);
     }
 }
 
 // In place, so that every hard link sees the new map, or where the new map cannot
 // take the old one's rights. First a whole copy of the old map is made durable
-// beside it under CopyNameFor, so that a crash while the map is overwritten
-// leaves that copy; it is removed once the new map is synced. A failing write
-// keeps the copy. Where the folder takes no new file, or the old map cannot be
-// read, the map is written in place without a copy.
-void WriteInPlaceWithCopy(int fd, const Folder &folder, const std::string &base,
-                          std::string_view bytes)
+// beside it under a name of its own, so that a crash while the map is
+// overwritten leaves that copy; it is removed once the new map is synced. A
+// failing write keeps the copy, and the error names it. Where the folder takes
+// no new file, or the old map cannot be read, the map is written in place
+// without a copy.
+void WriteInPlaceWithCopy(int fd, const Folder &folder, const std::string &path,
+                          const struct stat &old, std::string_view bytes)
 {
     ReserveSpace(fd, bytes.size());
     NewFile copy(folder, 0600);
@@ -359,21 +445,18 @@ void WriteInPlaceWithCopy(int fd, const Folder &folder, const std::string &base,
         OverwriteRegular(fd, bytes);
         return;
     }
+    GiveCopyTo(copy.fd(), old);
     Sync(copy.fd());
-    const std::string copyName = CopyNameFor(base);
-    int err = copy.linkAs(copyName);
-    if (err == EEXIST) {
-        // The copy of an earlier save that a crash ended. It gives way to a copy
-        // of the map as it is now, which that crash may have left incomplete.
-        ::unlinkat(folder.get(), copyName.c_str(), 0);
-        err = copy.linkAs(copyName);
+    const std::string copyName = LinkCopy(copy, BaseOf(path));
+    try {
+        folder.sync();
+        OverwriteRegular(fd, bytes);
+    } catch (const EditorError &error) {
+        const std::string dir = FolderOf(path);
+        throw EditorError(error.message(), "A whole copy of the map as it was is in " +
+                                               (dir == "/" ? "" : dir) + "/" + copyName + ".");
     }
-    if (err != 0) {
-        ThrowIoError(err);
-    }
-    folder.sync();
-    OverwriteRegular(fd, bytes);
-    ::unlinkat(folder.get(), copyName.c_str(), 0);
+    RemoveOwnCopy(folder, copyName, copy.fd());
 }
 
 // Devices, FIFOs and sockets take the bytes as they come, with SIGPIPE held back
@@ -420,7 +503,7 @@ void ReplaceRegular(Fd &fd, const struct stat &old, std::string_view bytes)
     }
     // Other hard links would keep the old content under their names.
     if (old.st_nlink > 1) {
-        WriteInPlaceWithCopy(fd.get(), folder, base, bytes);
+        WriteInPlaceWithCopy(fd.get(), folder, path, old, bytes);
         fd.close();
         return;
     }
@@ -437,7 +520,7 @@ void ReplaceRegular(Fd &fd, const struct stat &old, std::string_view bytes)
     }
     WriteAll(temp.fd(), bytes);
     if (!CarryOver(fd.get(), temp.fd(), old)) {
-        WriteInPlaceWithCopy(fd.get(), folder, base, bytes);
+        WriteInPlaceWithCopy(fd.get(), folder, path, old, bytes);
         fd.close();
         return;
     }
@@ -453,7 +536,7 @@ void ReplaceRegular(Fd &fd, const struct stat &old, std::string_view bytes)
         if (!IsRefusal(err)) {
             ThrowIoError(err);
         }
-        WriteInPlaceWithCopy(fd.get(), folder, base, bytes);
+        WriteInPlaceWithCopy(fd.get(), folder, path, old, bytes);
         fd.close();
         return;
     }
