@@ -18,9 +18,14 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using namespace vtme;
@@ -65,6 +70,27 @@ void LinkedMap(const std::string &folder, const std::string &name)
     QCOMPARE(::link((folder + "/" + name).c_str(), (folder + "/link.map").c_str()), 0);
 }
 
+// The flag bit that tells O_TMPFILE from O_DIRECTORY, which it includes.
+constexpr __u32 UnnamedFlag = 020000000;
+static_assert((O_TMPFILE & ~O_DIRECTORY) == UnnamedFlag);
+
+// From here on, the folder refuses unnamed files (O_TMPFILE), as some file
+// systems do: every new file of a save starts under a hidden name.
+bool RefuseUnnamedFiles()
+{
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, UnnamedFlag, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
 bool BecomeNobody()
 {
     return ::setgroups(0, nullptr) == 0 && ::setresgid(Nobody, Nobody, Nobody) == 0 &&
@@ -85,10 +111,12 @@ private slots:
     void mapNamedLikeACopy();
     void somethingHoldsTheCopyName_data();
     void somethingHoldsTheCopyName();
+    void withoutUnnamedFiles();
     void everyCopyNameTaken();
     void tornTwiceThroughTheWindow();
     void longNamesSharingTheirStart();
     void copyBelongsToTheMapsOwner();
+    void copyTakesNoAclOfTheFolder();
     void sparseMapOnASmallDisk();
 };
 
@@ -234,6 +262,32 @@ void TestCopies::somethingHoldsTheCopyName()
         QCOMPARE(Q(ReadAll(planted)), Q(theirs));
 }
 
+// Where the folder takes no unnamed file, the copy starts under a hidden name
+// and is renamed to its own without replacing what holds the first name; no
+// hidden name is left.
+void TestCopies::withoutUnnamedFiles()
+{
+    ScratchDir dir;
+    const std::string map = dir.file("m.map");
+    LinkedMap(dir.path(), "m.map");
+    WriteAll(map + ".vtme-backup", "not a copy\n");
+    const MapGrid grid = faultkit::Numbered(4);
+    const std::string result = RunInChild([&]() -> std::string {
+        if (!RefuseUnnamedFiles())
+            return "skip";
+        const std::string torn = TornSave(map, grid);
+        return torn + "|" + Save(map, grid) + "|" + ListFolder(dir.path());
+    });
+    if (result == "skip")
+        QSKIP("cannot install a seccomp filter in a child process here");
+    QCOMPARE(Q(result), "I/O error " + QByteArray::number(EIO) + "|" +
+                            Q(CopyNote(map + ".vtme-backup-2")) +
+                            "|ok|link.map m.map m.map.vtme-backup m.map.vtme-backup-2");
+    QCOMPARE(Q(ReadAll(map + ".vtme-backup")), QByteArray("not a copy\n"));
+    QCOMPARE(Q(ReadAll(map + ".vtme-backup-2")), Q(OldText));
+    QCOMPARE(Q(ReadAll(dir.file("link.map"))), Q(FormatMap(grid)));
+}
+
 // With every name of the row taken, an in-place save fails with its own message
 // before the map changes, and leaves the folder as it was.
 void TestCopies::everyCopyNameTaken()
@@ -336,6 +390,24 @@ void TestCopies::copyBelongsToTheMapsOwner()
         return BecomeNobody() ? ReadAll(map + ".vtme-backup") : "cannot become uid 65534";
     });
     QCOMPARE(Q(read), Q(OldText));
+}
+
+// A folder whose default ACL lets another user read new files: the copy is
+// still for its owner only, with no ACL.
+void TestCopies::copyTakesNoAclOfTheFolder()
+{
+    ScratchDir dir;
+    const std::string map = dir.file("m.map");
+    LinkedMap(dir.path(), "m.map");
+    if (QProcess::execute("setfacl",
+                          {"-d", "-m", "u:1234:rw", QString::fromStdString(dir.path())}) != 0)
+        QSKIP("needs setfacl (the acl package) and a file system with ACLs");
+    QCOMPARE(Q(TornSave(map, faultkit::Numbered(6))),
+             "I/O error " + QByteArray::number(EIO) + "|" + Q(CopyNote(map + ".vtme-backup")));
+    const std::string copy = map + ".vtme-backup";
+    QCOMPARE(::getxattr(copy.c_str(), "system.posix_acl_access", nullptr, 0), ssize_t(-1));
+    QCOMPARE(errno, ENODATA);
+    QCOMPARE(StatOf(copy).st_mode & 07777, mode_t(0600));
 }
 
 // A hard-linked map with a 1 GiB hole after its lines, on a 1 MiB tmpfs: the
