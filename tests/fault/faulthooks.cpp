@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -56,6 +57,9 @@ extern "C" ssize_t write(int fd, const void *data, size_t size)
 {
     if (IsTorn(fd)) {
         if (gTear.left == 0) {
+            if (gTear.err == 0) {
+                ::kill(::getpid(), SIGKILL);
+            }
             errno = gTear.err;
             return -1;
         }

@@ -345,8 +345,8 @@ void TestCopies::tornTwiceThroughTheWindow()
 }
 
 // Two hard-linked maps whose names share their first 243 bytes: the copy that
-// a torn save of one left survives a save of the other, which makes and removes
-// a copy of its own.
+// a save of one left when it crashed in mid-write survives a save of the other,
+// which makes and removes a copy of its own.
 void TestCopies::longNamesSharingTheirStart()
 {
     ScratchDir dir;
@@ -361,8 +361,13 @@ void TestCopies::longNamesSharingTheirStart()
     QVERIFY(copy != BackupName(two, 1));
 
     const MapGrid grid = faultkit::Numbered(8);
-    QCOMPARE(Q(TornSave(dir.file(one), grid)),
-             "I/O error " + QByteArray::number(EIO) + "|" + Q(CopyNote(dir.file(copy))));
+    const std::string crash = RunInChild([&] {
+        faulthooks::TearWritesTo(dir.file(one), TearAfter, 0);
+        return Save(dir.file(one), grid);
+    });
+    QVERIFY2(crash.find("crash:") == 0, crash.c_str());
+    QVERIFY(ReadAll(dir.file(one)) != OldText); // torn
+
     QCOMPARE(Q(Save(dir.file(two), grid)), QByteArray("ok"));
     QCOMPARE(Q(ReadAll(dir.file("2.map"))), Q(FormatMap(grid)));
     QCOMPARE(Q(ReadAll(dir.file(copy))), Q(OldText));
