@@ -140,7 +140,7 @@ void TestCopies::namesOfTheCopy_data()
     QTest::newRow("255 bytes, named like a copy") << p243 + ".vtme-backup" << QByteArray();
     QTest::newRow("244 bytes") << p243 + "b" << QByteArray();
     QTest::newRow("255 bytes, cut inside a character")
-        << QByteArray(230, 'a') + QByteArray("\xc3\xa9").repeated(12) + "b" << QByteArray();
+        << QByteArray(200, 'a') + QByteArray("\xc3\xa9").repeated(27) + "b" << QByteArray();
 }
 
 // Every name of the row: at most 255 bytes, never the map's own name, all
