@@ -31,7 +31,7 @@ private:
 // A new file in a folder that takes the bytes of a save. Where the file system
 // allows it, the file has no name until linkAs gives it one, so that a crash
 // before that leaves nothing behind; elsewhere it has a hidden ".vtmeXXXXXX"
-// name from the start. A named file is removed again unless it was renamed.
+// name from the start, removed again unless linkAs or renameOver moved it.
 class NewFile
 {
 public:
