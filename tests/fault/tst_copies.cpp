@@ -111,6 +111,7 @@ private slots:
     void mapNamedLikeACopy();
     void somethingHoldsTheCopyName_data();
     void somethingHoldsTheCopyName();
+    void sharedMapInAStickyFolder();
     void withoutUnnamedFiles();
     void everyCopyNameTaken();
     void tornTwiceThroughTheWindow();
@@ -260,6 +261,36 @@ void TestCopies::somethingHoldsTheCopyName()
         QCOMPARE(Q(ReadAll(dir.file("target"))), Q(theirs));
     else
         QCOMPARE(Q(ReadAll(planted)), Q(theirs));
+}
+
+// uid 65534 saves root's 0666 map in a 1777 folder (in place: the new file could
+// not be given to root) while root's file stands at the copy's name, which
+// 65534 may not remove: the save still succeeds, under another name for its
+// copy, and root's file stays.
+void TestCopies::sharedMapInAStickyFolder()
+{
+    if (::geteuid() != 0)
+        QSKIP("needs root to act as two users (root and uid 65534)");
+    ScratchDir dir;
+    const std::string folder = dir.file("tmp");
+    QCOMPARE(::mkdir(folder.c_str(), 0755), 0);
+    QCOMPARE(::chmod(folder.c_str(), 01777), 0);
+    QCOMPARE(::chmod(dir.path().c_str(), 0755), 0);
+    const std::string map = folder + "/m.map";
+    WriteAll(map, OldText, 0666);
+    QCOMPARE(::chmod(map.c_str(), 0666), 0);
+    WriteAll(map + ".vtme-backup", "root's\n", 0644);
+    const MapGrid grid = faultkit::Numbered(5);
+    const std::string result = RunInChild([&]() -> std::string {
+        if (!BecomeNobody())
+            return "cannot become uid 65534";
+        return Save(map, grid);
+    });
+    QCOMPARE(Q(result), QByteArray("ok"));
+    QCOMPARE(Q(ReadAll(map)), Q(FormatMap(grid)));
+    QCOMPARE(StatOf(map).st_uid, uid_t(0));
+    QCOMPARE(Q(ReadAll(map + ".vtme-backup")), QByteArray("root's\n"));
+    QCOMPARE(Q(ListFolder(folder)), QByteArray("m.map m.map.vtme-backup"));
 }
 
 // Where the folder takes no unnamed file, the copy starts under a hidden name
