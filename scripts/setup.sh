@@ -19,6 +19,8 @@ if [[ "${1:-}" == "--tests" ]]; then
     packages+=(xvfb xauth xdotool x11-utils clang libclang-rt-14-dev desktop-file-utils appstream
         stress-ng acl attr clang-tidy git)
     packages+=(tiled) # tmxrasterizer and tiled --export-map for the Tiled bridge's tests
+    # The screen reader test (tests/a11y): a session bus, the AT-SPI bus and registry, the bindings.
+    packages+=(dbus-daemon at-spi2-core python3-pyatspi gir1.2-atspi-2.0)
 fi
 
 missing=()
