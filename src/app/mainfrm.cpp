@@ -359,6 +359,16 @@ void TfrmMain::iwg()
     }
 }
 
+void TfrmMain::redrawMap()
+{
+    if (surface && tbbGrid->isChecked()) {
+        surface->drawAllCellsWithGrid(map, GridColor, palette());
+        return;
+    }
+    iwr();
+    iwg();
+}
+
 void TfrmMain::guarded(const std::function<void()> &body)
 {
     try {

@@ -97,6 +97,8 @@ public:
     // --- Drawing helpers ---
     void iwr(); // redraw every cell
     void iwg(); // grid lines, when tbbGrid is down
+    // iwr then iwg, in one pass over the surface when the grid is on.
+    void redrawMap();
 
     // --- Palette and mouse (mainfrm_paint.cpp) ---
     void tbr(); // every tile button up, raising no click

@@ -120,8 +120,7 @@ void TfrmMain::tbbNewClick()
 {
     guarded([this] {
         map.FillMap(1);
-        iwr();
-        iwg();
+        redrawMap();
     });
 }
 
@@ -134,8 +133,7 @@ void TfrmMain::tbbOpenClick()
             // the surface keeps the earlier picture.
             ReadMapFile(*path, map);
         }
-        iwr();
-        iwg();
+        redrawMap();
     });
 }
 
@@ -152,17 +150,15 @@ void TfrmMain::tbbSaveClick()
 void TfrmMain::tbbRefreshClick()
 {
     guarded([this] {
-        iwr();
-        iwg();
+        redrawMap();
     });
 }
 
 void TfrmMain::tbbGridClick()
 {
-    // The click has already toggled tbbGrid; iwg reads its new state.
+    // The click has already toggled tbbGrid; the redraw reads its new state.
     guarded([this] {
-        iwr();
-        iwg();
+        redrawMap();
     });
 }
 
