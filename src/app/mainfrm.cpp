@@ -135,7 +135,7 @@ void TfrmMain::createControls()
     createCoolBar();
     createScrollBox();
     createStatusBar();
-    // cdlOpen and cdlSave follow after the first paint (see event).
+    // cdlOpen and cdlSave are made at their first use (fileDialog).
 }
 
 void TfrmMain::applyWindowDesign()
@@ -405,14 +405,6 @@ bool TfrmMain::event(QEvent *event)
         if (!mWatchingHover) {
             mWatchingHover = true;
             qApp->installEventFilter(this);
-        }
-        break;
-    case QEvent::Paint:
-        // The file dialogs cost as much as the rest of the start-up: they are
-        // made once the window is on the screen, unless a click needs them first.
-        if (!mDialogsScheduled) {
-            mDialogsScheduled = true;
-            QTimer::singleShot(0, this, [this] { guarded([this] { createDialogs(); }); });
         }
         break;
     default:

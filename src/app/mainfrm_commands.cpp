@@ -62,19 +62,22 @@ QString ChosenNameFilter(const QFileDialog &dialog)
 
 } // namespace
 
-void TfrmMain::createDialogs()
+QFileDialog *TfrmMain::fileDialog(bool open)
 {
-    // Made once, after the window's first paint or at the first Open or Save:
-    // two file dialogs would cost more than the rest of the window's start-up.
-    if (cdlSave != nullptr) {
-        return;
+    // Each made at its first use and kept for the run: a file dialog costs as
+    // much as the rest of the window's start-up, and most runs open few.
+    QFileDialog *&dialog = open ? cdlOpen : cdlSave;
+    if (dialog == nullptr) {
+        QFileDialog *made =
+            MakeFileDialog(this, open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+        made->setObjectName(open ? QStringLiteral("cdlOpen") : QStringLiteral("cdlSave"));
+        DialogMemory &memory = open ? mOpenMemory : mSaveMemory;
+        memory.fileName.clear();
+        memory.nameFilter = MapNameFilters().first();
+        memory.startFolder = made->directory().absolutePath();
+        dialog = made;
     }
-    cdlSave = MakeFileDialog(this, QFileDialog::AcceptSave);
-    cdlSave->setObjectName(QStringLiteral("cdlSave"));
-    cdlOpen = MakeFileDialog(this, QFileDialog::AcceptOpen);
-    cdlOpen->setObjectName(QStringLiteral("cdlOpen"));
-    mSaveMemory = {QString(), MapNameFilters().first(), cdlSave->directory().absolutePath()};
-    mOpenMemory = {QString(), MapNameFilters().first(), cdlOpen->directory().absolutePath()};
+    return dialog;
 }
 
 std::optional<std::string> TfrmMain::runFileDialog(QFileDialog *dialog, DialogMemory &memory)
@@ -127,8 +130,7 @@ void TfrmMain::tbbNewClick()
 void TfrmMain::tbbOpenClick()
 {
     guarded([this] {
-        createDialogs();
-        if (const auto path = runFileDialog(cdlOpen, mOpenMemory)) {
+        if (const auto path = runFileDialog(fileDialog(true), mOpenMemory)) {
             // A failing read ends the command here: the cells read so far stay and
             // the surface keeps the earlier picture.
             ReadMapFile(*path, map);
@@ -140,8 +142,7 @@ void TfrmMain::tbbOpenClick()
 void TfrmMain::tbbSaveClick()
 {
     guarded([this] {
-        createDialogs();
-        if (const auto path = runFileDialog(cdlSave, mSaveMemory)) {
+        if (const auto path = runFileDialog(fileDialog(false), mSaveMemory)) {
             WriteMapFile(*path, map);
         }
     });
