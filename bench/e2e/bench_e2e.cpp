@@ -52,6 +52,7 @@ namespace {
 
 constexpr double Limit = 1.3;
 constexpr double RedrawLimit = 1.2;       // Refresh and Grid: one full redraw each
+constexpr double OpenLimit = 1.2;         // the dialog is Qt's on both sides
 constexpr double LabelledMoveLimit = 1.0; // the move beside a floor that sets a label too
 constexpr int Warmup = 3; // first samples of each figure, not counted
 constexpr int ScreenWidth = 2600;
@@ -362,6 +363,7 @@ int run(int samples)
     for (const Figure &f : figures) {
         const bool move = f.samples.size() > 2;
         const double limit = f.name == "Refresh click" || f.name == "Grid click" ? RedrawLimit
+                             : f.name == "Open confirmed"                        ? OpenLimit
                              : move                                              ? LabelledMoveLimit
                                                                                  : Limit;
         table.add("editor " + f.name, median(f.samples[0]),
