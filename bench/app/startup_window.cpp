@@ -18,7 +18,6 @@
 #include <QToolBar>
 #include <QToolButton>
 
-
 namespace {
 
 constexpr int ButtonsPerBar[] = {5, 1, 7, 12}; // 25 buttons in all, as the editor has

@@ -54,7 +54,7 @@ constexpr double Limit = 1.3;
 constexpr double RedrawLimit = 1.2;       // Refresh and Grid: one full redraw each
 constexpr double OpenLimit = 1.2;         // the dialog is Qt's on both sides
 constexpr double LabelledMoveLimit = 1.0; // the move beside a floor that sets a label too
-constexpr int Warmup = 3; // first samples of each figure, not counted
+constexpr int Warmup = 3;                 // first samples of each figure, not counted
 constexpr int ScreenWidth = 2600;
 constexpr int ScreenHeight = 1200;
 constexpr int StartTimeoutMs = 30000;
@@ -340,7 +340,8 @@ int run(int samples)
                 const auto report = readReport(*t.process, 10000);
                 const auto made = report.find("dialog");
                 if (made == report.end() || made->second != floor.dialog) {
-                    throw std::runtime_error("the floor's open dialog is not made like the editor's");
+                    throw std::runtime_error(
+                        "the floor's open dialog is not made like the editor's");
                 }
                 t.dialog = made->second;
             }

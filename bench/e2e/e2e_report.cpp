@@ -9,9 +9,9 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
-#include <QWindow>
 
 namespace {
 

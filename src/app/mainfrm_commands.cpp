@@ -150,17 +150,13 @@ void TfrmMain::tbbSaveClick()
 
 void TfrmMain::tbbRefreshClick()
 {
-    guarded([this] {
-        redrawMap();
-    });
+    guarded([this] { redrawMap(); });
 }
 
 void TfrmMain::tbbGridClick()
 {
     // The click has already toggled tbbGrid; the redraw reads its new state.
-    guarded([this] {
-        redrawMap();
-    });
+    guarded([this] { redrawMap(); });
 }
 
 void TfrmMain::tbbWexalClick()

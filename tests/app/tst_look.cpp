@@ -96,14 +96,14 @@ void TestLook::statusTextAsTheStyleDrawsIt()
         QPainter painter(&image);
         painter.setFont(panel->font());
         panel->style()->drawItemText(&painter, panel->contentsRect(),
-                                     static_cast<int>(panel->alignment()), panel->palette(),
-                                     true, text, panel->foregroundRole());
+                                     static_cast<int>(panel->alignment()), panel->palette(), true,
+                                     text, panel->foregroundRole());
         return image;
     };
     // Each text twice, the second time from the kept layout; negative and
     // two-digit numbers, the first text, the credit panel's font after a change.
-    const QStringList texts{" x, y = 1,2",  " x, y = -1,18", " x, y = 25,-32", "0;0",
-                            " x, y = 1,2",  " x, y = -1,18", " x, y = 25,-32", "0;0"};
+    const QStringList texts{" x, y = 1,2", " x, y = -1,18", " x, y = 25,-32", "0;0",
+                            " x, y = 1,2", " x, y = -1,18", " x, y = 25,-32", "0;0"};
     for (const QString &text : texts) {
         panel->setText(text);
         QCOMPARE(panel->grab().toImage(), styleDrawn(text));
