@@ -134,12 +134,14 @@ struct Figure
 {
     std::string name;
     std::vector<std::vector<double>> samples; // per side
+    std::vector<double> first;                // per side, the first (a warm-up)
 };
 
 Figure measure(const std::string &name, int samples, const std::vector<Target *> &sides,
                const std::function<double(Target &, bool isEditor, int sample)> &one)
 {
-    Figure figure{name, std::vector<std::vector<double>>(sides.size())};
+    Figure figure{name, std::vector<std::vector<double>>(sides.size()),
+                  std::vector<double>(sides.size())};
     const size_t n = sides.size();
     for (int i = 0; i < Warmup + samples; ++i) {
         for (size_t k = 0; k < n; ++k) {
@@ -149,6 +151,9 @@ Figure measure(const std::string &name, int samples, const std::vector<Target *>
             if (std::getenv("VTME_E2E_TRACE") != nullptr) {
                 std::fprintf(stderr, "%s %s %d: %.3f ms\n", name.c_str(),
                              isEditor ? "editor" : "floor", i, ms);
+            }
+            if (i == 0) {
+                figure.first[side] = ms;
             }
             if (i >= Warmup) {
                 figure.samples[side].push_back(ms);
@@ -370,6 +375,12 @@ int run(int samples)
         table.add("editor " + f.name, median(f.samples[0]),
                   (move ? "labelled floor " : "floor window ") + f.name, median(f.samples[1]),
                   limit, "ms");
+        if (f.name == "Open confirmed") {
+            // For information, one sample each: the editor's first Open also
+            // makes its dialog, at the click, before the timed Return.
+            table.add("editor first " + f.name, f.first[0], "floor window first " + f.name,
+                      f.first[1], std::nullopt, "ms");
+        }
         if (move) {
             // For information: Qt paints and flushes a second widget (the
             // status text) for every move, which no square alone needs.
