@@ -95,10 +95,11 @@ QToolButton *MakeButton(QToolBar *bar, const char *name, const QIcon &icon, QSiz
     return button;
 }
 
-// The tool bar icons and the banner come drawn at 1x, 2x and 3x.
+// The tool bar icons and the banner come drawn at 1x, 2x and 3x; a screen
+// reads only the version it shows.
 QIcon ArtIcon(const char *path)
 {
-    return PixelArtIcon(ArtVersions(QString::fromLatin1(path)));
+    return PixelArtIconOfArt(QString::fromLatin1(path));
 }
 
 QLabel *MakePanel(QWidget *parent, const QString &text)
