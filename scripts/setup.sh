@@ -8,6 +8,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libqt6gui6 libgl-dev
     fonts-dejavu-core
     libbenchmark-dev
+    zlib1g-dev
     libx11-dev libxtst-dev libxdamage-dev
 )
 # Extra packages for the full test run (CI, fuzzing, the X11 end-to-end test, git for the
@@ -17,6 +18,9 @@ if [[ "${1:-}" == "--tests" ]]; then
     # acl, attr: setfacl/getfacl and setfattr/getfattr for the tests of rights kept on save.
     packages+=(xvfb xauth xdotool x11-utils clang libclang-rt-14-dev desktop-file-utils appstream
         stress-ng acl attr clang-tidy git)
+    packages+=(tiled) # tmxrasterizer and tiled --export-map for the Tiled bridge's tests
+    # The screen reader test (tests/a11y): a session bus, the AT-SPI bus and registry, the bindings.
+    packages+=(dbus-daemon at-spi2-core python3-pyatspi gir1.2-atspi-2.0)
 fi
 
 missing=()

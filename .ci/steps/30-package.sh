@@ -95,25 +95,17 @@ app=usr/lib/vantrel-map-editor
 id=example.wexal.VantrelMapEditor
 etc=etc/vantrel-map-editor
 
-# The layout that must be there.
-required=(
-    "$etc/vtme.ini"
-    usr/bin/vtme
-    usr/bin/vtme-render
-    "$app/vtme"
-    "$app/vtme.ini"
-    "usr/share/applications/$id.desktop"
-    "usr/share/metainfo/$id.metainfo.xml"
-    usr/share/man/man1/vtme.1.gz
-    usr/share/doc/vantrel-map-editor/copyright
-    usr/share/doc/vantrel-map-editor/changelog.gz
-    usr/share/man/man1/vtme-render.1.gz
-)
-sizes=(16 24 32 48 64 128 256 512)
-for s in "${sizes[@]}"; do
-    required+=("usr/share/icons/hicolor/${s}x${s}/apps/$id.png")
-done
-required+=("usr/share/icons/hicolor/scalable/apps/$id.svg")
+# The layout that must be there: the one list of installed files, its plain lines under
+# usr/ and its "package:" lines as they stand.
+required=()
+while IFS= read -r line; do
+    case $line in
+    '#'* | '' | tree:*) ;;
+    package:*) required+=("$(sed -E 's/^package:[[:space:]]*//' <<<"$line")") ;;
+    *) required+=("usr/$line") ;;
+    esac
+done <packaging/installed-files.txt
+[[ ${#required[@]} -gt 10 ]] || fail "packaging/installed-files.txt lists too little"
 for f in "${required[@]}"; do
     [[ -e $fs/$f || -L $fs/$f ]] || fail "/$f is missing"
 done
@@ -158,6 +150,10 @@ grep -v -q ' root/root ' <<<"$listing" && fail "entries not owned by root:
 $(grep -v ' root/root ' <<<"$listing")"
 grep -q "^-rwxr-xr-x .* \./$app/vtme\$" <<<"$listing" || fail "/$app/vtme is not mode 0755"
 grep -q "^-rwxr-xr-x .* \./usr/bin/vtme-render\$" <<<"$listing" || fail "/usr/bin/vtme-render is not mode 0755"
+grep -q "^-rwxr-xr-x .* \./$app/vtme-render-pictures\$" <<<"$listing" ||
+    fail "/$app/vtme-render-pictures is not mode 0755"
+# vtme-render itself links no Qt library: its text modes must not load one.
+readelf -d "$fs/usr/bin/vtme-render" | grep -q 'NEEDED.*libQt' && fail "/usr/bin/vtme-render links Qt"
 grep -E '^-' <<<"$listing" | grep -v -E " \./(usr/bin|$app)/[^/]+\$" | grep -v -q '^-rw-r--r-- ' &&
     fail "data files not mode 0644"
 

@@ -11,9 +11,13 @@ inline constexpr std::string_view HelpText = R"(Usage: vtme-render [OPTION]... M
   or:  vtme-render --text MAP
   or:  vtme-render --textconv MAP
   or:  vtme-render --diff [OPTION]... OLD NEW [PNG]
+  or:  vtme-render --export FORMAT MAP OUT
+  or:  vtme-render --export FORMAT --out-dir DIR MAP...
+  or:  vtme-render --import FILE OUT.map
 Draw Vantrel maps as PNG pictures, check them, and show their changes, with the
 editor's own map reader and drawing. A MAP of - is standard input; a PNG of -
-is standard output.
+is standard output. Long options may be abbreviated where no other option
+begins the same way.
 
 Pictures:
       --grid               draw the grid lines
@@ -36,8 +40,15 @@ Checks and changes:
                            PNG also draw NEW with every changed cell framed
                            (with a PNG of -, the list goes to standard error)
 
-      --help               show this help and exit
-      --version            show the version and exit
+Maps in Tiled's formats:
+      --export FORMAT      write MAP as FORMAT (tmx or tmj) to OUT, or with
+                           --out-dir each MAP to DIR/NAME.FORMAT; the tileset
+                           vtme-tiles.tsx and vtme-tiles.png goes beside them
+      --import             read FILE, a TMX or TMJ map as --export writes it,
+                           and write it as the map OUT.map
+
+  -h, --help               show this help and exit
+  -V, --version            show the version and exit
 
 Exit status: 0 when all went well (--diff: the maps are equal), 1 when a map
 was rejected or a file could not be read or written (--diff: the maps differ),

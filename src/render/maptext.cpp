@@ -1,9 +1,11 @@
 #include "maptext.h"
 
-#include "mapinput.h"
+#include "mapgrid.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <string_view>
 
 namespace vtme::render {
 
@@ -29,11 +31,20 @@ char *PutNumber(char *out, int32_t value)
 
 // Both texts are written into a buffer sized for the longest values and cut to
 // length once: reviewing tools call them for every map of a history.
-std::string MapText(const MapGrid &map)
+std::string MapText(const MapGrid &map, RowForm form)
 {
-    std::string text(std::size_t(CellCount) * (LongestNumber + 1), '\0');
+    constexpr std::string_view Row = "row ";
+    std::string text(std::size_t(CellCount) * (LongestNumber + 1) +
+                         std::size_t(MapRows) * (Row.size() + 4),
+                     '\0');
     char *out = text.data();
     for (int32_t r = 0; r < MapRows; ++r) {
+        if (form == RowForm::Numbered) {
+            out = std::copy(Row.begin(), Row.end(), out);
+            out = PutNumber(out, r);
+            *out++ = ':';
+            *out++ = ' ';
+        }
         for (int32_t c = 0; c < MapCols; ++c) {
             out = PutNumber(out, map.GetCell(c, r));
             *out++ = c + 1 < MapCols ? ' ' : '\n';
@@ -41,22 +52,6 @@ std::string MapText(const MapGrid &map)
     }
     text.resize(std::size_t(out - text.data()));
     return text;
-}
-
-std::vector<CellChange> DiffMaps(const MapGrid &before, const MapGrid &after)
-{
-    std::vector<CellChange> changes;
-    changes.reserve(CellCount);
-    for (int32_t r = 0; r < MapRows; ++r) {
-        for (int32_t c = 0; c < MapCols; ++c) {
-            const int32_t old = before.GetCell(c, r);
-            const int32_t now = after.GetCell(c, r);
-            if (old != now) {
-                changes.push_back({c, r, old, now});
-            }
-        }
-    }
-    return changes;
 }
 
 std::string FormatChanges(const std::vector<CellChange> &changes)
@@ -78,26 +73,6 @@ std::string FormatChanges(const std::vector<CellChange> &changes)
     }
     text.resize(std::size_t(out - text.data()));
     return text;
-}
-
-std::string MapTextOfFile(const std::string &path)
-{
-    MapGrid map;
-    ReadMapFrom(path, map);
-    return MapText(map);
-}
-
-std::vector<CellChange> DiffMapFiles(const std::string &before, const std::string &after,
-                                     MapGrid *afterMap)
-{
-    MapGrid old;
-    MapGrid now;
-    ReadMapFrom(before, old);
-    ReadMapFrom(after, now);
-    if (afterMap != nullptr) {
-        *afterMap = now;
-    }
-    return DiffMaps(old, now);
 }
 
 } // namespace vtme::render
