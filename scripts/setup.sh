@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     g++ cmake ninja-build pkg-config
-    qt6-base-dev qt6-base-dev-tools libqt6gui6 libgl-dev
+    qt6-base-dev qt6-base-dev-tools libqt6gui6 libgl-dev libpng-dev
     fonts-dejavu-core
     libbenchmark-dev
     zlib1g-dev
