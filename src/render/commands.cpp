@@ -3,8 +3,6 @@
 #include "editorerror.h"
 #include "fileerrors.h"
 #include "helptext.h"
-#include "inisettings.h"
-#include "inputfile.h"
 #include "mapgrid.h"
 #include "mapinput.h"
 #include "maptext.h"
@@ -12,7 +10,7 @@
 #include "picture.h"
 #include "report.h"
 #include "safesave.h"
-#include "textreader.h"
+#include "settingsfile.h"
 #include "tileset.h"
 
 #include <sys/stat.h>
@@ -21,7 +19,6 @@
 #include <cerrno>
 #include <csignal>
 #include <map>
-#include <new>
 #include <string_view>
 
 namespace vtme::render {
@@ -75,19 +72,15 @@ PictureOptions ResolvePicture(const Options &options)
     if (!options.settingsFile) {
         return picture;
     }
-    IniEffects effects;
-    NamingFile(*options.settingsFile, [&] {
-        InputFile file(*options.settingsFile);
-        TextReader reader(file);
-        // No site band here: no banner code can matter.
-        ReadIni(reader, {}, effects);
-        file.close();
-    });
+    Settings settings;
+    // No site band here: no banner code can matter.
+    NamingFile(*options.settingsFile,
+               [&] { ReadSettingsFile(*options.settingsFile, {}, settings); });
     if (!options.gridGiven) {
-        picture.grid = effects.gridOn.value_or(true); // the window's grid button starts down
+        picture.grid = settings.gridOn;
     }
     if (!options.gridColorGiven) {
-        picture.gridColor = effects.gridColor.value_or(0);
+        picture.gridColor = settings.gridColor;
     }
     return picture;
 }
@@ -282,7 +275,8 @@ int RunVtmeRender(const std::vector<std::string> &args)
     }
     const int trouble = options.mode == Mode::Diff ? ExitUsage : ExitFailed;
     try {
-        return Dispatch(options);
+        // Memory running out anywhere is "I/O error 12", as in the editor.
+        return MemoryFailureAsIoError([&] { return Dispatch(options); });
     } catch (const UsageError &error) {
         Err(EscapeControls(error.what()));
         return ExitUsage;
@@ -290,8 +284,6 @@ int RunVtmeRender(const std::vector<std::string> &args)
         Report(error);
     } catch (const EditorError &error) {
         Err(EscapeControls(error.message()));
-    } catch (const std::bad_alloc &) {
-        Err("out of memory");
     } catch (const std::exception &error) {
         Err(EscapeControls(error.what()));
     }
