@@ -102,6 +102,7 @@ required=(
     usr/bin/vtme-render
     "$app/vtme"
     "$app/vtme.ini"
+    "$app/vtme-render-pictures"
     "usr/share/applications/$id.desktop"
     "usr/share/metainfo/$id.metainfo.xml"
     usr/share/man/man1/vtme.1.gz
@@ -158,6 +159,10 @@ grep -v -q ' root/root ' <<<"$listing" && fail "entries not owned by root:
 $(grep -v ' root/root ' <<<"$listing")"
 grep -q "^-rwxr-xr-x .* \./$app/vtme\$" <<<"$listing" || fail "/$app/vtme is not mode 0755"
 grep -q "^-rwxr-xr-x .* \./usr/bin/vtme-render\$" <<<"$listing" || fail "/usr/bin/vtme-render is not mode 0755"
+grep -q "^-rwxr-xr-x .* \./$app/vtme-render-pictures\$" <<<"$listing" ||
+    fail "/$app/vtme-render-pictures is not mode 0755"
+# vtme-render itself links no Qt library: its text modes must not load one.
+readelf -d "$fs/usr/bin/vtme-render" | grep -q 'NEEDED.*libQt' && fail "/usr/bin/vtme-render links Qt"
 grep -E '^-' <<<"$listing" | grep -v -E " \./(usr/bin|$app)/[^/]+\$" | grep -v -q '^-rw-r--r-- ' &&
     fail "data files not mode 0644"
 

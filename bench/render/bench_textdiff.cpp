@@ -1,11 +1,13 @@
 // The work behind vtme-render --text and --diff over 1,000 maps in one process
 // (the same functions, called in a loop) beside plain loops of ReadMapFile of
 // the same maps; then one --textconv process, what git pays per file, beside a
-// program that only reads one map with ReadMapFile.
+// program that only reads one map with ReadMapFile and beside cat (at most 2x
+// its wall time, at most 3 ms of CPU).
 // Run from the build folder (a real disk): bench/render/bench_textdiff.
 #include "benchkit.h"
 
 #include "floorreporter.h"
+#include "mapinput.h"
 #include "maptext.h"
 
 #include <benchmark/benchmark.h>
@@ -27,8 +29,11 @@ void BM_TextOfMaps(benchmark::State &state)
 {
     const auto &maps = Maps();
     for (auto _ : state) {
-        for (const std::string &path : maps)
-            benchmark::DoNotOptimize(render::MapTextOfFile(path));
+        for (const std::string &path : maps) {
+            MapGrid map;
+            render::ReadMapFrom(path, map);
+            benchmark::DoNotOptimize(render::MapText(map));
+        }
     }
 }
 
@@ -50,7 +55,11 @@ void BM_DiffOfMaps(benchmark::State &state)
     const auto &maps = Maps();
     for (auto _ : state) {
         for (std::size_t i = 0; i < maps.size(); ++i) {
-            const auto changes = render::DiffMapFiles(maps[i], maps[(i + 1) % maps.size()]);
+            MapGrid before;
+            MapGrid after;
+            render::ReadMapFrom(maps[i], before);
+            render::ReadMapFrom(maps[(i + 1) % maps.size()], after);
+            const auto changes = render::DiffMaps(before, after);
             benchmark::DoNotOptimize(render::FormatChanges(changes));
         }
     }
@@ -94,15 +103,30 @@ int main(int argc, char *argv[])
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     // One process per file, as git runs it; alternately, best of 100 each.
+    // git's least work for a file without textconv is to copy it: cat.
     Best textconv;
     Best readOne;
+    Best cat;
+    Median textconvCpu;
     for (int i = 0; i < 100; ++i) {
-        textconv.add(SpawnSeconds({VTME_RENDER, "--textconv", Maps()[0]}));
+        const SpawnCost conv = SpawnCosts({VTME_RENDER, "--textconv", Maps()[0]});
+        textconv.add(conv.wall);
+        textconvCpu.add(conv.cpu);
         readOne.add(SpawnSeconds({VTME_READ_ONE, Maps()[0]}));
+        cat.add(SpawnSeconds({"/bin/cat", Maps()[0]}));
     }
     std::printf("\n");
     PrintBesideFloor("vtme-render --textconv MAP", textconv.value * 1e3,
                      "program reading one map with ReadMapFile", readOne.value * 1e3, 0, "ms");
+    const bool fastAsCat = PrintBesideFloor("vtme-render --textconv MAP", textconv.value * 1e3,
+                                            "cat MAP", cat.value * 1e3, 2.0, "ms");
+    const double cpuMs = textconvCpu.value() * 1e3;
+    const bool cheap = cpuMs <= 3.0;
+    std::printf("%-34s %10.1f %-3s  median CPU per call, at most 3 ms: %s\n",
+                "vtme-render --textconv MAP", cpuMs, "ms", cheap ? "ok" : "OVER");
     std::fflush(stdout);
+    if (!fastAsCat || !cheap) {
+        return 1;
+    }
     return reporter.allWithinLimits() ? 0 : 1;
 }

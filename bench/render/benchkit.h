@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -50,9 +51,15 @@ inline std::vector<std::string> MakeMaps(const std::string &folder, int count)
     return paths;
 }
 
-// Seconds from the spawn of argv[0] to its end, standard output to /dev/null,
-// with no display in its environment. Exits the benchmark if it fails.
-inline double SpawnSeconds(const std::vector<std::string> &args, int expectedStatus = 0)
+struct SpawnCost
+{
+    double wall = 0; // seconds from the spawn to the end
+    double cpu = 0;  // seconds of user and system time of the process
+};
+
+// What one run of argv[0] costs, standard output to /dev/null, with no display
+// in its environment. Exits the benchmark if it fails.
+inline SpawnCost SpawnCosts(const std::vector<std::string> &args, int expectedStatus = 0)
 {
     std::vector<std::string> envStorage;
     for (char **e = environ; *e != nullptr; ++e) {
@@ -80,15 +87,36 @@ inline double SpawnSeconds(const std::vector<std::string> &args, int expectedSta
         std::exit(1);
     }
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage = {};
+    wait4(pid, &status, 0, &usage);
     const double end = Now();
     posix_spawn_file_actions_destroy(&actions);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != expectedStatus) {
         std::fprintf(stderr, "%s did not end as expected\n", argv[0]);
         std::exit(1);
     }
-    return end - begin;
+    const auto seconds = [](const timeval &t) {
+        return double(t.tv_sec) + double(t.tv_usec) * 1e-6;
+    };
+    return {end - begin, seconds(usage.ru_utime) + seconds(usage.ru_stime)};
 }
+
+inline double SpawnSeconds(const std::vector<std::string> &args, int expectedStatus = 0)
+{
+    return SpawnCosts(args, expectedStatus).wall;
+}
+
+// The median of many measurements.
+struct Median
+{
+    std::vector<double> values;
+    void add(double v) { values.push_back(v); }
+    double value()
+    {
+        std::sort(values.begin(), values.end());
+        return values.empty() ? 0 : values[values.size() / 2];
+    }
+};
 
 // The best of several measurements.
 struct Best

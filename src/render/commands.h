@@ -1,18 +1,23 @@
 #pragma once
 
-#include <string>
-#include <vector>
-
 namespace vtme::render {
 
-// Exit statuses. --diff answers like diff(1): 0 equal, 1 different, 2 trouble.
-inline constexpr int ExitOk = 0;
-inline constexpr int ExitFailed = 1;
-inline constexpr int ExitUsage = 2;
+struct Options;
 
-// The whole program: reads the arguments after the program name, does what
-// they ask, prints to standard output and error and returns the exit status.
-// Never throws.
-int RunVtmeRender(const std::vector<std::string> &args);
+// The modes that draw pictures, which only the picture program links.
+class PictureWork
+{
+public:
+    virtual ~PictureWork() = default;
+    // Does what options ask (NeedsPictures is true) and returns the exit
+    // status; failures are thrown as the text modes throw them.
+    virtual int run(const Options &options) = 0;
+};
+
+// The whole program: reads argv (argv[0] the program's name), does what it
+// asks, prints to standard output and error and returns the exit status.
+// Without pictures, a mode that draws replaces this process with the picture
+// program (ExecPictureProgram), argv unchanged. Never throws.
+int RunVtmeRender(int argc, char *argv[], PictureWork *pictures);
 
 } // namespace vtme::render

@@ -13,7 +13,8 @@ inline constexpr std::string_view HelpText = R"(Usage: vtme-render [OPTION]... M
   or:  vtme-render --diff [OPTION]... OLD NEW [PNG]
 Draw Vantrel maps as PNG pictures, check them, and show their changes, with the
 editor's own map reader and drawing. A MAP of - is standard input; a PNG of -
-is standard output.
+is standard output. Long options may be abbreviated where no other option
+begins the same way.
 
 Pictures:
       --grid               draw the grid lines
@@ -36,8 +37,8 @@ Checks and changes:
                            PNG also draw NEW with every changed cell framed
                            (with a PNG of -, the list goes to standard error)
 
-      --help               show this help and exit
-      --version            show the version and exit
+  -h, --help               show this help and exit
+  -V, --version            show the version and exit
 
 Exit status: 0 when all went well (--diff: the maps are equal), 1 when a map
 was rejected or a file could not be read or written (--diff: the maps differ),

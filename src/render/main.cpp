@@ -1,10 +1,9 @@
-// vtme-render: pictures, checks, texts and diffs of Vantrel maps, without a window.
+// vtme-render: pictures, checks, texts and diffs of Vantrel maps, without a
+// window. This program links no Qt library; pictures are drawn by
+// vtme-render-pictures (picturemain.cpp), which it runs in its place.
 #include "commands.h"
-
-#include <string>
-#include <vector>
 
 int main(int argc, char *argv[])
 {
-    return vtme::render::RunVtmeRender(std::vector<std::string>(argv + 1, argv + argc));
+    return vtme::render::RunVtmeRender(argc, argv, nullptr);
 }

@@ -1,6 +1,6 @@
 #include "maptext.h"
 
-#include "mapinput.h"
+#include "mapgrid.h"
 
 #include <charconv>
 #include <cstring>
@@ -43,22 +43,6 @@ std::string MapText(const MapGrid &map)
     return text;
 }
 
-std::vector<CellChange> DiffMaps(const MapGrid &before, const MapGrid &after)
-{
-    std::vector<CellChange> changes;
-    changes.reserve(CellCount);
-    for (int32_t r = 0; r < MapRows; ++r) {
-        for (int32_t c = 0; c < MapCols; ++c) {
-            const int32_t old = before.GetCell(c, r);
-            const int32_t now = after.GetCell(c, r);
-            if (old != now) {
-                changes.push_back({c, r, old, now});
-            }
-        }
-    }
-    return changes;
-}
-
 std::string FormatChanges(const std::vector<CellChange> &changes)
 {
     // "25,18: -2147483648 -> -2147483648" and a line end.
@@ -78,26 +62,6 @@ std::string FormatChanges(const std::vector<CellChange> &changes)
     }
     text.resize(std::size_t(out - text.data()));
     return text;
-}
-
-std::string MapTextOfFile(const std::string &path)
-{
-    MapGrid map;
-    ReadMapFrom(path, map);
-    return MapText(map);
-}
-
-std::vector<CellChange> DiffMapFiles(const std::string &before, const std::string &after,
-                                     MapGrid *afterMap)
-{
-    MapGrid old;
-    MapGrid now;
-    ReadMapFrom(before, old);
-    ReadMapFrom(after, now);
-    if (afterMap != nullptr) {
-        *afterMap = now;
-    }
-    return DiffMaps(old, now);
 }
 
 } // namespace vtme::render

@@ -3,84 +3,204 @@
 #include "editorerror.h"
 #include "intsyntax.h"
 
+#include <getopt.h>
+
 #include <charconv>
+#include <limits>
 #include <string_view>
 
 namespace vtme::render {
 
 namespace {
 
-struct ModeOption
-{
-    std::string_view name;
-    Mode mode;
+constexpr std::size_t Any = std::numeric_limits<std::size_t>::max();
+constexpr const char *NoMap = "no map named";
+
+// Render is what is left without a mode option; OutDir is what --out-dir gives
+// then. Help and Version answer at once, whatever else the line holds.
+constexpr ModeInfo Modes[] = {
+    {Mode::Render, "rendering", 0, false, false, true, Pictures::Always, 2, 2,
+     "a map and a picture file are needed", "too many operands", 1},
+    {Mode::OutDir, "--out-dir", 0, false, true, true, Pictures::Always, 1, Any, NoMap, nullptr, 1},
+    {Mode::Check, "--check", 0, false, false, false, Pictures::Never, 1, Any, NoMap, nullptr, 1},
+    {Mode::Text, "--text", 0, false, false, false, Pictures::Never, 1, 1, NoMap,
+     "one map at a time", 1},
+    {Mode::TextConv, "--textconv", 0, false, false, false, Pictures::Never, 1, 1, NoMap,
+     "one map at a time", 1},
+    {Mode::Diff, "--diff", 0, false, false, true, Pictures::WithLastOperand, 2, 3,
+     "--diff takes OLD NEW and an optional PNG", "--diff takes OLD NEW and an optional PNG", 2},
+    {Mode::Help, "--help", 'h', false, false, false, Pictures::Never, 0, Any, nullptr, nullptr, 1},
+    {Mode::Version, "--version", 'V', false, false, false, Pictures::Never, 0, Any, nullptr,
+     nullptr, 1},
 };
 
-constexpr ModeOption ModeOptions[] = {
-    {"--check", Mode::Check},    {"--text", Mode::Text}, {"--textconv", Mode::TextConv},
-    {"--diff", Mode::Diff},      {"--help", Mode::Help}, {"--version", Mode::Version},
-    {"--out-dir", Mode::OutDir},
+bool HasOwnOption(const ModeInfo &info)
+{
+    return info.mode != Mode::Render && info.mode != Mode::OutDir;
+}
+
+// Options that set something and choose no mode.
+struct PlainOption
+{
+    const char *name; // without "--"
+    bool takesValue;
+    void (*apply)(Options &, const std::string &value);
 };
 
-const char *ModeName(Mode mode)
+const PlainOption PlainOptions[] = {
+    {"grid", false,
+     [](Options &o, const std::string &) {
+         o.picture.grid = true;
+         o.gridGiven = true;
+     }},
+    {"grid-color", true,
+     [](Options &o, const std::string &value) {
+         try {
+             o.picture.gridColor = ParseInt(value);
+         } catch (const EditorError &error) {
+             throw UsageError("--grid-color: " + error.message());
+         }
+         o.gridColorGiven = true;
+     }},
+    {"scale", true,
+     [](Options &o, const std::string &value) { o.picture.scale = ParseScale(value); }},
+    {"settings", true, [](Options &o, const std::string &value) { o.settingsFile = value; }},
+    {"out-dir", true,
+     [](Options &o, const std::string &value) {
+         if (value.empty()) {
+             throw UsageError("--out-dir: the folder name is empty");
+         }
+         o.outDir = value;
+     }},
+};
+
+// getopt_long's answers: an operand (optstring begins with '-'), a missing
+// value (':' after it), and the ids of the two tables.
+constexpr int OperandId = 1;
+constexpr int ModeId = 0x100;
+constexpr int PlainId = 0x200;
+
+// The table getopt_long reads, built once from the two above.
+struct LongOptions
 {
-    for (const ModeOption &option : ModeOptions) {
-        if (option.mode == mode) {
-            return option.name.data();
+    std::vector<option> table;
+    std::string shortOptions = "-:";
+
+    LongOptions()
+    {
+        for (std::size_t i = 0; i < std::size(Modes); ++i) {
+            const ModeInfo &info = Modes[i];
+            if (!HasOwnOption(info)) {
+                continue;
+            }
+            const int id = info.shortName != 0 ? info.shortName : ModeId + int(i);
+            table.push_back(
+                {info.name + 2, info.takesValue ? required_argument : no_argument, nullptr, id});
+            if (info.shortName != 0) {
+                shortOptions += info.shortName;
+                if (info.takesValue) {
+                    shortOptions += ':';
+                }
+            }
         }
+        for (std::size_t i = 0; i < std::size(PlainOptions); ++i) {
+            const PlainOption &plain = PlainOptions[i];
+            table.push_back({plain.name, plain.takesValue ? required_argument : no_argument,
+                             nullptr, PlainId + int(i)});
+        }
+        table.push_back({nullptr, 0, nullptr, 0});
     }
-    return "rendering";
+
+    // The long name of an id, with its dashes, for messages.
+    std::string nameOf(int id) const
+    {
+        for (const option &o : table) {
+            if (o.name != nullptr && o.val == id) {
+                return std::string("--") + o.name;
+            }
+        }
+        return std::string("-") + char(id);
+    }
+
+    // How many long options begin with the name typed ("--na=value").
+    std::size_t matches(std::string_view typed) const
+    {
+        typed.remove_prefix(2);
+        typed = typed.substr(0, typed.find('='));
+        std::size_t count = 0;
+        for (const option &o : table) {
+            if (o.name != nullptr && std::string_view(o.name).starts_with(typed)) {
+                ++count;
+            }
+        }
+        return count;
+    }
+};
+
+const LongOptions &TheLongOptions()
+{
+    static const LongOptions Table;
+    return Table;
 }
 
-bool DrawsPicture(Mode mode)
+// What a refused option says: a value missing or too many, an unknown name, an
+// abbreviation of more than one.
+[[noreturn]] void ThrowOptionError(int answer, const std::string &typed)
 {
-    return mode == Mode::Render || mode == Mode::OutDir || mode == Mode::Diff;
-}
-
-// Splits "--name=value" into its parts; a plain "--name" gives no value.
-std::pair<std::string, std::optional<std::string>> SplitOption(const std::string &arg)
-{
-    const auto equals = arg.find('=');
-    if (arg.rfind("--", 0) != 0 || equals == std::string::npos) {
-        return {arg, std::nullopt};
+    const LongOptions &options = TheLongOptions();
+    if (answer == ':') {
+        throw UsageError("option '" + options.nameOf(optopt) + "' needs a value");
     }
-    return {arg.substr(0, equals), arg.substr(equals + 1)};
+    if (optopt != 0) {
+        // A long option given a value it does not take, or an unknown letter.
+        if (typed.starts_with("--")) {
+            throw UsageError("option '" + options.nameOf(optopt) + "' takes no value");
+        }
+        throw UsageError("unknown option '-" + std::string(1, char(optopt)) + "'");
+    }
+    if (typed.starts_with("--") && options.matches(typed) > 1) {
+        throw UsageError("option '" + typed.substr(0, typed.find('=')) + "' is ambiguous");
+    }
+    throw UsageError("unknown option '" + typed + "'");
 }
 
 void CheckOperandCount(const Options &options)
 {
+    const ModeInfo &info = InfoOf(options.mode);
     const std::size_t n = options.operands.size();
-    const auto need = [](const char *what) { throw UsageError(what); };
-    switch (options.mode) {
-    case Mode::Render:
-        if (n != 2) {
-            need(n < 2 ? "a map and a picture file are needed" : "too many operands");
-        }
-        break;
-    case Mode::OutDir:
-    case Mode::Check:
-        if (n == 0) {
-            need("no map named");
-        }
-        break;
-    case Mode::Text:
-    case Mode::TextConv:
-        if (n != 1) {
-            need(n == 0 ? "no map named" : "one map at a time");
-        }
-        break;
-    case Mode::Diff:
-        if (n < 2 || n > 3) {
-            need("--diff takes OLD NEW and an optional PNG");
-        }
-        break;
-    case Mode::Help:
-    case Mode::Version:
-        break;
+    if (n < info.minOperands) {
+        throw UsageError(info.tooFew);
+    }
+    if (n > info.maxOperands) {
+        throw UsageError(info.tooMany);
     }
 }
 
 } // namespace
+
+const ModeInfo &InfoOf(Mode mode)
+{
+    for (const ModeInfo &info : Modes) {
+        if (info.mode == mode) {
+            return info;
+        }
+    }
+    return Modes[0];
+}
+
+bool NeedsPictures(const Options &options)
+{
+    const ModeInfo &info = InfoOf(options.mode);
+    switch (info.pictures) {
+    case Pictures::Never:
+        return false;
+    case Pictures::Always:
+        return true;
+    case Pictures::WithLastOperand:
+        return options.operands.size() == info.maxOperands;
+    }
+    return true;
+}
 
 int ParseScale(const std::string &text)
 {
@@ -95,88 +215,92 @@ int ParseScale(const std::string &text)
 
 Options ParseOptions(const std::vector<std::string> &args)
 {
+    // getopt_long reorders what it is given: a copy of its own, program name first.
+    std::vector<std::string> storage;
+    storage.reserve(args.size() + 1);
+    storage.emplace_back("vtme-render");
+    storage.insert(storage.end(), args.begin(), args.end());
+    std::vector<char *> argv;
+    for (std::string &arg : storage) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    const int argc = int(storage.size());
+
+    const LongOptions &table = TheLongOptions();
     Options options;
     bool modeGiven = false;
-    bool optionsEnded = false;
-    const auto setMode = [&](Mode mode) {
-        if (modeGiven && options.mode != mode) {
-            throw UsageError(std::string(ModeName(options.mode)) + " and " + ModeName(mode) +
+    const auto setMode = [&](const ModeInfo &info) {
+        if (modeGiven && options.mode != info.mode) {
+            throw UsageError(std::string(InfoOf(options.mode).name) + " and " + info.name +
                              " cannot be used together");
         }
-        options.mode = mode;
+        if (!options.outDir.empty() && !info.takesOutDir) {
+            throw UsageError(std::string("--out-dir and ") + info.name +
+                             " cannot be used together");
+        }
+        options.mode = info.mode;
         modeGiven = true;
     };
 
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string &arg = args[i];
-        if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
-            options.operands.push_back(arg);
+    opterr = 0;
+    optind = 0; // a fresh start, also for a second call in one process
+    for (;;) {
+        // The argument being read, for the messages: optind moves past it only
+        // once its last letter is read.
+        const int at = optind == 0 ? 1 : optind;
+        const int answer =
+            getopt_long(argc, argv.data(), table.shortOptions.c_str(), table.table.data(), nullptr);
+        if (answer == -1) {
+            break;
+        }
+        if (answer == OperandId) {
+            options.operands.emplace_back(optarg);
             continue;
         }
-        if (arg == "--") {
-            optionsEnded = true;
+        if (answer == '?' || answer == ':') {
+            ThrowOptionError(answer, storage[std::size_t(at < argc ? at : argc - 1)]);
+        }
+        const ModeInfo *info = nullptr;
+        for (const ModeInfo &mode : Modes) {
+            if (HasOwnOption(mode) &&
+                (answer == mode.shortName || answer == ModeId + int(&mode - Modes))) {
+                info = &mode;
+            }
+        }
+        if (info != nullptr) {
+            if (info->mode == Mode::Help || info->mode == Mode::Version) {
+                Options answerNow;
+                answerNow.mode = info->mode;
+                return answerNow;
+            }
+            setMode(*info);
+            if (info->takesValue) {
+                options.modeValue = optarg;
+            }
             continue;
         }
-        auto [name, inlineValue] = SplitOption(arg);
-        const auto value = [&, &name = name, &inlineValue = inlineValue]() -> std::string {
-            if (inlineValue) {
-                return *inlineValue;
-            }
-            if (i + 1 >= args.size()) {
-                throw UsageError("option '" + name + "' needs a value");
-            }
-            return args[++i];
-        };
-        const auto noValue = [&, &name = name, &inlineValue = inlineValue] {
-            if (inlineValue) {
-                throw UsageError("option '" + name + "' takes no value");
-            }
-        };
-
-        bool known = false;
-        for (const ModeOption &option : ModeOptions) {
-            if (name == option.name) {
-                known = true;
-                if (option.mode == Mode::OutDir) {
-                    options.outDir = value();
-                    if (options.outDir.empty()) {
-                        throw UsageError("--out-dir: the folder name is empty");
-                    }
-                } else {
-                    noValue();
-                }
-                setMode(option.mode);
-            }
-        }
-        if (known) {
-            continue;
-        }
-        if (name == "--grid") {
-            noValue();
-            options.picture.grid = true;
-            options.gridGiven = true;
-        } else if (name == "--grid-color") {
-            const std::string text = value();
-            try {
-                options.picture.gridColor = ParseInt(text);
-            } catch (const EditorError &error) {
-                throw UsageError("--grid-color: " + error.message());
-            }
-            options.gridColorGiven = true;
-        } else if (name == "--scale") {
-            options.picture.scale = ParseScale(value());
-        } else if (name == "--settings") {
-            options.settingsFile = value();
-        } else {
-            throw UsageError("unknown option '" + arg + "'");
+        const PlainOption &plain = PlainOptions[answer - PlainId];
+        plain.apply(options, plain.takesValue ? std::string(optarg) : std::string());
+        if (std::string_view(plain.name) == "out-dir" && modeGiven &&
+            !InfoOf(options.mode).takesOutDir) {
+            throw UsageError(std::string(InfoOf(options.mode).name) +
+                             " and --out-dir cannot be used together");
         }
     }
+    // After "--", everything is an operand.
+    for (int i = optind; i < argc; ++i) {
+        options.operands.push_back(storage[std::size_t(i)]);
+    }
+    if (!modeGiven && !options.outDir.empty()) {
+        options.mode = Mode::OutDir;
+    }
 
+    const ModeInfo &info = InfoOf(options.mode);
     const bool pictureOptions = options.gridGiven || options.gridColorGiven ||
                                 options.picture.scale != 1 || options.settingsFile;
-    if (pictureOptions && !DrawsPicture(options.mode)) {
-        throw UsageError(std::string("picture options have no effect with ") +
-                         ModeName(options.mode));
+    if (pictureOptions && !info.pictureOptions) {
+        throw UsageError(std::string("picture options have no effect with ") + info.name);
     }
     CheckOperandCount(options);
     return options;

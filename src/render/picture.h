@@ -1,7 +1,7 @@
 #pragma once
 
-#include "maptext.h"
-#include "options.h"
+#include "mapdiff.h"
+#include "pictureoptions.h"
 
 #include <QImage>
 #include <QRgb>

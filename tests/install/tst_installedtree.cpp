@@ -114,6 +114,8 @@ void TestInstalledTree::layout_data()
     QTest::newRow("manual page") << "share/man/man1/vtme.1.gz" << QString() << false;
     QTest::newRow("licence") << "share/doc/vantrel-map-editor/LICENSE" << QString() << false;
     QTest::newRow("renderer") << "bin/vtme-render" << QString() << true;
+    QTest::newRow("renderer's picture program")
+        << appDir + "/vtme-render-pictures" << QString() << true;
     QTest::newRow("renderer manual page")
         << "share/man/man1/vtme-render.1.gz" << QString() << false;
 }

@@ -296,6 +296,19 @@ void TestRenderCli::badInput_data()
     QTest::newRow("--textconv of a missing file")
         << QStringList{"--textconv", "missing.map"} << 1
         << QByteArray("vtme-render: missing.map: File not found.\n");
+    // getopt_long's rules: unique abbreviations, "--" ends the options, the
+    // first error wins over a later --help.
+    QTest::newRow("abbreviated option") << QStringList{"--sc", "0", "good.map", "out.png"} << 2
+                                        << usage("--scale: '0' is not a whole number from 1 to 8");
+    QTest::newRow("ambiguous abbreviation")
+        << QStringList{"--te", "good.map"} << 2 << usage("option '--te' is ambiguous");
+    QTest::newRow("unknown short option")
+        << QStringList{"-x", "good.map", "out.png"} << 2 << usage("unknown option '-x'");
+    QTest::newRow("error before --help")
+        << QStringList{"--colour", "--help"} << 2 << usage("unknown option '--colour'");
+    QTest::newRow("-- ends the options")
+        << QStringList{"--", "--grid", "out.png"} << 1
+        << QByteArray("vtme-render: --grid: File not found.\n");
     QTest::newRow("--grid with a value") << QStringList{"--grid=yes", "good.map", "out.png"} << 2
                                          << usage("option '--grid' takes no value");
 }
@@ -582,8 +595,16 @@ void TestRenderCli::helpAndVersion_data()
                             << QByteArray("Usage: vtme-render [OPTION]... MAP PNG\n");
     QTest::newRow("--help among others")
         << QStringList{"a.map", "--help", "b.png"} << QByteArray("Usage: vtme-render");
-    QTest::newRow("--version") << QStringList{"--version"}
-                               << QByteArray("vtme-render (Vantrel Map Editor) " VTME_VERSION "\n");
+    QTest::newRow("-h") << QStringList{"-h"} << QByteArray("Usage: vtme-render [OPTION]... MAP PNG\n");
+    // As GNU programs answer: at once, whatever else is on the line.
+    QTest::newRow("--help with a mode and a bad operand count")
+        << QStringList{"--check", "--help"} << QByteArray("Usage: vtme-render");
+    QTest::newRow("abbreviated --help") << QStringList{"--he", "--scale=9"}
+                                        << QByteArray("Usage: vtme-render");
+    const QByteArray version = "vtme-render (Vantrel Map Editor) " VTME_VERSION "\nLicense: MIT\n";
+    QTest::newRow("--version") << QStringList{"--version"} << version;
+    QTest::newRow("-V") << QStringList{"-V", "a.map"} << version;
+    QTest::newRow("abbreviated --version") << QStringList{"--vers"} << version;
 }
 
 void TestRenderCli::helpAndVersion()
@@ -595,15 +616,21 @@ void TestRenderCli::helpAndVersion()
     QVERIFY2(result.out.startsWith(start), result.out.constData());
     QCOMPARE(result.err, QByteArray());
     QCOMPARE(result.exitCode, 0);
-    if (args.contains("--help")) {
+    if (start.startsWith("vtme-render ("))
+        QCOMPARE(result.out, start);
+    if ((args.contains("--help") || args.contains("-h"))) {
         // The summary and the manual page (in roff, "-" written "\-") name every option.
         const QByteArray manual = readFile(QStringLiteral(VTME_RENDER_MANUAL));
         for (const char *option :
              {"--grid", "--grid-color", "--settings", "--scale", "--out-dir", "--check", "--text",
-              "--textconv", "--diff", "--help", "--version"}) {
+              "--textconv", "--diff", "--help", "--version", "-h,", "-V,"}) {
             QVERIFY2(result.out.contains(option), option);
-            const QByteArray roff = QByteArray(option).replace("-", "\\-");
-            QVERIFY2(manual.contains("\n.B " + roff) || manual.contains("\n.BI " + roff), option);
+            const QByteArray roff = QByteArray(option).replace("-", "\\-").replace(",", "");
+            // ".B --grid", ".BI --scale n", ".BR -h , --help": a term of the option list.
+            const QRegularExpression term("\n\\.B[IR]? (\\S+ \"[^\"]*\" )?" +
+                                          QRegularExpression::escape(QString::fromUtf8(roff)) +
+                                          "[ \n]");
+            QVERIFY2(term.match(QString::fromUtf8(manual)).hasMatch(), option);
         }
     }
 }

@@ -1,0 +1,136 @@
+#include "picturemodes.h"
+
+#include "fileerrors.h"
+#include "mapgrid.h"
+#include "mapinput.h"
+#include "options.h"
+#include "output.h"
+#include "picture.h"
+#include "picturesettings.h"
+#include "report.h"
+#include "safesave.h"
+#include "textmodes.h"
+#include "tileset.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <map>
+#include <string_view>
+
+namespace vtme::render {
+
+namespace {
+
+void WritePicture(const std::string &path, const QImage &image)
+{
+    const std::string png = EncodePng(image);
+    if (IsStdStream(path)) {
+        Out(png);
+        return;
+    }
+    // Through a temporary file and a rename: never a torn picture over an old one.
+    NamingFile(path, [&] { SaveFile(path, png); });
+}
+
+int RenderOne(const Options &options)
+{
+    const PictureOptions picture = ResolvePicture(options);
+    MapGrid map;
+    ReadMapFrom(options.operands[0], map);
+    const TileSet tiles;
+    WritePicture(options.operands[1], RenderPicture(map, picture, tiles));
+    return ExitOk;
+}
+
+// DIR/<file name without .map>.png
+std::string PictureName(const std::string &map)
+{
+    std::string name = map.substr(map.rfind('/') + 1);
+    constexpr std::string_view Suffix = ".map";
+    if (name.size() > Suffix.size() && name.ends_with(Suffix)) {
+        name.erase(name.size() - Suffix.size());
+    }
+    return name + ".png";
+}
+
+int RenderMany(const Options &options)
+{
+    // Every name is settled before the first picture is written.
+    std::map<std::string, std::string> firstMapOf;
+    std::vector<std::string> targets;
+    for (const std::string &map : options.operands) {
+        if (IsStdStream(map)) {
+            throw UsageError("--out-dir needs map files: standard input has no name");
+        }
+        const std::string name = PictureName(map);
+        if (name == ".png" || name == "..png" || map.ends_with('/')) {
+            throw UsageError("'" + map + "' is not a map file name");
+        }
+        const auto [it, fresh] = firstMapOf.try_emplace(name, map);
+        if (!fresh) {
+            throw UsageError("'" + it->second + "' and '" + map + "' would both be drawn to " +
+                             name);
+        }
+        std::string target = options.outDir;
+        if (!target.ends_with('/')) {
+            target += '/';
+        }
+        targets.push_back(target + name);
+    }
+    const PictureOptions picture = ResolvePicture(options);
+    NamingFile(options.outDir, [&] {
+        struct stat st = {};
+        if (::stat(options.outDir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            return;
+        }
+        if (::mkdir(options.outDir.c_str(), 0777) != 0) {
+            ThrowCreateError(errno);
+        }
+    });
+
+    const TileSet tiles;
+    int status = ExitOk;
+    for (std::size_t i = 0; i < options.operands.size(); ++i) {
+        try {
+            MapGrid map;
+            ReadMapFrom(options.operands[i], map);
+            WritePicture(targets[i], RenderPicture(map, picture, tiles));
+        } catch (const FileError &error) {
+            Report(error);
+            status = ExitFailed;
+        }
+    }
+    return status;
+}
+
+int DiffPicture(const Options &options)
+{
+    const PictureOptions picture = ResolvePicture(options);
+    const MapPair maps = ReadMapPair(options);
+    const std::vector<CellChange> changes = DiffMaps(maps.before, maps.after);
+    const std::string &png = options.operands[2];
+    const TileSet tiles;
+    WritePicture(png, RenderPicture(maps.after, picture, tiles, changes));
+    // The picture has standard output: the list must not run into it.
+    return PrintChanges(changes, IsStdStream(png));
+}
+
+} // namespace
+
+int PictureModes::run(const Options &options)
+{
+    switch (options.mode) {
+    case Mode::Render:
+        return RenderOne(options);
+    case Mode::OutDir:
+        return RenderMany(options);
+    case Mode::Diff:
+        return DiffPicture(options);
+    default:
+        break;
+    }
+    return ExitFailed;
+}
+
+} // namespace vtme::render
