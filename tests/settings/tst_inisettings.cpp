@@ -183,7 +183,9 @@ void TestIniSettings::keysOnlyAtLineStart()
     IniEffects effects;
     vtme::ApplyIniLine("x gridcolor=255", Code, effects);
     vtme::ApplyIniLine("#grid=true", Code, effects);
-    vtme::ApplyIniLine(std::string("\0banner=", 8) + Code, Code, effects);
+    std::string nulFirst("\0banner=", 8);
+    nulFirst += Code; // not operator+, which GCC 12 wrongly warns about here (array-bounds)
+    vtme::ApplyIniLine(nulFirst, Code, effects);
     QCOMPARE(effects, fx(NoColor, NoGrid));
     vtme::ApplyIniLine("grid=", Code, effects);
     QCOMPARE(effects, fx(NoColor, false));
