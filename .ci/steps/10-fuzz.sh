@@ -8,7 +8,7 @@ cd "$(dirname "$0")/../.."
 
 build=${VTME_FUZZ_BUILD_DIR:-build-fuzzers}
 seconds=${VTME_FUZZ_SECONDS:-60}
-targets=(parseint textreader mapfile inifile)
+targets=(parseint textreader mapfile inifile tiledimport)
 
 cmake -S tests/fuzz -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS=-Werror

@@ -7,6 +7,7 @@
 #include "output.h"
 #include "pictureexec.h"
 #include "report.h"
+#include "textconv.h"
 #include "textmodes.h"
 
 #include <csignal>

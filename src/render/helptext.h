@@ -11,6 +11,9 @@ inline constexpr std::string_view HelpText = R"(Usage: vtme-render [OPTION]... M
   or:  vtme-render --text MAP
   or:  vtme-render --textconv MAP
   or:  vtme-render --diff [OPTION]... OLD NEW [PNG]
+  or:  vtme-render --export FORMAT MAP OUT
+  or:  vtme-render --export FORMAT --out-dir DIR MAP...
+  or:  vtme-render --import FILE OUT.map
 Draw Vantrel maps as PNG pictures, check them, and show their changes, with the
 editor's own map reader and drawing. A MAP of - is standard input; a PNG of -
 is standard output. Long options may be abbreviated where no other option
@@ -36,6 +39,13 @@ Checks and changes:
       --diff               list the cells that differ, 'c,r: old -> new'; with
                            PNG also draw NEW with every changed cell framed
                            (with a PNG of -, the list goes to standard error)
+
+Maps in Tiled's formats:
+      --export FORMAT      write MAP as FORMAT (tmx or tmj) to OUT, or with
+                           --out-dir each MAP to DIR/NAME.FORMAT; the tileset
+                           vtme-tiles.tsx and vtme-tiles.png goes beside them
+      --import             read FILE, a TMX or TMJ map as --export writes it,
+                           and write it as the map OUT.map
 
   -h, --help               show this help and exit
   -V, --version            show the version and exit

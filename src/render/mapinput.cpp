@@ -10,7 +10,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 
 namespace vtme::render {
@@ -35,24 +34,6 @@ public:
     }
 };
 
-std::string ReadSource(ByteSource &source)
-{
-    std::string bytes;
-    std::size_t used = 0;
-    for (;;) {
-        if (bytes.size() - used < 64 * 1024) {
-            bytes.resize(std::max<std::size_t>(bytes.size() * 2, 128 * 1024));
-        }
-        const std::size_t n = source.read(bytes.data() + used, bytes.size() - used);
-        if (n == 0) {
-            break;
-        }
-        used += n;
-    }
-    bytes.resize(used);
-    return bytes;
-}
-
 } // namespace
 
 void ReadMapFrom(const std::string &path, MapGrid &map)
@@ -68,28 +49,17 @@ void ReadMapFrom(const std::string &path, MapGrid &map)
     });
 }
 
-std::string ReadAllFrom(const std::string &path)
+void ReadingFrom(const std::string &path, const std::function<void(ByteSource &)> &use)
 {
-    std::string bytes;
     NamingFile(path, [&] {
         if (IsStdStream(path)) {
             StdinSource source;
-            bytes = ReadSource(source);
+            use(source);
             return;
         }
         InputFile file(path);
-        bytes = ReadSource(file);
+        use(file);
         file.close();
-    });
-    return bytes;
-}
-
-void ReadMapBytes(const std::string &path, const std::string &bytes, MapGrid &map)
-{
-    NamingFile(path, [&] {
-        MemorySource source(bytes);
-        TextReader reader(source);
-        ReadMap(reader, map);
     });
 }
 

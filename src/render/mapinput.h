@@ -1,8 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace vtme {
+class ByteSource;
 class MapGrid;
 } // namespace vtme
 
@@ -19,12 +21,8 @@ inline bool IsStdStream(const std::string &path)
 // the line number for a rejected line.
 void ReadMapFrom(const std::string &path, MapGrid &map);
 
-// Every byte of the file at path (or of standard input for "-"). Only regular
-// files are read, as by the editor. Throws FileError.
-std::string ReadAllFrom(const std::string &path);
-
-// Reads a map from the bytes of the file at path, already in memory, as
-// ReadMapFile would from the file. Throws FileError.
-void ReadMapBytes(const std::string &path, const std::string &bytes, MapGrid &map);
+// Runs use with the file at path opened for reading (only a regular file, as by
+// the editor), or standard input for "-". Throws FileError naming path.
+void ReadingFrom(const std::string &path, const std::function<void(ByteSource &)> &use);
 
 } // namespace vtme::render

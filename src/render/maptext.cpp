@@ -2,8 +2,10 @@
 
 #include "mapgrid.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <string_view>
 
 namespace vtme::render {
 
@@ -29,11 +31,20 @@ char *PutNumber(char *out, int32_t value)
 
 // Both texts are written into a buffer sized for the longest values and cut to
 // length once: reviewing tools call them for every map of a history.
-std::string MapText(const MapGrid &map)
+std::string MapText(const MapGrid &map, RowForm form)
 {
-    std::string text(std::size_t(CellCount) * (LongestNumber + 1), '\0');
+    constexpr std::string_view Row = "row ";
+    std::string text(std::size_t(CellCount) * (LongestNumber + 1) +
+                         std::size_t(MapRows) * (Row.size() + 4),
+                     '\0');
     char *out = text.data();
     for (int32_t r = 0; r < MapRows; ++r) {
+        if (form == RowForm::Numbered) {
+            out = std::copy(Row.begin(), Row.end(), out);
+            out = PutNumber(out, r);
+            *out++ = ':';
+            *out++ = ' ';
+        }
         for (int32_t c = 0; c < MapCols; ++c) {
             out = PutNumber(out, map.GetCell(c, r));
             *out++ = c + 1 < MapCols ? ' ' : '\n';

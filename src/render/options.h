@@ -10,7 +10,7 @@
 
 namespace vtme::render {
 
-enum class Mode { Render, OutDir, Check, Text, TextConv, Diff, Help, Version };
+enum class Mode { Render, OutDir, Check, Text, TextConv, Diff, Help, Version, Export, Import };
 
 // When a mode needs the picture program (see pictureexec.h).
 enum class Pictures {

@@ -5,11 +5,14 @@
 #include "mapinput.h"
 #include "options.h"
 #include "output.h"
+#include "outputguard.h"
 #include "picture.h"
 #include "picturesettings.h"
+#include "replacefile.h"
 #include "report.h"
 #include "safesave.h"
 #include "textmodes.h"
+#include "tiledcommands.h"
 #include "tileset.h"
 
 #include <sys/stat.h>
@@ -33,13 +36,25 @@ void WritePicture(const std::string &path, const QImage &image)
     NamingFile(path, [&] { SaveFile(path, png); });
 }
 
+// What a mode reads besides its maps.
+std::vector<std::string> WithSettings(std::vector<std::string> inputs, const Options &options)
+{
+    if (options.settingsFile) {
+        inputs.push_back(*options.settingsFile);
+    }
+    return inputs;
+}
+
 int RenderOne(const Options &options)
 {
+    const std::string &png = options.operands[1];
+    RefuseMapName(png, "picture");
+    RefuseSameFiles(WithSettings({options.operands[0]}, options), {png});
     const PictureOptions picture = ResolvePicture(options);
     MapGrid map;
     ReadMapFrom(options.operands[0], map);
     const TileSet tiles;
-    WritePicture(options.operands[1], RenderPicture(map, picture, tiles));
+    WritePicture(png, RenderPicture(map, picture, tiles));
     return ExitOk;
 }
 
@@ -59,6 +74,7 @@ int RenderMany(const Options &options)
     // Every name is settled before the first picture is written.
     std::map<std::string, std::string> firstMapOf;
     std::vector<std::string> targets;
+    std::vector<std::string> names;
     for (const std::string &map : options.operands) {
         if (IsStdStream(map)) {
             throw UsageError("--out-dir needs map files: standard input has no name");
@@ -77,7 +93,9 @@ int RenderMany(const Options &options)
             target += '/';
         }
         targets.push_back(target + name);
+        names.push_back(name);
     }
+    RefuseSameFiles(WithSettings(options.operands, options), targets);
     const PictureOptions picture = ResolvePicture(options);
     NamingFile(options.outDir, [&] {
         struct stat st = {};
@@ -95,7 +113,10 @@ int RenderMany(const Options &options)
         try {
             MapGrid map;
             ReadMapFrom(options.operands[i], map);
-            WritePicture(targets[i], RenderPicture(map, picture, tiles));
+            const std::string png = EncodePng(RenderPicture(map, picture, tiles));
+            // The name in that folder itself is replaced, never followed: a link
+            // planted there by someone else leads nowhere.
+            NamingFile(targets[i], [&] { ReplaceInFolder(options.outDir, names[i], png); });
         } catch (const FileError &error) {
             Report(error);
             status = ExitFailed;
@@ -106,10 +127,12 @@ int RenderMany(const Options &options)
 
 int DiffPicture(const Options &options)
 {
+    const std::string &png = options.operands[2];
+    RefuseMapName(png, "picture");
+    RefuseSameFiles(WithSettings({options.operands[0], options.operands[1]}, options), {png});
     const PictureOptions picture = ResolvePicture(options);
     const MapPair maps = ReadMapPair(options);
     const std::vector<CellChange> changes = DiffMaps(maps.before, maps.after);
-    const std::string &png = options.operands[2];
     const TileSet tiles;
     WritePicture(png, RenderPicture(maps.after, picture, tiles, changes));
     // The picture has standard output: the list must not run into it.
@@ -127,6 +150,10 @@ int PictureModes::run(const Options &options)
         return RenderMany(options);
     case Mode::Diff:
         return DiffPicture(options);
+    case Mode::Export:
+        return ExportMaps(options);
+    case Mode::Import:
+        return ImportMap(options);
     default:
         break;
     }

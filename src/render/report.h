@@ -25,8 +25,10 @@ struct FileError : std::exception
 // the line, for a rejected map line).
 void NamingFile(const std::string &path, const std::function<void()> &step);
 
-// Bytes below 32 and the byte 127 as \xNN, so that a hostile file or file name
-// cannot send control sequences to a terminal. Everything else is kept.
+// Control characters as \xNN, byte by byte, so that a hostile file or file name
+// cannot send control sequences to a terminal: bytes below 32 and 127, the C1
+// controls U+0080 to U+009F of UTF-8 (\xc2\x9b), and the bytes 0x80 to 0x9f
+// that are not part of a valid UTF-8 character. Everything else is kept.
 std::string EscapeControls(std::string_view text);
 
 // "path:line: message." or "path: message.", the message with the error box's

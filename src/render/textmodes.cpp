@@ -37,26 +37,6 @@ int Text(const Options &options)
     return ExitOk;
 }
 
-int TextConv(const Options &options)
-{
-    const std::string &path = options.operands[0];
-    const std::string bytes = ReadAllFrom(path);
-    std::string text;
-    try {
-        MapGrid map;
-        ReadMapBytes(path, bytes, map);
-        text = MapText(map);
-    } catch (const FileError &error) {
-        // Not a map the editor reads (a linker map, a source map): shown as it
-        // is, since a failing textconv would stop the whole diff.
-        Report(error);
-        Out(bytes);
-        return ExitOk;
-    }
-    Out(text);
-    return ExitOk;
-}
-
 MapPair ReadMapPair(const Options &options)
 {
     MapPair maps;

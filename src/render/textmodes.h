@@ -13,7 +13,6 @@ struct Options;
 // (FileError, UsageError) for RunVtmeRender to report.
 int Check(const Options &options);
 int Text(const Options &options);
-int TextConv(const Options &options);
 int Diff(const Options &options); // without a PNG
 
 // --diff's part that the picture program shares: OLD and NEW read in that

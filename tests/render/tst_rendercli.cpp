@@ -9,13 +9,17 @@
 #include "renderrun.h"
 #include "tileset.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,11 +49,13 @@ MapGrid patternMap(int seed = 0)
     return map;
 }
 
-// What --text should print for map: built here, cell by cell.
-QByteArray textOf(const MapGrid &map)
+// What --text (or, numbered, --textconv) should print for map: built here, cell by cell.
+QByteArray textOf(const MapGrid &map, bool numbered = false)
 {
     QByteArray text;
     for (int r = 0; r < MapRows; ++r) {
+        if (numbered)
+            text += "row " + QByteArray::number(r) + ": ";
         QList<QByteArray> row;
         for (int c = 0; c < MapCols; ++c) {
             row << QByteArray::number(map.GetCell(c, r));
@@ -72,6 +78,55 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
+struct PeakRun
+{
+    int exitCode = -1;
+    long peakKiB = 0; // the program's peak resident size
+};
+
+// Runs vtme-render with standard input and output from and to files, and
+// takes its peak memory from the kernel's account of the finished child.
+PeakRun runForPeak(const QStringList &args, const QString &in, const QString &out)
+{
+    std::vector<QByteArray> storage{QByteArray(VTME_RENDER)};
+    for (const QString &arg : args)
+        storage.push_back(QFile::encodeName(arg));
+    std::vector<char *> argv;
+    for (QByteArray &arg : storage)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const QByteArray inName = QFile::encodeName(in);
+    const QByteArray outName = QFile::encodeName(out);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int input = ::open(inName.constData(), O_RDONLY);
+        const int output = ::open(outName.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (input < 0 || output < 0 || ::dup2(input, 0) < 0 || ::dup2(output, 1) < 0)
+            ::_exit(126);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    PeakRun run;
+    int status = 0;
+    rusage usage = {};
+    if (child > 0 && ::wait4(child, &status, 0, &usage) == child && WIFEXITED(status)) {
+        run.exitCode = WEXITSTATUS(status);
+        run.peakKiB = usage.ru_maxrss;
+    }
+    return run;
+}
+
+QByteArray sha256Hex(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
+QByteArray standIn(qint64 size, const QByteArray &hex)
+{
+    return "[vtme-render: not a map, " + QByteArray::number(size) + " bytes, SHA-256 " + hex +
+           "]\n";
+}
+
 } // namespace
 
 class TestRenderCli : public QObject
@@ -92,12 +147,21 @@ private slots:
     void memoryRunsOut_data();
     void memoryRunsOut();
     void controlBytesAreEscaped();
+    void c1ControlsAreEscaped_data();
+    void c1ControlsAreEscaped();
+    void validMapWithAHostileName();
+    void textconvStandIns_data();
+    void textconvStandIns();
+    void textconvOfAHugeFileInBoundedMemory();
     void standardInputAndOutput();
     void fullStandardOutput();
     void outDirWith100Maps();
     void outDirRefusesClashingNames_data();
     void outDirRefusesClashingNames();
     void outDirGoesOnPastABadMap();
+    void outDirReplacesTheNameItself_data();
+    void outDirReplacesTheNameItself();
+    void picturePathFollowsALink();
     void helpAndVersion_data();
     void helpAndVersion();
 
@@ -172,7 +236,7 @@ void TestRenderCli::verdictsOfTheReaderTable()
     // For git: never a failure, and a file that is no map comes out as it is.
     const RenderRun conv = run({"--textconv", "case.map"});
     QVERIFY(conv.finished);
-    QCOMPARE(conv.out, failingLine > 0 ? bytes : textOf(read));
+    QCOMPARE(conv.out, failingLine > 0 ? bytes : textOf(read, true));
     QCOMPARE(conv.err, failingLine > 0 ? "vtme-render: " + reported : QByteArray());
     QCOMPARE(conv.exitCode, 0);
 }
@@ -306,9 +370,35 @@ void TestRenderCli::badInput_data()
         << QStringList{"-x", "good.map", "out.png"} << 2 << usage("unknown option '-x'");
     QTest::newRow("error before --help")
         << QStringList{"--colour", "--help"} << 2 << usage("unknown option '--colour'");
-    QTest::newRow("-- ends the options")
-        << QStringList{"--", "--grid", "out.png"} << 1
-        << QByteArray("vtme-render: --grid: File not found.\n");
+    QTest::newRow("-- ends the options") << QStringList{"--", "--grid", "out.png"} << 1
+                                         << QByteArray("vtme-render: --grid: File not found.\n");
+    // No picture over an input: by device and inode, links followed, or by a map's name.
+    const QByteArray mapName = ": to draw several maps, use --out-dir DIR";
+    QTest::newRow("picture named like a map")
+        << QStringList{"good.map", "second.map"} << 2
+        << QByteArray("vtme-render: 'second.map' is a map's name, not a picture's" + mapName +
+                      "\n");
+    QTest::newRow("new picture named like a map, any case")
+        << QStringList{"good.map", "new.MaP"} << 2
+        << QByteArray("vtme-render: 'new.MaP' is a map's name, not a picture's" + mapName + "\n");
+    QTest::newRow("picture is the map through a link")
+        << QStringList{"good.map", "link.png"} << 2
+        << QByteArray("vtme-render: 'good.map' and 'link.png' are the same file\n");
+    QTest::newRow("picture is the map through a hard link")
+        << QStringList{"good.map", "hard.png"} << 2
+        << QByteArray("vtme-render: 'good.map' and 'hard.png' are the same file\n");
+    QTest::newRow("picture is the settings file")
+        << QStringList{"--settings", "bad.ini", "good.map", "ini.png"} << 2
+        << QByteArray("vtme-render: 'bad.ini' and 'ini.png' are the same file\n");
+    QTest::newRow("--diff picture is NEW")
+        << QStringList{"--diff", "second.map", "good.map", "hard.png"} << 2
+        << QByteArray("vtme-render: 'good.map' and 'hard.png' are the same file\n");
+    QTest::newRow("--diff picture named like a map")
+        << QStringList{"--diff", "second.map", "good.map", "good.map"} << 2
+        << QByteArray("vtme-render: 'good.map' is a map's name, not a picture's" + mapName + "\n");
+    QTest::newRow("--out-dir picture is a map")
+        << QStringList{"--out-dir", ".", "second.map", "good.map"} << 2
+        << QByteArray("vtme-render: 'good.map' and './good.png' are the same file\n");
     QTest::newRow("--grid with a value") << QStringList{"--grid=yes", "good.map", "out.png"} << 2
                                          << usage("option '--grid' takes no value");
 }
@@ -325,6 +415,13 @@ void TestRenderCli::badInput()
         bad += k == 30 ? " abc  \r\n" : " 1  \r\n";
     QVERIFY(writeFile(path("bad.map"), bad));
     QVERIFY(writeFile(path("bad.ini"), "grid=true\r\ngridcolor=zz \r\n"));
+    QVERIFY(writeFile(path("second.map"), mapBytes(patternMap(1))));
+    QVERIFY(QFile::link("good.map", path("link.png")));
+    QVERIFY(QFile::link("good.map", path("good.png")));
+    QVERIFY(QFile::link("bad.ini", path("ini.png")));
+    QCOMPARE(::link(QFile::encodeName(path("good.map")).constData(),
+                    QFile::encodeName(path("hard.png")).constData()),
+             0);
     QVERIFY(QDir(mDir->path()).mkdir("folder"));
     QCOMPARE(::mkfifo(QFile::encodeName(path("fifo")).constData(), 0644), 0);
     // A picture from before: a failed run must leave it as it was.
@@ -338,6 +435,8 @@ void TestRenderCli::badInput()
     QCOMPARE(result.exitCode, exitCode);
     QCOMPARE(result.out, QByteArray());
     QCOMPARE(readFile(path("out.png")), QByteArray("old picture"));
+    QCOMPARE(readFile(path("good.map")), mapBytes(patternMap()));
+    QCOMPARE(readFile(path("second.map")), mapBytes(patternMap(1)));
     QCOMPARE(QDir(mDir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
              before);
 }
@@ -441,6 +540,131 @@ void TestRenderCli::controlBytesAreEscaped()
                                     "\\x7f' is not a valid integer value.\n"));
     QCOMPARE(render.exitCode, 1);
     QVERIFY(!QFile::exists(path("out.png")));
+}
+
+void TestRenderCli::c1ControlsAreEscaped_data()
+{
+    QTest::addColumn<QByteArray>("line"); // line 1 of a rejected map
+    QTest::addColumn<QByteArray>("shown");
+    QTest::newRow("raw CSI byte") << QByteArray("x\x9b"
+                                                "2J")
+                                  << QByteArray("x\\x9b2J");
+    QTest::newRow("every raw C1 byte") << QByteArray("\x80\x9f") << QByteArray("\\x80\\x9f");
+    QTest::newRow("U+009B in UTF-8") << QByteArray("x\xc2\x9b"
+                                                   "2J")
+                                     << QByteArray("x\\xc2\\x9b2J");
+    QTest::newRow("U+0080 and U+0085")
+        << QByteArray("\xc2\x80\xc2\x85") << QByteArray("\\xc2\\x80\\xc2\\x85");
+    // Characters whose later bytes lie in 0x80 to 0x9f are text, not controls.
+    QTest::newRow("U+00A0, e acute, U+00DB, euro sign")
+        << QByteArray("\xc2\xa0\xc3\xa9\xc3\x9b\xe2\x82\xac")
+        << QByteArray("\xc2\xa0\xc3\xa9\xc3\x9b\xe2\x82\xac");
+    QTest::newRow("four-byte character")
+        << QByteArray("\xf0\x9f\x97\xba") << QByteArray("\xf0\x9f\x97\xba");
+    QTest::newRow("overlong CSI") << QByteArray("\xc0\x9b") << QByteArray("\xc0\\x9b");
+    QTest::newRow("cut short") << QByteArray("\xe2\x82") << QByteArray("\xe2\\x82");
+    QTest::newRow("surrogate") << QByteArray("\xed\xa0\x80") << QByteArray("\xed\xa0\\x80");
+    QTest::newRow("Latin-1 text") << QByteArray("caf\xe9 \x85") << QByteArray("caf\xe9 \\x85");
+}
+
+// C1 controls in a rejected line and in the file's name, in --check's output
+// and in the messages of the other modes.
+void TestRenderCli::c1ControlsAreEscaped()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QByteArray, shown);
+    // Arguments pass through QString, so the name holds only valid UTF-8.
+    const QByteArray name = "m\xc2\x9b"
+                            "1m.map";
+    QVERIFY(writeFile(path(QFile::decodeName(name)), line + "\r\n"));
+    const QString map = QFile::decodeName(name);
+    const QByteArray message =
+        "m\\xc2\\x9b1m.map:1: '" + shown + "' is not a valid integer value.\n";
+
+    const RenderRun check = run({"--check", map});
+    QCOMPARE(check.out, message);
+    QCOMPARE(check.exitCode, 1);
+    QCOMPARE(run({"--text", map}).err, "vtme-render: " + message);
+    QCOMPARE(run({"--textconv", map}).err, "vtme-render: " + message);
+    QVERIFY(writeFile(path("good.map"), mapBytes(patternMap())));
+    const RenderRun diff = run({"--diff", "good.map", map});
+    QCOMPARE(diff.err, "vtme-render: " + message);
+    QCOMPARE(diff.exitCode, 2);
+}
+
+// A map the editor opens, whose name would drive a terminal: its ok line too.
+void TestRenderCli::validMapWithAHostileName()
+{
+    const QByteArray name = "two\nlines\x1b[31m\xc2\x9b.map";
+    QVERIFY(writeFile(path(QFile::decodeName(name)), mapBytes(patternMap())));
+    const RenderRun check = run({"--check", QFile::decodeName(name)});
+    QCOMPARE(check.out, QByteArray("two\\x0alines\\x1b[31m\\xc2\\x9b.map: ok\n"));
+    QCOMPARE(check.exitCode, 0);
+}
+
+void TestRenderCli::textconvStandIns_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("fromStdin");
+    QTest::addColumn<QByteArray>("expected");
+
+    // Text lines of 100 bytes: the 64 KiB head ends inside one.
+    QByteArray line(99, 'a');
+    line += '\n';
+    const QByteArray eight =
+        line.repeated(8 * 1024 * 1024 / 100) + QByteArray(8 * 1024 * 1024 % 100, 'b');
+    QTest::newRow("text of 8 MiB, unchanged") << eight << false << eight;
+    const QByteArray more = eight + "c";
+    QTest::newRow("text over 8 MiB: its head and a stand-in")
+        << more << false << more.left(64 * 1024) + '\n' + standIn(more.size(), sha256Hex(more));
+    const QByteArray lines64 = (QByteArray(63, 'd') + '\n').repeated(140625); // 9,000,000 bytes
+    QTest::newRow("text over 8 MiB, head ends a line")
+        << lines64 << false << lines64.left(64 * 1024) + standIn(9000000, sha256Hex(lines64));
+    // Binary files of the sizes where SHA-256's padding changes.
+    for (const int size : {1, 55, 56, 63, 64, 65, 119, 120, 4097}) {
+        QByteArray binary(size, 'x');
+        binary[size / 2] = '\0';
+        QTest::newRow(qPrintable(QStringLiteral("binary of %1 bytes").arg(size)))
+            << binary << false << standIn(size, sha256Hex(binary));
+    }
+    const QByteArray png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\3@", 20);
+    QTest::newRow("binary from standard input") << png << true << standIn(20, sha256Hex(png));
+    QTest::newRow("empty file, unchanged") << QByteArray() << false << QByteArray();
+}
+
+// A file that is no map: unchanged while it is small text, else a stand-in
+// (its head when text, then its size and SHA-256, computed here by Qt), in
+// bounded memory, exit status 0.
+void TestRenderCli::textconvStandIns()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, fromStdin);
+    QFETCH(QByteArray, expected);
+    QVERIFY(writeFile(path("file.map"), bytes));
+
+    const PeakRun result = runForPeak({"--textconv", fromStdin ? "-" : path("file.map")},
+                                      path("file.map"), path("out"));
+    QCOMPARE(result.exitCode, 0);
+    const QByteArray out = readFile(path("out"));
+    QCOMPARE(out.size(), expected.size());
+    QVERIFY(out == expected);
+}
+
+// The stand-in of a 1 GB sparse file, streamed: the peak stays far below the file.
+void TestRenderCli::textconvOfAHugeFileInBoundedMemory()
+{
+    QFile huge(path("huge.map"));
+    QVERIFY(huge.open(QIODevice::WriteOnly));
+    QVERIFY(huge.resize(qint64(1) << 30));
+    huge.close();
+    const PeakRun result =
+        runForPeak({"--textconv", path("huge.map")}, QStringLiteral("/dev/null"), path("out"));
+    QCOMPARE(result.exitCode, 0);
+    // sha256sum of 1 GiB of NUL bytes.
+    QCOMPARE(readFile(path("out")),
+             standIn(qint64(1) << 30,
+                     "49bc20df15e412a64472421e13fe86ff1c5165e18b2afccf160d4dc19fe68a14"));
+    QVERIFY2(result.peakKiB <= 64 * 1024, qPrintable(QString::number(result.peakKiB)));
 }
 
 void TestRenderCli::standardInputAndOutput()
@@ -587,6 +811,80 @@ void TestRenderCli::outDirGoesOnPastABadMap()
     QCOMPARE(noFolder.exitCode, 1);
 }
 
+void TestRenderCli::outDirReplacesTheNameItself_data()
+{
+    QTest::addColumn<QString>("planted"); // what pictures/island.png is before the run
+    QTest::newRow("nothing") << "";
+    QTest::newRow("an old picture, mode 0600") << "old";
+    QTest::newRow("a link to a file outside") << "link";
+    QTest::newRow("a dangling link") << "dangling";
+    QTest::newRow("a hard link of a file outside") << "hard";
+    QTest::newRow("a folder") << "folder";
+}
+
+// As another user could leave the out folder: whatever holds the picture's name
+// is replaced, what a link leads to is never written, nothing else is left.
+void TestRenderCli::outDirReplacesTheNameItself()
+{
+    QFETCH(QString, planted);
+    QVERIFY(QDir(mDir->path()).mkdir("pictures"));
+    QVERIFY(writeFile(path("island.map"), mapBytes(patternMap(4))));
+    QVERIFY(writeFile(path("notes.txt"), "the victim's notes\n"));
+    const QString target = path("pictures/island.png");
+    const QByteArray name = QFile::encodeName(target);
+    if (planted == "old") {
+        QVERIFY(writeFile(target, "old picture"));
+        QCOMPARE(::chmod(name.constData(), 0600), 0);
+    } else if (planted == "link") {
+        QVERIFY(QFile::link(path("notes.txt"), target));
+    } else if (planted == "dangling") {
+        QVERIFY(QFile::link(path("gone.txt"), target));
+    } else if (planted == "hard") {
+        QCOMPARE(::link(QFile::encodeName(path("notes.txt")).constData(), name.constData()), 0);
+    } else if (planted == "folder") {
+        QVERIFY(QDir(mDir->path()).mkdir("pictures/island.png"));
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+
+    const RenderRun result = run({"--out-dir", "pictures", "island.map"});
+    QVERIFY(result.finished);
+    QCOMPARE(readFile(path("notes.txt")), QByteArray("the victim's notes\n"));
+    QVERIFY(!QFileInfo::exists(path("gone.txt")));
+    QCOMPARE(QDir(path("pictures"))
+                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+             QStringList{"island.png"});
+    if (planted == "folder") {
+        QCOMPARE(result.err, QByteArray("vtme-render: pictures/island.png: File access denied.\n"));
+        QCOMPARE(result.exitCode, 1);
+        QVERIFY(QFileInfo(target).isDir());
+        return;
+    }
+    QCOMPARE(result.err, QByteArray());
+    QCOMPARE(result.exitCode, 0);
+    struct stat st = {};
+    QCOMPARE(::lstat(name.constData(), &st), 0);
+    QVERIFY(S_ISREG(st.st_mode));
+    QCOMPARE(st.st_nlink, nlink_t(1));
+    // The user's own picture keeps its rights; a new file has a plain create's.
+    QCOMPARE(st.st_mode & 07777, planted == "old" ? mode_t(0600) : 0666 & ~mask);
+    QVERIFY(loadPng(target) == render::RenderPicture(patternMap(4), {}, TileSet()));
+}
+
+// MAP PNG writes as maps are written: a link the user names is followed.
+void TestRenderCli::picturePathFollowsALink()
+{
+    QVERIFY(writeFile(path("island.map"), mapBytes(patternMap(5))));
+    QVERIFY(QDir(mDir->path()).mkdir("real"));
+    QVERIFY(writeFile(path("real/island.png"), "old picture"));
+    QVERIFY(QFile::link(path("real/island.png"), path("island.png")));
+    const RenderRun result = run({"island.map", "island.png"});
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY(QFileInfo(path("island.png")).isSymLink());
+    QVERIFY(loadPng(path("real/island.png")) ==
+            render::RenderPicture(patternMap(5), {}, TileSet()));
+}
+
 void TestRenderCli::helpAndVersion_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -595,12 +893,13 @@ void TestRenderCli::helpAndVersion_data()
                             << QByteArray("Usage: vtme-render [OPTION]... MAP PNG\n");
     QTest::newRow("--help among others")
         << QStringList{"a.map", "--help", "b.png"} << QByteArray("Usage: vtme-render");
-    QTest::newRow("-h") << QStringList{"-h"} << QByteArray("Usage: vtme-render [OPTION]... MAP PNG\n");
+    QTest::newRow("-h") << QStringList{"-h"}
+                        << QByteArray("Usage: vtme-render [OPTION]... MAP PNG\n");
     // As GNU programs answer: at once, whatever else is on the line.
     QTest::newRow("--help with a mode and a bad operand count")
         << QStringList{"--check", "--help"} << QByteArray("Usage: vtme-render");
-    QTest::newRow("abbreviated --help") << QStringList{"--he", "--scale=9"}
-                                        << QByteArray("Usage: vtme-render");
+    QTest::newRow("abbreviated --help")
+        << QStringList{"--he", "--scale=9"} << QByteArray("Usage: vtme-render");
     const QByteArray version = "vtme-render (Vantrel Map Editor) " VTME_VERSION "\nLicense: MIT\n";
     QTest::newRow("--version") << QStringList{"--version"} << version;
     QTest::newRow("-V") << QStringList{"-V", "a.map"} << version;
@@ -623,7 +922,7 @@ void TestRenderCli::helpAndVersion()
         const QByteArray manual = readFile(QStringLiteral(VTME_RENDER_MANUAL));
         for (const char *option :
              {"--grid", "--grid-color", "--settings", "--scale", "--out-dir", "--check", "--text",
-              "--textconv", "--diff", "--help", "--version", "-h,", "-V,"}) {
+              "--textconv", "--diff", "--export", "--import", "--help", "--version", "-h,", "-V,"}) {
             QVERIFY2(result.out.contains(option), option);
             const QByteArray roff = QByteArray(option).replace("-", "\\-").replace(",", "");
             // ".B --grid", ".BI --scale n", ".BR -h , --help": a term of the option list.

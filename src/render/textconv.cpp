@@ -1,0 +1,114 @@
+#include "textconv.h"
+
+#include "bytesource.h"
+#include "editorerror.h"
+#include "mapfile.h"
+#include "mapgrid.h"
+#include "mapinput.h"
+#include "maptext.h"
+#include "options.h"
+#include "output.h"
+#include "report.h"
+#include "sha256.h"
+#include "textreader.h"
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <optional>
+
+namespace vtme::render {
+
+namespace {
+
+// What passes from the file to the map reader: counted, hashed, checked for
+// NUL bytes, and kept up to one byte past TextConvWhole (enough to know it is
+// larger).
+class RecordingSource final : public ByteSource
+{
+public:
+    explicit RecordingSource(ByteSource &source) : mSource(source) {}
+
+    std::size_t read(char *buffer, std::size_t size) override
+    {
+        const std::size_t n = mSource.read(buffer, size);
+        const std::string_view bytes(buffer, n);
+        mSize += n;
+        mHash.add(bytes);
+        mNul = mNul || std::memchr(buffer, 0, n) != nullptr;
+        if (mKept.size() <= TextConvWhole) {
+            mKept.append(bytes.substr(0, TextConvWhole + 1 - mKept.size()));
+        }
+        return n;
+    }
+
+    // Reads what the map reader left.
+    void drain()
+    {
+        static char buffer[64 * 1024];
+        while (read(buffer, sizeof buffer) > 0) {
+        }
+    }
+
+    std::string standIn()
+    {
+        std::string text;
+        if (!mNul) {
+            text = mKept.substr(0, TextConvHead);
+            if (!text.empty() && !text.ends_with('\n')) {
+                text += '\n';
+            }
+        }
+        return text + StandInLine(mSize, mHash.hex());
+    }
+
+    bool printsWhole() const { return !mNul && mSize <= TextConvWhole; }
+    const std::string &kept() const { return mKept; }
+
+private:
+    ByteSource &mSource;
+    uint64_t mSize = 0;
+    Sha256 mHash;
+    bool mNul = false;
+    std::string mKept;
+};
+
+} // namespace
+
+std::string StandInLine(uint64_t size, std::string_view sha256Hex)
+{
+    return "[vtme-render: not a map, " + std::to_string(size) + " bytes, SHA-256 " +
+           std::string(sha256Hex) + "]\n";
+}
+
+int TextConv(const Options &options)
+{
+    const std::string &path = options.operands[0];
+    std::string text;
+    std::optional<FileError> rejected;
+    ReadingFrom(path, [&](ByteSource &source) {
+        RecordingSource recording(source);
+        try {
+            TextReader reader(recording);
+            MapGrid map;
+            ReadMap(reader, map);
+            text = MapText(map, RowForm::Numbered);
+            return;
+        } catch (const MapLineError &error) {
+            rejected.emplace(path, error.line(), error.message());
+        } catch (const std::bad_alloc &) {
+            throw EditorError("I/O error " + std::to_string(ENOMEM));
+        }
+        recording.drain();
+        text = recording.printsWhole() ? recording.kept() : recording.standIn();
+    });
+    if (rejected) {
+        // Not a map the editor reads (a linker map, a source map, a picture): told on
+        // standard error and shown as text, since a failing textconv stops the whole diff.
+        Report(*rejected);
+    }
+    Out(text);
+    return ExitOk;
+}
+
+} // namespace vtme::render
