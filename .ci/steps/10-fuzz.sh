@@ -8,7 +8,7 @@ cd "$(dirname "$0")/../.."
 
 build=${VTME_FUZZ_BUILD_DIR:-build-fuzzers}
 seconds=${VTME_FUZZ_SECONDS:-60}
-targets=(parseint textreader mapfile inifile tiledimport)
+targets=(parseint textreader mapfile inifile render tiledimport)
 
 cmake -S tests/fuzz -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS=-Werror
@@ -17,7 +17,7 @@ cmake --build "$build" -j"$(nproc)"
 artifacts=$build/artifacts
 rm -rf "$build/scratch" "$artifacts"
 mkdir -p "$artifacts"
-# One target per core at a time: on two cores the four runs take two minutes.
+# One target per core at a time: on two cores the six runs take three minutes.
 run() {
     local t=$1 scratch=$build/scratch/$1
     mkdir -p "$scratch"

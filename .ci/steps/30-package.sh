@@ -95,26 +95,17 @@ app=usr/lib/vantrel-map-editor
 id=example.wexal.VantrelMapEditor
 etc=etc/vantrel-map-editor
 
-# The layout that must be there.
-required=(
-    "$etc/vtme.ini"
-    usr/bin/vtme
-    usr/bin/vtme-render
-    "$app/vtme"
-    "$app/vtme.ini"
-    "$app/vtme-render-pictures"
-    "usr/share/applications/$id.desktop"
-    "usr/share/metainfo/$id.metainfo.xml"
-    usr/share/man/man1/vtme.1.gz
-    usr/share/doc/vantrel-map-editor/copyright
-    usr/share/doc/vantrel-map-editor/changelog.gz
-    usr/share/man/man1/vtme-render.1.gz
-)
-sizes=(16 24 32 48 64 128 256 512)
-for s in "${sizes[@]}"; do
-    required+=("usr/share/icons/hicolor/${s}x${s}/apps/$id.png")
-done
-required+=("usr/share/icons/hicolor/scalable/apps/$id.svg")
+# The layout that must be there: the one list of installed files, its plain lines under
+# usr/ and its "package:" lines as they stand.
+required=()
+while IFS= read -r line; do
+    case $line in
+    '#'* | '' | tree:*) ;;
+    package:*) required+=("$(sed -E 's/^package:[[:space:]]*//' <<<"$line")") ;;
+    *) required+=("usr/$line") ;;
+    esac
+done <packaging/installed-files.txt
+[[ ${#required[@]} -gt 10 ]] || fail "packaging/installed-files.txt lists too little"
 for f in "${required[@]}"; do
     [[ -e $fs/$f || -L $fs/$f ]] || fail "/$f is missing"
 done

@@ -7,6 +7,16 @@
 //                      label's text, copies one 32 x 32 square into an image
 //                      and marks it                                  (<= 2x)
 //
+// With --with-at (run-with-at.sh: a session bus and an Xvfb of its own, xcb)
+// it prints one row instead:
+//
+//   PaintMoveWithAt    a painting move while an assistive technology is active
+//                      (the AT-SPI bridge on: the painted cell's name change
+//                      and the status panel's go out too)
+//   PaintMove          floor: the same moves with it off       (<= 1.3x)
+//
+// Qt turns the bridge on once per process and never off, so each side runs
+// in a child process of its own, the two alternating, six of each.
 // Both walk the same cells in the same order. Every 32 moves the marked
 // squares are repainted, outside the timing, as the event loop would do
 // between moves. Runs offscreen unless QT_QPA_PLATFORM says otherwise; the
@@ -14,19 +24,24 @@
 // when the ratio is over its limit.
 
 #include "floorreporter.h"
+#include "floortable.h"
 #include "mainfrm.h"
 #include "mapimage.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -115,7 +130,7 @@ QPoint runMoves(benchmark::State &state, QWidget *target)
     return last;
 }
 
-void BM_PaintMove(benchmark::State &state)
+void paintMoves(benchmark::State &state)
 {
     MapImage *image = scene->editor->imgWork;
     if (!image->isCapturing()) {
@@ -132,6 +147,11 @@ void BM_PaintMove(benchmark::State &state)
         state.SkipWithError("the moves did not paint");
     }
 }
+
+void BM_PaintMove(benchmark::State &state)
+{
+    paintMoves(state);
+}
 BENCHMARK(BM_PaintMove)->Repetitions(10)->ReportAggregatesOnly(false);
 
 void BM_BareWidgetMove(benchmark::State &state)
@@ -139,6 +159,70 @@ void BM_BareWidgetMove(benchmark::State &state)
     runMoves(state, scene->bare);
 }
 BENCHMARK(BM_BareWidgetMove)->Repetitions(10)->ReportAggregatesOnly(false);
+
+// Child of --with-at: the median over rounds of the time of one move of a
+// stroke over every cell, the repaints between moves left out. The press that
+// starts the stroke comes first.
+double MedianMoveNs(MapImage *image)
+{
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> rounds;
+    for (int round = 0; round < 15; ++round) {
+        // Another tile each round: every move changes its cell, whose name
+        // change goes out.
+        (round % 2 == 0 ? scene->editor->tbbN6 : scene->editor->tbbN5)->click();
+        Clock::duration spent{};
+        for (size_t k = 0; k < scene->moves.size(); ++k) {
+            const auto start = Clock::now();
+            QApplication::sendEvent(image, scene->moves[k].get());
+            spent += Clock::now() - start;
+            if ((k + 1) % RepaintEvery == 0) {
+                QApplication::processEvents();
+            }
+        }
+        rounds.push_back(std::chrono::duration<double, std::nano>(spent).count() /
+                         double(scene->moves.size()));
+    }
+    return bench::median(rounds);
+}
+
+// --with-at: the children, alternating, then the row.
+int RunWithAt(const QString &self)
+{
+    std::vector<double> on;
+    std::vector<double> off;
+    for (int k = 0; k < 12; ++k) {
+        const bool at = (k % 4 == 0 || k % 4 == 3); // on, off, off, on, ...
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VTME_BENCH_AT"),
+                   at ? QStringLiteral("on") : QStringLiteral("off"));
+        if (at) {
+            env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+        } else {
+            env.remove(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"));
+        }
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(self, {});
+        if (!child.waitForFinished(120000) || child.exitCode() != 0) {
+            std::fprintf(stderr, "bench_paint --with-at: a child failed\n");
+            return 1;
+        }
+        bool ok = false;
+        const double ns =
+            QString::fromLatin1(child.readAllStandardOutput()).trimmed().toDouble(&ok);
+        if (!ok) {
+            std::fprintf(stderr, "bench_paint --with-at: a child said no figure\n");
+            return 1;
+        }
+        (at ? on : off).push_back(ns);
+    }
+    bench::FloorTable table;
+    table.add("PaintMoveWithAt", bench::median(on), "PaintMove", bench::median(off), 1.3, "ns");
+    table.print();
+    return table.allWithinLimits() ? 0 : 1;
+}
 
 bool writeIni()
 {
@@ -152,6 +236,11 @@ bool writeIni()
 
 int main(int argc, char **argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "--with-at") == 0) {
+        QCoreApplication app(argc, argv);
+        return RunWithAt(QCoreApplication::applicationFilePath());
+    }
+    const QByteArray atChild = qgetenv("VTME_BENCH_AT"); // "on" or "off" in a child of --with-at
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
@@ -185,6 +274,30 @@ int main(int argc, char **argv)
         s.moves.push_back(leftEvent(QEvent::MouseMove, p));
     }
     scene = &s;
+
+    if (!atChild.isEmpty()) {
+        // The bridge comes on a moment after start-up, once it has found the bus.
+        const bool wanted = atChild == "on";
+        QDeadlineTimer deadline(10000);
+        while (QAccessible::isActive() != wanted && !deadline.hasExpired()) {
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        }
+        if (QAccessible::isActive() != wanted) {
+            std::fprintf(stderr, "bench_paint: assistive technology support is not %s\n",
+                         atChild.constData());
+            return 1;
+        }
+        auto press = leftEvent(QEvent::MouseButtonPress, QPoint(5, 5));
+        QApplication::sendEvent(s.editor->imgWork, press.get());
+        if (!s.editor->imgWork->isCapturing()) {
+            std::fprintf(stderr, "bench_paint: the left press did not start a stroke\n");
+            return 1;
+        }
+        std::printf("%.3f\n", MedianMoveNs(s.editor->imgWork));
+        auto release = leftEvent(QEvent::MouseButtonRelease, QPoint(5, 5));
+        QApplication::sendEvent(s.editor->imgWork, release.get());
+        return 0;
+    }
 
     // Repetitions of the measured and the floor benchmarks are shuffled
     // together, so a busy neighbour slows both alike.

@@ -1,24 +1,41 @@
-// vtme-render's costs beside their floors, from one run:
-// - --out-dir per map against a plain loop that reads each map with
-//   ReadMapFile, draws it, encodes the PNG with the same settings and writes it
-//   by temporary file, fsync and rename;
-// - --check per map against a plain loop of ReadMapFile.
+// vtme-render's costs beside their floors, from one run.
+// First, Google Benchmark pairs, their repetitions shuffled together (medians):
+// - EncodePng of a drawn map beside the least encoders (libpng, no filter,
+//   zlib level 1, into memory; leastpng.h): 8-bit RGB, and palette indices;
+// - one --merge process (every cell changed on one side, half of them alike on
+//   the other) beside a process that reads three maps with ReadMapFile and
+//   writes one with WriteMapFile (mergefloor.cpp).
+// Then whole processes, alternately:
+// - --out-dir per map beside a plain loop that reads each map with
+//   ReadMapFile, draws it, encodes it with the least palette encoder and
+//   writes it with one write, fsync and rename; and its CPU time per map;
+// - --check per map beside a plain loop of ReadMapFile;
+// - --out-dir of 100 maps beside tmxrasterizer drawing the same 100 maps from
+//   TMX files (one process per map, as it takes them), when it is installed.
 // Per-map figures come from runs of 1,000 and 2,000 maps ((t2000 - t1000) /
 // 1000), so that the program's start-up, printed apart beside a program that
 // links the same libraries and does nothing, does not hide in the ratio.
-// Run from the build folder (a real disk): bench/render/bench_render [rounds],
-// 3 rounds by default (some minutes: each round draws 6,000 pictures).
+// Run from the build folder (a real disk): bench/render/bench_render
+// [benchmark options] [rounds], 3 rounds by default (some minutes); 0 runs
+// the Google Benchmark pairs only.
 #include "benchkit.h"
 
+#include "floorreporter.h"
+#include "leastpng.h"
 #include "mapsurface.h"
 #include "picture.h"
 #include "tileset.h"
+
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
 
 using namespace vtme;
 using namespace vtme::bench;
@@ -26,19 +43,105 @@ using namespace vtme::bench;
 namespace {
 
 constexpr double Limit = 1.3;
+constexpr double CpuPerMapLimitMs = 12;
+constexpr double TmxLimit = 0.15;
+
+const std::string Data = "bench-render-data";
+
+const QImage &DrawnMap()
+{
+    static const QImage image = [] {
+        MapGrid map;
+        for (int c = 0; c < MapCols; ++c)
+            for (int r = 0; r < MapRows; ++r)
+                map.SetCell(c, r, (c * 5 + r * 11) % 21 - 1);
+        const TileSet tiles;
+        MapSurface surface(tiles);
+        surface.drawAllCells(map);
+        return surface.image().copy();
+    }();
+    return image;
+}
+
+void BM_EncodePng(benchmark::State &state)
+{
+    const QImage &image = DrawnMap();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(render::EncodePng(image));
+}
+
+template<std::string (*Encode)(const uint32_t *, int, int, std::size_t)>
+void LeastEncoder(benchmark::State &state)
+{
+    const QImage &image = DrawnMap();
+    const auto *pixels = reinterpret_cast<const uint32_t *>(image.constBits());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            Encode(pixels, image.width(), image.height(), std::size_t(image.bytesPerLine())));
+}
+
+void BM_LeastRgbPng(benchmark::State &state)
+{
+    LeastEncoder<LeastRgbPng>(state);
+}
+
+void BM_LeastPalettePng(benchmark::State &state)
+{
+    LeastEncoder<LeastPalettePng>(state);
+}
+
+// BASE, OURS and THEIRS: every cell changed in OURS, half of them alike in
+// THEIRS. The merge gives OURS again, so each run writes the same bytes.
+const std::vector<std::string> &MergeMaps()
+{
+    static const std::vector<std::string> paths = [] {
+        const std::string folder = Data + "/merge";
+        ::mkdir(Data.c_str(), 0777);
+        ::mkdir(folder.c_str(), 0777);
+        MapGrid base, ours, theirs;
+        for (int c = 0; c < MapCols; ++c) {
+            for (int r = 0; r < MapRows; ++r) {
+                base.SetCell(c, r, (c + r) % 19);
+                ours.SetCell(c, r, (c + r + 1) % 19);
+                theirs.SetCell(c, r, (c + r) % 2 == 0 ? ours.GetCell(c, r) : base.GetCell(c, r));
+            }
+        }
+        std::vector<std::string> names = {folder + "/base.map", folder + "/ours.map",
+                                          folder + "/theirs.map"};
+        WriteMapFile(names[0], base);
+        WriteMapFile(names[1], ours);
+        WriteMapFile(names[2], theirs);
+        return names;
+    }();
+    return paths;
+}
+
+void BM_Merge(benchmark::State &state)
+{
+    const auto &maps = MergeMaps();
+    for (auto _ : state)
+        SpawnSeconds({VTME_RENDER, "--merge", maps[0], maps[1], maps[2]});
+}
+
+void BM_MergeFloor(benchmark::State &state)
+{
+    const auto &maps = MergeMaps();
+    for (auto _ : state)
+        SpawnSeconds({VTME_MERGE_FLOOR, maps[0], maps[1], maps[2]});
+}
+
+BENCHMARK(BM_EncodePng)->Unit(benchmark::kMillisecond)->Repetitions(10);
+BENCHMARK(BM_LeastRgbPng)->Unit(benchmark::kMillisecond)->Repetitions(10);
+BENCHMARK(BM_LeastPalettePng)->Unit(benchmark::kMillisecond)->Repetitions(10);
+BENCHMARK(BM_Merge)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(10);
+BENCHMARK(BM_MergeFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(10);
 
 void WriteSynced(const std::string &folder, const std::string &name, const std::string &bytes)
 {
     std::string temp = folder + "/.benchXXXXXX";
     const int fd = ::mkstemp(temp.data());
-    std::size_t done = 0;
-    while (fd >= 0 && done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0)
-            break;
-        done += std::size_t(n);
-    }
-    if (fd < 0 || done != bytes.size() || ::fsync(fd) != 0 || ::close(fd) != 0 ||
+    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size()) ||
+        ::fsync(fd) != 0 || ::close(fd) != 0 ||
         ::rename(temp.c_str(), (folder + "/" + name).c_str()) != 0) {
         std::perror("floor write");
         std::exit(1);
@@ -57,9 +160,13 @@ double FloorRender(const std::vector<std::string> &maps, std::size_t count,
         ReadMapFile(maps[i], map);
         MapSurface surface(tiles);
         surface.drawAllCells(map);
+        const QImage &image = surface.image();
         char name[32];
         std::snprintf(name, sizeof name, "m%05zu.png", i);
-        WriteSynced(folder, name, render::EncodePng(surface.image()));
+        WriteSynced(folder, name,
+                    LeastPalettePng(reinterpret_cast<const uint32_t *>(image.constBits()),
+                                    image.width(), image.height(),
+                                    std::size_t(image.bytesPerLine())));
     }
     return Now() - begin;
 }
@@ -97,29 +204,109 @@ std::vector<std::string> Command(std::vector<std::string> head,
     return head;
 }
 
+// The first count maps as TMX files beside one tile set picture: gid v + 1 for
+// a tile v, the unknown-value picture for every other value.
+std::vector<std::string> MakeTmx(const std::vector<std::string> &maps, std::size_t count,
+                                 const std::string &folder)
+{
+    ::mkdir(folder.c_str(), 0777);
+    const TileSet tiles;
+    QImage sheet((TileCount + 1) * TileSize, TileSize, QImage::Format_RGB32);
+    {
+        QPainter painter(&sheet);
+        for (int t = 0; t <= TileCount; ++t)
+            painter.drawImage(t * TileSize, 0, tiles.prepared(t < TileCount ? t : -1));
+    }
+    sheet.save(QString::fromStdString(folder + "/tiles.png"), "png");
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < count; ++i) {
+        MapGrid map;
+        ReadMapFile(maps[i], map);
+        std::string csv;
+        for (int r = 0; r < MapRows; ++r) {
+            for (int c = 0; c < MapCols; ++c) {
+                const int32_t v = map.GetCell(c, r);
+                csv += std::to_string(HasTileImage(v) ? v + 1 : TileCount + 1);
+                csv += r + 1 < MapRows || c + 1 < MapCols ? "," : "";
+            }
+            csv += '\n';
+        }
+        char name[32];
+        std::snprintf(name, sizeof name, "/m%05zu.tmx", i);
+        paths.push_back(folder + name);
+        std::ofstream(paths.back())
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<map version=\"1.8\" orientation=\"orthogonal\" renderorder=\"right-down\" "
+               "width=\"26\" height=\"19\" tilewidth=\"32\" tileheight=\"32\" infinite=\"0\">\n"
+               " <tileset firstgid=\"1\" name=\"tiles\" tilewidth=\"32\" tileheight=\"32\" "
+               "tilecount=\"20\" columns=\"20\">\n"
+               "  <image source=\"tiles.png\" width=\"640\" height=\"32\"/>\n </tileset>\n"
+               " <layer id=\"1\" name=\"cells\" width=\"26\" height=\"19\">\n"
+               "  <data encoding=\"csv\">\n"
+            << csv << "  </data>\n </layer>\n</map>\n";
+    }
+    return paths;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     std::setvbuf(stdout, nullptr, _IOLBF, 0); // progress lines as they come
-    const std::string data = "bench-render-data";
-    std::printf("making 2,000 maps in %s/maps ...\n", data.c_str());
-    ::mkdir(data.c_str(), 0777);
-    const std::vector<std::string> maps = MakeMaps(data + "/maps", 2000);
+    // Repetitions of the measured and the floor benchmarks are shuffled
+    // together, so a busy neighbour slows both alike.
+    std::vector<char *> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave.data());
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    const int rounds = count > 1 ? std::max(0, std::atoi(args[1])) : 3;
+    FloorReporter reporter({{"BM_EncodePng", "BM_LeastRgbPng", Limit},
+                            {"BM_EncodePng", "BM_LeastPalettePng", Limit},
+                            {"BM_Merge", "BM_MergeFloor", Limit}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    bool within = reporter.allWithinLimits();
+    if (rounds == 0) {
+        return within ? 0 : 1; // the pairs only
+    }
 
-    Best render1, render2, floorRender1, floorRender2;
-    Best check1, check2, floorCheck1, floorCheck2, startUp, noop;
+    std::printf("making 2,000 maps in %s/maps ...\n", Data.c_str());
+    ::mkdir(Data.c_str(), 0777);
+    const std::vector<std::string> maps = MakeMaps(Data + "/maps", 2000);
+    const std::string tmxrasterizer = "/usr/bin/tmxrasterizer";
+    const bool haveTmx = ::access(tmxrasterizer.c_str(), X_OK) == 0;
+    const std::vector<std::string> tmx =
+        haveTmx ? MakeTmx(maps, 100, Data + "/tmx") : std::vector<std::string>();
+
+    Best render1, render2, floorRender1, floorRender2, cpu1, cpu2;
+    Best check1, check2, floorCheck1, floorCheck2, startUp, noop, hundred, tmxHundred;
     for (int round = 0; round < rounds; ++round) {
         std::printf("round %d of %d: rendering ...\n", round + 1, rounds);
-        const std::string out = data + "/out";
-        for (const std::size_t count : {std::size_t(1000), std::size_t(2000)}) {
-            Best &program = count == 1000 ? render1 : render2;
-            Best &floor = count == 1000 ? floorRender1 : floorRender2;
+        const std::string out = Data + "/out";
+        for (const std::size_t n : {std::size_t(1000), std::size_t(2000)}) {
+            Best &program = n == 1000 ? render1 : render2;
+            Best &floor = n == 1000 ? floorRender1 : floorRender2;
             EmptyFolder(out);
-            program.add(SpawnSeconds(Command({VTME_RENDER, "--out-dir", out}, maps, count)));
+            const SpawnCost cost = SpawnCosts(Command({VTME_RENDER, "--out-dir", out}, maps, n));
+            program.add(cost.wall);
+            (n == 1000 ? cpu1 : cpu2).add(cost.cpu);
             EmptyFolder(out);
-            floor.add(FloorRender(maps, count, out));
+            floor.add(FloorRender(maps, n, out));
+        }
+        if (haveTmx) {
+            EmptyFolder(out);
+            hundred.add(SpawnSeconds(Command({VTME_RENDER, "--out-dir", out}, maps, 100)));
+            EmptyFolder(out);
+            double total = 0;
+            for (std::size_t i = 0; i < tmx.size(); ++i) {
+                char name[48];
+                std::snprintf(name, sizeof name, "/m%05zu.png", i);
+                total += SpawnCosts({tmxrasterizer, tmx[i], out + name}, 0,
+                                    {"QT_QPA_PLATFORM=offscreen"})
+                             .wall;
+            }
+            tmxHundred.add(total);
         }
         // Checking is cheap: more rounds of it keep the start-up's jitter out.
         for (int i = 0; i < 10; ++i) {
@@ -139,12 +326,26 @@ int main(int argc, char *argv[])
     const double checkPerMap = perMap(check1, check2);
     std::printf("\n%-34s %14s  %-40s %14s %6s %6s\n", "measured", "", "floor", "", "ratio",
                 "limit");
-    bool within = PrintBesideFloor("vtme-render --out-dir, per map", renderPerMap,
-                                   "read, draw, encode, temp+fsync+rename",
-                                   perMap(floorRender1, floorRender2), Limit, "us");
+    within = PrintBesideFloor("vtme-render --out-dir, per map", renderPerMap,
+                              "read, draw, least encoder, 1 write+fsync+rename",
+                              perMap(floorRender1, floorRender2), Limit, "us") &&
+             within;
     within = PrintBesideFloor("vtme-render --check, per map", checkPerMap, "ReadMapFile loop",
                               perMap(floorCheck1, floorCheck2), Limit, "us") &&
              within;
+    if (haveTmx) {
+        within = PrintBesideFloor("--out-dir of 100 maps, per map", hundred.value * 10,
+                                  "tmxrasterizer, per map of the same 100", tmxHundred.value * 10,
+                                  TmxLimit, "ms") &&
+                 within;
+    } else {
+        std::printf("(tmxrasterizer is not installed: Debian's tiled package has it)\n");
+    }
+    const double cpuPerMap = (cpu2.value - cpu1.value) / 1000 * 1e3;
+    const bool cpuWithin = cpuPerMap <= CpuPerMapLimitMs;
+    within = within && cpuWithin;
+    std::printf("vtme-render --out-dir CPU per map: %.2f ms (limit %.0f ms) %s\n", cpuPerMap,
+                CpuPerMapLimitMs, cpuWithin ? "ok" : "OVER");
     std::printf("\nstart-up, apart from the per-map work:\n");
     PrintBesideFloor("vtme-render --version", startUp.value * 1e3,
                      "program linking the same, doing nothing", noop.value * 1e3, 0, "ms");

@@ -58,8 +58,9 @@ struct SpawnCost
 };
 
 // What one run of argv[0] costs, standard output to /dev/null, with no display
-// in its environment. Exits the benchmark if it fails.
-inline SpawnCost SpawnCosts(const std::vector<std::string> &args, int expectedStatus = 0)
+// in its environment (extraEnv added). Exits the benchmark if it fails.
+inline SpawnCost SpawnCosts(const std::vector<std::string> &args, int expectedStatus = 0,
+                            const std::vector<std::string> &extraEnv = {})
 {
     std::vector<std::string> envStorage;
     for (char **e = environ; *e != nullptr; ++e) {
@@ -67,6 +68,7 @@ inline SpawnCost SpawnCosts(const std::vector<std::string> &args, int expectedSt
             std::strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0)
             envStorage.emplace_back(*e);
     }
+    envStorage.insert(envStorage.end(), extraEnv.begin(), extraEnv.end());
     std::vector<char *> env;
     for (std::string &s : envStorage)
         env.push_back(s.data());

@@ -5,6 +5,7 @@
 #include "shiftstate.h"
 #include "tileset.h"
 
+#include <QIcon>
 #include <QMainWindow>
 
 #include <array>
@@ -24,6 +25,7 @@ class QToolButton;
 namespace vtme {
 
 class MapImage;
+class WindowWatch;
 
 enum class TDrawState { Idle, Painting };
 
@@ -62,7 +64,7 @@ public:
                 *tbbN9 = nullptr, *tbbN10 = nullptr, *tbbN11 = nullptr, *tbbN12 = nullptr,
                 *tbbN13 = nullptr, *tbbN14 = nullptr, *tbbN15 = nullptr, *tbbN16 = nullptr,
                 *tbbN17 = nullptr, *tbbN18 = nullptr, *tbbN19 = nullptr;
-    // tbbN1 .. tbbN19 in order: tile button i selects tile i.
+    // tbbN1 .. tbbN19 in order (TileButtonTable): tile button i selects tile i.
     std::array<QToolButton *, TileCount> tileButtons() const;
 
     QToolButton *tbbWexal = nullptr;
@@ -79,8 +81,11 @@ public:
     QFileDialog *cdlSave = nullptr;
     QFileDialog *cdlOpen = nullptr;
 
-    // imlTiles is the tile set; imlIO and imlWexal are the toolbar icons and banner.
+    // The image sets: the tile set; the five tool bar icons of tbrIO (New, Open,
+    // Save, Refresh, Grid); the site banner of tbrSite.
     TileSet imlTiles;
+    std::array<QIcon, 5> imlIO;
+    std::array<QIcon, 1> imlWexal;
 
     // --- State, one of each for the whole run. ---
     MapGrid map;
@@ -141,10 +146,9 @@ public:
 protected:
     // No tool bar menu: it would let the user hide or re-show bands.
     QMenu *createPopupMenu() override;
-    // Follows the frame the desktop gives the shown window (minimum outer size).
+    // Hands the window's events to its WindowWatch; makes the file dialogs
+    // after the first paint.
     bool event(QEvent *event) override;
-    // Watches pointer moves after a modal window has closed (see dropStaleHover).
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // Helpers and members private to one file are declared below, grouped by file.
@@ -154,16 +158,8 @@ private:
     void createScrollBox();
     void createStatusBar();
     void applyWindowDesign();
-    void followFrame();
-    void centreOnDesktop(QSize frame);
-    // When a modal window closes, Qt tells the control under the pointer it
-    // is entered but not, later, that the pointer has left it: its hover look
-    // would stay. From then on, until that has been mended once or the
-    // pointer has left the window, every move ends such marks where the
-    // pointer no longer is.
-    void dropStaleHover(QPoint pointer); // pointer: global position
-    bool mWatchingHover = false;
-    QSize mFrameSeen{-1, -1}; // frame size the minimum size was last set for
+    // Frame-following and the stale hover mark after a modal window (windowwatch.h).
+    WindowWatch *mWatch = nullptr;
     bool mDialogsScheduled = false;
     // --- mainfrm_paint.cpp ---
     void selectTile(int32_t tile);

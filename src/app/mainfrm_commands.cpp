@@ -2,6 +2,7 @@
 // the two file dialogs they use.
 #include "mainfrm.h"
 
+#include "editoraccessible.h"
 #include "mapfile.h"
 
 #include <QAbstractItemView>
@@ -119,7 +120,9 @@ std::optional<std::string> TfrmMain::runFileDialog(QFileDialog *dialog, DialogMe
 void TfrmMain::tbbNewClick()
 {
     guarded([this] {
+        const auto before = CellsBefore(map);
         map.FillMap(1);
+        AnnounceCells(imgWork, before);
         iwr();
         iwg();
     });
@@ -131,8 +134,15 @@ void TfrmMain::tbbOpenClick()
         createDialogs();
         if (const auto path = runFileDialog(cdlOpen, mOpenMemory)) {
             // A failing read ends the command here: the cells read so far stay and
-            // the surface keeps the earlier picture.
-            ReadMapFile(*path, map);
+            // the surface keeps the earlier picture; screen readers read the cells.
+            const auto before = CellsBefore(map);
+            try {
+                ReadMapFile(*path, map);
+            } catch (...) {
+                AnnounceCells(imgWork, before);
+                throw;
+            }
+            AnnounceCells(imgWork, before);
         }
         iwr();
         iwg();

@@ -9,6 +9,8 @@
 
 #include "mainfrm.h"
 
+#include "editoraccessible.h"
+
 #include <QLabel>
 #include <QToolButton>
 
@@ -143,8 +145,13 @@ void TfrmMain::imgWorkMouseMove(ShiftState /*shift*/, int32_t x, int32_t y)
         if (!IsOnMap(column, row) || !surface) {
             return;
         }
+        const bool changed = map.GetCell(column, row) != CurTile;
         map.SetCell(column, row, CurTile);
         surface->DrawCell(column, row, CurTile);
+        // Moves within one cell paint it again and again; its name changes once.
+        if (changed) {
+            AnnounceCell(imgWork, column, row);
+        }
     });
 }
 

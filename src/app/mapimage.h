@@ -6,6 +6,7 @@
 
 namespace vtme {
 
+class MapGrid;
 class MapSurface;
 
 // imgWork: shows the map surface one to one with the pointing-hand cursor and
@@ -19,6 +20,9 @@ class MapImage : public QWidget
 public:
     explicit MapImage(QWidget *parent = nullptr);
     void setSurface(const MapSurface *surface);
+    // The cells shown, for screen readers (mapaccessible.h); not owned.
+    void setMap(const MapGrid *map) { mMap = map; }
+    const MapGrid *map() const { return mMap; }
 
     // Ends a left-button capture in progress, reporting it as a left release at
     // -1, -1 (before a modal box takes the pointer). Does nothing without one.
@@ -47,6 +51,7 @@ private:
     bool overVisiblePart(QPoint pixel) const;
 
     const MapSurface *mSurface = nullptr;
+    const MapGrid *mMap = nullptr;
     // A left press on the surface holds the pointer until the left release.
     bool mCapturing = false;
     // The left button went down beside the surface (Qt's grab still sends us the

@@ -20,7 +20,7 @@ QIcon PixelArtIcon(const QList<QImage> &versions);
 QList<QImage> ArtVersions(const QString &path);
 
 // An image scaled by nearest neighbour to `size` (source pixel under the
-// centre of each target pixel).
+// center of each target pixel).
 QImage NearestScaled(const QImage &image, QSize size);
 
 } // namespace vtme

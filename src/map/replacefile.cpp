@@ -78,7 +78,14 @@ int OpenNewFile(int folder, HiddenEntry &hidden)
 
 void ReplaceInFolder(const std::string &folder, const std::string &name, std::string_view bytes)
 {
-    const Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // Opened for reading where the user may, so that it can be synced; a folder
+    // the user may only write into and search is worked in all the same.
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool syncable = fd >= 0 || errno != EACCES;
+    if (!syncable) {
+        fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
+    const Fd dir(fd);
     if (!dir.valid()) {
         ThrowCreateError(errno);
     }
@@ -113,7 +120,7 @@ void ReplaceInFolder(const std::string &folder, const std::string &name, std::st
         ThrowCreateError(errno);
     }
     hidden.mName.clear();
-    if (::fsync(dir.get()) != 0 && errno != EINVAL && errno != EROFS) {
+    if (syncable && ::fsync(dir.get()) != 0 && errno != EINVAL && errno != EROFS) {
         ThrowIoError(errno);
     }
 }

@@ -7,7 +7,6 @@
 #include "output.h"
 #include "pictureexec.h"
 #include "report.h"
-#include "textconv.h"
 #include "textmodes.h"
 
 #include <csignal>
@@ -38,8 +37,8 @@ struct TextMode
 };
 
 constexpr TextMode TextModes[] = {
-    {Mode::Check, Check}, {Mode::Text, Text}, {Mode::TextConv, TextConv},
-    {Mode::Diff, Diff},   {Mode::Help, Help}, {Mode::Version, Version},
+    {Mode::Check, Check}, {Mode::Text, Text}, {Mode::TextConv, TextConv}, {Mode::Diff, Diff},
+    {Mode::Merge, Merge}, {Mode::Help, Help}, {Mode::Version, Version},
 };
 
 int Dispatch(const Options &options, char *argv[], PictureWork *pictures)

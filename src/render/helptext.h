@@ -7,10 +7,11 @@ namespace vtme::render {
 // What --help prints.
 inline constexpr std::string_view HelpText = R"(Usage: vtme-render [OPTION]... MAP PNG
   or:  vtme-render --out-dir DIR [OPTION]... MAP...
-  or:  vtme-render --check MAP...
+  or:  vtme-render --check [--strict] MAP...
   or:  vtme-render --text MAP
   or:  vtme-render --textconv MAP
   or:  vtme-render --diff [OPTION]... OLD NEW [PNG]
+  or:  vtme-render --merge [OPTION]... BASE OURS THEIRS [PNG]
   or:  vtme-render --export FORMAT MAP OUT
   or:  vtme-render --export FORMAT --out-dir DIR MAP...
   or:  vtme-render --import FILE OUT.map
@@ -33,12 +34,20 @@ Pictures:
 Checks and changes:
       --check              read each MAP as the editor does; one line each:
                            'MAP: ok', 'MAP:LINE: message' or 'MAP: message'
+      --strict             with --check: also a line 'MAP:LINE: V has no tile'
+                           for every cell whose value has no tile
       --text               print the map as 19 rows of 26 values
       --textconv           as --text for git's textconv, but a file the editor
                            rejects is printed unchanged and the exit status is 0
       --diff               list the cells that differ, 'c,r: old -> new'; with
                            PNG also draw NEW with every changed cell framed
                            (with a PNG of -, the list goes to standard error)
+      --merge              git's merge driver: merge three maps cell by cell
+                           and replace OURS by the result; a cell changed
+                           differently on both sides keeps OURS's value and is
+                           listed on standard error, 'c,r: base -> ours |
+                           theirs'; with PNG also draw the result with every
+                           conflict framed
 
 Maps in Tiled's formats:
       --export FORMAT      write MAP as FORMAT (tmx or tmj) to OUT, or with
@@ -52,7 +61,8 @@ Maps in Tiled's formats:
 
 Exit status: 0 when all went well (--diff: the maps are equal), 1 when a map
 was rejected or a file could not be read or written (--diff: the maps differ),
-2 for a usage error (--diff: any trouble).
+2 for a usage error (--diff: any trouble). --merge: 0 merged, 1 conflicts, 2
+nothing merged (one of the three is not a map, or any other trouble).
 )";
 
 } // namespace vtme::render

@@ -29,6 +29,9 @@ constexpr ModeInfo Modes[] = {
      "one map at a time", 1},
     {Mode::Diff, "--diff", 0, false, false, true, Pictures::WithLastOperand, 2, 3,
      "--diff takes OLD NEW and an optional PNG", "--diff takes OLD NEW and an optional PNG", 2},
+    {Mode::Merge, "--merge", 0, false, false, true, Pictures::WithLastOperand, 3, 4,
+     "--merge takes BASE OURS THEIRS and an optional PNG",
+     "--merge takes BASE OURS THEIRS and an optional PNG", 2},
     {Mode::Export, "--export", 0, true, true, false, Pictures::Always, 1, Any, NoMap, nullptr, 1},
     {Mode::Import, "--import", 0, false, false, false, Pictures::Always, 2, 2,
      "--import takes FILE OUT.map", "--import takes FILE OUT.map", 1},
@@ -68,6 +71,7 @@ const PlainOption PlainOptions[] = {
     {"scale", true,
      [](Options &o, const std::string &value) { o.picture.scale = ParseScale(value); }},
     {"settings", true, [](Options &o, const std::string &value) { o.settingsFile = value; }},
+    {"strict", false, [](Options &o, const std::string &) { o.strict = true; }},
     {"out-dir", true,
      [](Options &o, const std::string &value) {
          if (value.empty()) {
@@ -305,7 +309,14 @@ Options ParseOptions(const std::vector<std::string> &args)
     if (pictureOptions && !info.pictureOptions) {
         throw UsageError(std::string("picture options have no effect with ") + info.name);
     }
+    if (options.strict && options.mode != Mode::Check) {
+        throw UsageError("--strict works only with --check");
+    }
     CheckOperandCount(options);
+    // OURS is replaced by the result: it must be a file.
+    if (options.mode == Mode::Merge && options.operands[1] == "-") {
+        throw UsageError("--merge: OURS must be a file, not standard input");
+    }
     return options;
 }
 

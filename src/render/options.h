@@ -10,7 +10,19 @@
 
 namespace vtme::render {
 
-enum class Mode { Render, OutDir, Check, Text, TextConv, Diff, Help, Version, Export, Import };
+enum class Mode {
+    Render,
+    OutDir,
+    Check,
+    Text,
+    TextConv,
+    Diff,
+    Merge,
+    Help,
+    Version,
+    Export,
+    Import
+};
 
 // When a mode needs the picture program (see pictureexec.h).
 enum class Pictures {
@@ -48,6 +60,7 @@ struct Options
     PictureOptions picture;
     bool gridGiven = false;
     bool gridColorGiven = false;
+    bool strict = false; // --check: cells without a tile fail too
     std::optional<std::string> settingsFile;
     std::string outDir;                // empty when not given
     std::vector<std::string> operands; // maps, pictures; "-" is standard input or output

@@ -3,11 +3,9 @@
 #include "editorerror.h"
 #include "mapgrid.h"
 #include "mapsurface.h"
+#include "pngencode.h"
 #include "systempalette.h"
 #include "tileset.h"
-
-#include <QBuffer>
-#include <QImageWriter>
 
 #include <algorithm>
 #include <cstring>
@@ -75,18 +73,11 @@ QImage ScaleUp(const QImage &image, int scale)
 
 std::string EncodePng(const QImage &image)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    // The format named, without detection, so that no image plugin is loaded.
-    QImageWriter writer(&buffer, "png");
-    // zlib's fastest level: half the time of the default for a third more
-    // bytes, which matters when a build draws every map.
-    writer.setQuality(PngQuality);
-    if (!writer.write(image)) {
-        throw EditorError("PNG encoding failed: " + writer.errorString().toStdString());
-    }
-    return bytes.toStdString();
+    // libpng itself, not Qt's writer: Qt sets no filter, so libpng would try all
+    // five on every row, and Qt's image I/O loads its plugins.
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    return EncodePngRgb32(reinterpret_cast<const uint32_t *>(rgb.constBits()), rgb.width(),
+                          rgb.height(), std::size_t(rgb.bytesPerLine()));
 }
 
 } // namespace vtme::render

@@ -38,10 +38,8 @@ void DrawChangeFrames(QImage &image, const std::vector<CellChange> &cells);
 // Each pixel becomes a scale x scale block: no smoothing, no new colors.
 QImage ScaleUp(const QImage &image, int scale);
 
-// Qt's PNG quality setting for every picture: zlib level 1.
-inline constexpr int PngQuality = 80;
-
-// PNG bytes of the picture, always with the same settings. Throws EditorError.
+// PNG bytes of the picture through EncodePngRgb32 (pngencode.h), always with
+// the same settings. Throws EditorError.
 std::string EncodePng(const QImage &image);
 
 } // namespace vtme::render

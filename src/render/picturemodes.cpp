@@ -11,15 +11,22 @@
 #include "replacefile.h"
 #include "report.h"
 #include "safesave.h"
+#include "systempalette.h"
 #include "textmodes.h"
 #include "tiledcommands.h"
 #include "tileset.h"
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <deque>
+#include <future>
 #include <map>
+#include <optional>
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 namespace vtme::render {
 
@@ -56,6 +63,29 @@ int RenderOne(const Options &options)
     const TileSet tiles;
     WritePicture(png, RenderPicture(map, picture, tiles));
     return ExitOk;
+}
+
+// Workers that draw and encode for --out-dir.
+constexpr std::size_t MaxWorkers = 4;
+
+// A map read, drawn and encoded as PNG, or the reason it could not be read.
+struct DrawnMap
+{
+    std::string png;
+    std::optional<FileError> error;
+};
+
+DrawnMap DrawMap(const std::string &path, const PictureOptions &picture, const TileSet &tiles)
+{
+    DrawnMap drawn;
+    try {
+        MapGrid map;
+        ReadMapFrom(path, map);
+        drawn.png = EncodePng(RenderPicture(map, picture, tiles));
+    } catch (const FileError &error) {
+        drawn.error = error;
+    }
+    return drawn;
 }
 
 // DIR/<file name without .map>.png
@@ -107,16 +137,44 @@ int RenderMany(const Options &options)
         }
     });
 
+    if (picture.grid && picture.gridColor < 0) {
+        SystemPalette(); // the toolkit starts here, never in a worker
+    }
     const TileSet tiles;
+    // Maps are read, drawn and encoded on other cores while this thread writes
+    // the pictures and reports, in the order given; a few maps ahead at most,
+    // so memory stays small.
+    const std::size_t ahead =
+        std::clamp(std::size_t(std::thread::hardware_concurrency()), std::size_t(1), MaxWorkers);
+    std::deque<std::future<DrawnMap>> pending;
+    std::size_t next = 0;
+    const auto launch = [&] {
+        while (next < options.operands.size() && pending.size() < ahead) {
+            const std::string &map = options.operands[next];
+            try {
+                pending.push_back(std::async(std::launch::async, DrawMap, std::cref(map),
+                                             std::cref(picture), std::cref(tiles)));
+            } catch (const std::system_error &) {
+                // No thread to be had (a process limit): this one is drawn here.
+                pending.push_back(std::async(std::launch::deferred, DrawMap, std::cref(map),
+                                             std::cref(picture), std::cref(tiles)));
+            }
+            ++next;
+        }
+    };
     int status = ExitOk;
     for (std::size_t i = 0; i < options.operands.size(); ++i) {
+        launch();
+        const DrawnMap drawn = pending.front().get();
+        pending.pop_front();
+        launch();
         try {
-            MapGrid map;
-            ReadMapFrom(options.operands[i], map);
-            const std::string png = EncodePng(RenderPicture(map, picture, tiles));
+            if (drawn.error) {
+                throw *drawn.error;
+            }
             // The name in that folder itself is replaced, never followed: a link
             // planted there by someone else leads nowhere.
-            NamingFile(targets[i], [&] { ReplaceInFolder(options.outDir, names[i], png); });
+            NamingFile(targets[i], [&] { ReplaceInFolder(options.outDir, names[i], drawn.png); });
         } catch (const FileError &error) {
             Report(error);
             status = ExitFailed;
@@ -139,6 +197,31 @@ int DiffPicture(const Options &options)
     return PrintChanges(changes, IsStdStream(png));
 }
 
+// --merge with a PNG: the merged map with the conflicting cells framed.
+int MergePicture(const Options &options)
+{
+    // OURS is replaced by design; the picture must be none of the three.
+    const std::string &png = options.operands[3];
+    RefuseMapName(png, "picture");
+    RefuseSameFiles(
+        WithSettings({options.operands[0], options.operands[1], options.operands[2]}, options),
+        {png});
+    const PictureOptions picture = ResolvePicture(options);
+    const std::optional<MergeInput> maps = ReadMergeMaps(options);
+    if (!maps) {
+        return ExitUsage;
+    }
+    const MapMerge merge = MergeMaps(maps->base, maps->ours, maps->theirs);
+    std::vector<CellChange> frames;
+    for (const MergeConflict &conflict : merge.conflicts) {
+        frames.push_back({conflict.c, conflict.r, conflict.ours, conflict.theirs});
+    }
+    const TileSet tiles;
+    // The picture first: when it fails, nothing is written.
+    WritePicture(png, RenderPicture(merge.merged, picture, tiles, frames));
+    return FinishMerge(options, merge);
+}
+
 } // namespace
 
 int PictureModes::run(const Options &options)
@@ -150,6 +233,8 @@ int PictureModes::run(const Options &options)
         return RenderMany(options);
     case Mode::Diff:
         return DiffPicture(options);
+    case Mode::Merge:
+        return MergePicture(options);
     case Mode::Export:
         return ExportMaps(options);
     case Mode::Import:

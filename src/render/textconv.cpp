@@ -4,18 +4,13 @@
 #include "editorerror.h"
 #include "mapfile.h"
 #include "mapgrid.h"
-#include "mapinput.h"
 #include "maptext.h"
-#include "options.h"
-#include "output.h"
-#include "report.h"
 #include "sha256.h"
 #include "textreader.h"
 
 #include <cerrno>
 #include <cstring>
 #include <new>
-#include <optional>
 
 namespace vtme::render {
 
@@ -45,8 +40,8 @@ public:
     // Reads what the map reader left.
     void drain()
     {
-        static char buffer[64 * 1024];
-        while (read(buffer, sizeof buffer) > 0) {
+        std::string buffer(64 * 1024, '\0');
+        while (read(buffer.data(), buffer.size()) > 0) {
         }
     }
 
@@ -81,34 +76,24 @@ std::string StandInLine(uint64_t size, std::string_view sha256Hex)
            std::string(sha256Hex) + "]\n";
 }
 
-int TextConv(const Options &options)
+TextConvResult TextConvOf(ByteSource &source, const std::string &path)
 {
-    const std::string &path = options.operands[0];
-    std::string text;
-    std::optional<FileError> rejected;
-    ReadingFrom(path, [&](ByteSource &source) {
-        RecordingSource recording(source);
-        try {
-            TextReader reader(recording);
-            MapGrid map;
-            ReadMap(reader, map);
-            text = MapText(map, RowForm::Numbered);
-            return;
-        } catch (const MapLineError &error) {
-            rejected.emplace(path, error.line(), error.message());
-        } catch (const std::bad_alloc &) {
-            throw EditorError("I/O error " + std::to_string(ENOMEM));
-        }
-        recording.drain();
-        text = recording.printsWhole() ? recording.kept() : recording.standIn();
-    });
-    if (rejected) {
-        // Not a map the editor reads (a linker map, a source map, a picture): told on
-        // standard error and shown as text, since a failing textconv stops the whole diff.
-        Report(*rejected);
+    TextConvResult result;
+    RecordingSource recording(source);
+    try {
+        TextReader reader(recording);
+        MapGrid map;
+        ReadMap(reader, map);
+        result.text = MapText(map, RowForm::Numbered);
+        return result;
+    } catch (const MapLineError &error) {
+        result.rejected.emplace(path, error.line(), error.message());
+    } catch (const std::bad_alloc &) {
+        throw EditorError("I/O error " + std::to_string(ENOMEM));
     }
-    Out(text);
-    return ExitOk;
+    recording.drain();
+    result.text = recording.printsWhole() ? recording.kept() : recording.standIn();
+    return result;
 }
 
 } // namespace vtme::render

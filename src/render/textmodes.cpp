@@ -1,11 +1,15 @@
 #include "textmodes.h"
 
+#include "bytesource.h"
+#include "mapfile.h"
 #include "mapinput.h"
 #include "maptext.h"
 #include "options.h"
 #include "output.h"
 #include "picturesettings.h"
 #include "report.h"
+#include "textconv.h"
+#include "untiled.h"
 
 #include <unistd.h>
 
@@ -19,7 +23,12 @@ int Check(const Options &options)
         try {
             MapGrid map;
             ReadMapFrom(path, map);
-            line = EscapeControls(path) + ": ok\n";
+            line = options.strict ? UntiledCells(EscapeControls(path), map) : std::string();
+            if (line.empty()) {
+                line = EscapeControls(path) + ": ok\n";
+            } else {
+                status = ExitFailed;
+            }
         } catch (const FileError &error) {
             line = Describe(error) + '\n';
             status = ExitFailed;
@@ -34,6 +43,20 @@ int Text(const Options &options)
     MapGrid map;
     ReadMapFrom(options.operands[0], map);
     Out(MapText(map));
+    return ExitOk;
+}
+
+int TextConv(const Options &options)
+{
+    const std::string &path = options.operands[0];
+    TextConvResult result;
+    ReadingFrom(path, [&](ByteSource &source) { result = TextConvOf(source, path); });
+    if (result.rejected) {
+        // Not a map the editor reads (a linker map, a source map, a picture): told on
+        // standard error and shown as text, since a failing textconv stops the whole diff.
+        Report(*result.rejected);
+    }
+    Out(result.text);
     return ExitOk;
 }
 
@@ -62,6 +85,49 @@ int Diff(const Options &options)
     ResolvePicture(options);
     const MapPair maps = ReadMapPair(options);
     return PrintChanges(DiffMaps(maps.before, maps.after), false);
+}
+
+std::optional<MergeInput> ReadMergeMaps(const Options &options)
+{
+    static constexpr const char *Roles[] = {"BASE", "OURS", "THEIRS"};
+    MergeInput maps;
+    MapGrid *grids[] = {&maps.base, &maps.ours, &maps.theirs};
+    for (std::size_t i = 0; i < 3; ++i) {
+        try {
+            ReadMapFrom(options.operands[i], *grids[i]);
+        } catch (const FileError &error) {
+            // An add/add merge has an empty BASE; any file may stand under a
+            // .map name. Nothing is merged and OURS stays as it is, so that git
+            // reports the conflict over the user's own file.
+            Report(error);
+            Err(std::string("--merge: ") + Roles[i] +
+                " is not a map the editor reads; nothing merged, OURS left as it was");
+            return std::nullopt;
+        }
+    }
+    return maps;
+}
+
+int FinishMerge(const Options &options, const MapMerge &merge)
+{
+    const std::string &ours = options.operands[1];
+    NamingFile(ours, [&] { WriteMapFile(ours, merge.merged); });
+    if (merge.conflicts.empty()) {
+        return ExitOk;
+    }
+    WriteFd(STDERR_FILENO, FormatConflicts(merge.conflicts), "standard error");
+    return ExitFailed;
+}
+
+int Merge(const Options &options)
+{
+    // No picture to draw, but a settings file that cannot be read is still an error.
+    ResolvePicture(options);
+    const std::optional<MergeInput> maps = ReadMergeMaps(options);
+    if (!maps) {
+        return ExitUsage;
+    }
+    return FinishMerge(options, MergeMaps(maps->base, maps->ours, maps->theirs));
 }
 
 } // namespace vtme::render

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "mapdiff.h"
+#include "mapmerge.h"
 
+#include <optional>
 #include <vector>
 
 namespace vtme::render {
@@ -13,7 +15,9 @@ struct Options;
 // (FileError, UsageError) for RunVtmeRender to report.
 int Check(const Options &options);
 int Text(const Options &options);
-int Diff(const Options &options); // without a PNG
+int TextConv(const Options &options); // exit status 0 for every file it can read
+int Diff(const Options &options);     // without a PNG
+int Merge(const Options &options);    // without a PNG
 
 // --diff's part that the picture program shares: OLD and NEW read in that
 // order, so a failure names the first file that fails.
@@ -27,5 +31,19 @@ MapPair ReadMapPair(const Options &options);
 // The list of changes, to standard output or (when a picture has it) to
 // standard error; 0 when there are none, else 1.
 int PrintChanges(const std::vector<CellChange> &changes, bool toError);
+
+// --merge's parts that the picture program shares. ReadMergeMaps reads BASE,
+// OURS and THEIRS; when one is not a map it says which and why and gives
+// nothing, and the merge ends there with OURS untouched (ExitUsage).
+// FinishMerge replaces OURS by the merged map with the editor's safe save and
+// lists the conflicts on standard error: 0 without, 1 with.
+struct MergeInput
+{
+    MapGrid base;
+    MapGrid ours;
+    MapGrid theirs;
+};
+std::optional<MergeInput> ReadMergeMaps(const Options &options);
+int FinishMerge(const Options &options, const MapMerge &merge);
 
 } // namespace vtme::render

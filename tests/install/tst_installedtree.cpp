@@ -47,6 +47,24 @@ QString desktopValue(const QByteArray &entry, const QString &key)
     return m.hasMatch() ? m.captured(1) : QString();
 }
 
+// The files a tree installed from source holds, from the one list of installed
+// files (packaging/installed-files.txt): its plain and "tree:" lines.
+QStringList ListedTreeFiles()
+{
+    QStringList files;
+    const QString list = QString::fromUtf8(
+        readAll(QStringLiteral(VTME_SOURCE_DIR "/packaging/installed-files.txt")));
+    for (QString line : list.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        line = line.trimmed();
+        if (line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1String("package:")))
+            continue;
+        if (line.startsWith(QLatin1String("tree:")))
+            line = line.mid(5).trimmed();
+        files << line;
+    }
+    return files;
+}
+
 } // namespace
 
 class TestInstalledTree : public QObject
@@ -57,6 +75,8 @@ private slots:
     void initTestCase();
     void layout_data();
     void layout();
+    void listedFilesInstalled_data();
+    void listedFilesInstalled();
     void iconsHaveTheirFolderSize_data();
     void iconsHaveTheirFolderSize();
     void desktopEntryNamesInstalledFiles();
@@ -134,6 +154,21 @@ void TestInstalledTree::layout()
     QCOMPARE(fi.isExecutable(), executable);
 }
 
+void TestInstalledTree::listedFilesInstalled_data()
+{
+    QTest::addColumn<QString>("path");
+    const QStringList files = ListedTreeFiles();
+    QVERIFY(files.size() > 10);
+    for (const QString &file : files)
+        QTest::newRow(qPrintable(file)) << file;
+}
+
+void TestInstalledTree::listedFilesInstalled()
+{
+    QFETCH(QString, path);
+    QVERIFY2(QFileInfo(at(path)).isFile(), qPrintable(path));
+}
+
 void TestInstalledTree::rendererRunsWithoutDisplay()
 {
     QByteArray map;
@@ -161,8 +196,11 @@ void TestInstalledTree::rendererRunsWithoutDisplay()
 void TestInstalledTree::iconsHaveTheirFolderSize_data()
 {
     QTest::addColumn<int>("size");
-    for (const int size : {16, 24, 32, 48, 64, 128, 256, 512})
-        QTest::newRow(QByteArray::number(size).constData()) << size;
+    const QRegularExpression icon(QStringLiteral("^share/icons/hicolor/(\\d+)x\\1/apps/"));
+    for (const QString &file : ListedTreeFiles()) {
+        if (const auto m = icon.match(file); m.hasMatch())
+            QTest::newRow(qPrintable(m.captured(1))) << m.captured(1).toInt();
+    }
 }
 
 void TestInstalledTree::iconsHaveTheirFolderSize()

@@ -17,8 +17,12 @@
 #include <QtTest>
 
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -116,6 +120,20 @@ PeakRun runForPeak(const QStringList &args, const QString &in, const QString &ou
     return run;
 }
 
+// From here on, and in the programs this process becomes, every fsync fails with EIO.
+bool FailEveryFsync()
+{
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fsync, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
 QByteArray sha256Hex(const QByteArray &bytes)
 {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
@@ -162,6 +180,8 @@ private slots:
     void outDirReplacesTheNameItself_data();
     void outDirReplacesTheNameItself();
     void picturePathFollowsALink();
+    void outDirPictureNotSynced();
+    void outDirFolderOnlyWritable();
     void helpAndVersion_data();
     void helpAndVersion();
 
@@ -369,7 +389,7 @@ void TestRenderCli::badInput_data()
     QTest::newRow("unknown short option")
         << QStringList{"-x", "good.map", "out.png"} << 2 << usage("unknown option '-x'");
     QTest::newRow("error before --help")
-        << QStringList{"--colour", "--help"} << 2 << usage("unknown option '--colour'");
+        << QStringList{"--shade", "--help"} << 2 << usage("unknown option '--shade'");
     QTest::newRow("-- ends the options") << QStringList{"--", "--grid", "out.png"} << 1
                                          << QByteArray("vtme-render: --grid: File not found.\n");
     // No picture over an input: by device and inode, links followed, or by a map's name.
@@ -883,6 +903,68 @@ void TestRenderCli::picturePathFollowsALink()
     QVERIFY(QFileInfo(path("island.png")).isSymLink());
     QVERIFY(loadPng(path("real/island.png")) ==
             render::RenderPicture(patternMap(5), {}, TileSet()));
+}
+
+// A picture whose sync fails never replaces the old one, and leaves nothing behind.
+void TestRenderCli::outDirPictureNotSynced()
+{
+    QVERIFY(QDir(mDir->path()).mkdir("pictures"));
+    QVERIFY(writeFile(path("island.map"), mapBytes(patternMap(4))));
+    QVERIFY(writeFile(path("pictures/island.png"), "old picture"));
+    const QByteArray dir = QFile::encodeName(mDir->path());
+    const QByteArray err = QFile::encodeName(path("err"));
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int errFd = ::open(err.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (errFd < 0 || ::dup2(errFd, 2) < 0 || ::chdir(dir.constData()) != 0)
+            ::_exit(126);
+        if (!FailEveryFsync())
+            ::_exit(125);
+        char *argv[] = {const_cast<char *>(VTME_RENDER), const_cast<char *>("--out-dir"),
+                        const_cast<char *>("pictures"), const_cast<char *>("island.map"), nullptr};
+        ::execv(argv[0], argv);
+        ::_exit(127);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 125)
+        QSKIP("cannot install a seccomp filter in a child process here");
+    QCOMPARE(readFile(path("err")), QByteArray("vtme-render: pictures/island.png: I/O error 5.\n"));
+    QCOMPARE(WEXITSTATUS(status), 1);
+    QCOMPARE(readFile(path("pictures/island.png")), QByteArray("old picture"));
+    QCOMPARE(QDir(path("pictures"))
+                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+             QStringList{"island.png"});
+}
+
+// A drop folder its user may write into and search but not list still takes
+// pictures (the folder cannot be synced then).
+void TestRenderCli::outDirFolderOnlyWritable()
+{
+    if (::geteuid() != 0)
+        QSKIP("needs root to run the program as user 65534");
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/vtme-render-XXXXXX"));
+    QVERIFY(dir.isValid());
+    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString map = dir.filePath(QStringLiteral("island.map"));
+    QVERIFY(writeFile(map, mapBytes(patternMap(6))));
+    const QString drop = dir.filePath(QStringLiteral("drop"));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("drop")));
+    const QByteArray dropName = QFile::encodeName(drop);
+    QCOMPARE(::chown(dropName.constData(), 65534, 65534), 0);
+    QCOMPARE(::chmod(dropName.constData(), 0333), 0);
+
+    QProcess process;
+    process.setProcessEnvironment(noDisplayEnvironment());
+    process.start(QStringLiteral("setpriv"), {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                              VTME_RENDER, "--out-dir", drop, map});
+    QVERIFY(process.waitForFinished(60000));
+    if (process.exitCode() == 127 || process.exitCode() == 126)
+        QSKIP("user 65534 cannot start the built program here");
+    QCOMPARE(process.readAllStandardError(), QByteArray());
+    QCOMPARE(process.exitCode(), 0);
+    QVERIFY(loadPng(drop + "/island.png") == render::RenderPicture(patternMap(6), {}, TileSet()));
 }
 
 void TestRenderCli::helpAndVersion_data()

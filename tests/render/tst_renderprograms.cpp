@@ -118,6 +118,7 @@ void TestRenderPrograms::init()
     QVERIFY(writeFile(path("a.map"), mapFile(0)));
     QVERIFY(writeFile(path("b.map"), mapFile(1)));
     QVERIFY(writeFile(path("notes.txt"), "not a map\n"));
+    QVERIFY(writeFile(path("notes.map"), mapFile(2)));
 }
 
 void TestRenderPrograms::textModesLoadNoQt_data()
@@ -129,6 +130,12 @@ void TestRenderPrograms::textModesLoadNoQt_data()
     QTest::newRow("--textconv of a map") << QStringList{"--textconv", "a.map"} << 0;
     QTest::newRow("--textconv of a text") << QStringList{"--textconv", "notes.txt"} << 0;
     QTest::newRow("--diff without a picture") << QStringList{"--diff", "a.map", "b.map"} << 1;
+    QTest::newRow("--check --strict") << QStringList{"--check", "--strict", "a.map"} << 0;
+    // Every cell differs on both sides: 494 conflicts, OURS replaced.
+    QTest::newRow("--merge without a picture")
+        << QStringList{"--merge", "notes.map", "a.map", "b.map"} << 1;
+    QTest::newRow("--merge of a non-map")
+        << QStringList{"--merge", "notes.txt", "a.map", "b.map"} << 2;
     QTest::newRow("--help") << QStringList{"--help"} << 0;
     QTest::newRow("-V") << QStringList{"-V"} << 0;
     QTest::newRow("usage error") << QStringList{"--scale", "9", "a.map", "x.png"} << 2;

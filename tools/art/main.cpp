@@ -82,9 +82,12 @@ int main(int argc, char **argv)
                 save(drawAppIcon(size, scale),
                      res.filePath(QStringLiteral("appicon-%1%2.png").arg(size).arg(suffix(scale))));
     }
-    // The sizes installed for the desktop, and the scalable drawing.
-    for (const int size : {16, 24, 64, 128, 256, 512})
-        ok &= save(drawAppIcon(size), res.filePath(QStringLiteral("appicon-%1.png").arg(size)));
+    // The sizes installed for the desktop (32 and 48 are the window's, above), and
+    // the scalable drawing.
+    for (const int size : {VTME_ICON_SIZES}) {
+        if (size != 32 && size != 48)
+            ok &= save(drawAppIcon(size), res.filePath(QStringLiteral("appicon-%1.png").arg(size)));
+    }
     QFile svg(res.filePath(QStringLiteral("appicon.svg")));
     const QByteArray svgText = drawAppIconSvg();
     if (!svg.open(QIODevice::WriteOnly) || svg.write(svgText) != svgText.size()) {

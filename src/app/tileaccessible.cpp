@@ -1,0 +1,45 @@
+#include "tileaccessible.h"
+
+#include "tilebuttons.h"
+
+namespace vtme {
+
+TileButtonAccessible::TileButtonAccessible(TileButton *button)
+    : QAccessibleWidget(button, QAccessible::PushButton)
+{}
+
+TileButton *TileButtonAccessible::button() const
+{
+    return static_cast<TileButton *>(widget());
+}
+
+QAccessible::State TileButtonAccessible::state() const
+{
+    QAccessible::State state = QAccessibleWidget::state();
+    // Checked is the down look, not a latch the user toggles: no "checkable".
+    state.checked = button()->isChecked();
+    return state;
+}
+
+QStringList TileButtonAccessible::actionNames() const
+{
+    QStringList names;
+    if (widget()->isEnabled()) {
+        names << pressAction();
+    }
+    return names;
+}
+
+void TileButtonAccessible::doAction(const QString &actionName)
+{
+    if (actionName == pressAction() && widget()->isEnabled()) {
+        button()->click();
+    }
+}
+
+QStringList TileButtonAccessible::keyBindingsForAction(const QString & /*actionName*/) const
+{
+    return {}; // the editor has no keyboard operation
+}
+
+} // namespace vtme

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+#include <QSize>
+
+class QEvent;
+class QMainWindow;
+
+namespace vtme {
+
+// Two things the main window needs from the desktop and from Qt that neither
+// gives by itself:
+//  - Frame-following: Qt sizes the client area, the desktop adds the frame,
+//    known only once the window is shown. The minimum size keeps the outer
+//    size at least 640 x 480, and the first real frame centers the window once.
+//  - Stale hover: when a modal window closes, Qt tells the control under the
+//    pointer it is entered but not, later, that the pointer has left it: its
+//    hover look would stay. From then on, until that has been mended once or
+//    the pointer has left the window, every move ends such marks where the
+//    pointer no longer is.
+class WindowWatch : public QObject
+{
+public:
+    explicit WindowWatch(QMainWindow *window);
+
+    // The window's events, after the window has handled them.
+    void windowEvent(const QEvent *event);
+    // Centers the window on its screen's available area as if its frame were
+    // `frame` around it.
+    void centerOnDesktop(QSize frame);
+
+protected:
+    // Watches pointer moves after a modal window has closed.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void followFrame();
+    void dropStaleHover(QPoint pointer); // pointer: global position
+
+    QMainWindow *mWindow;
+    bool mWatchingHover = false;
+    QSize mFrameSeen{-1, -1}; // frame size the minimum size was last set for
+};
+
+} // namespace vtme

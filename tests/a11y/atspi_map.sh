@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Runs atspi_map.py in a session bus of its own. Exits 77 (skipped) when the
+# session bus or the AT-SPI bus cannot start.
+# Usage: atspi_map.sh <vtme binary>
+set -u
+here=$(dirname "$0")
+# The system's Python: the AT-SPI bindings come as Debian packages.
+py=/usr/bin/python3
+[[ -x $py ]] || py=python3
+for tool in dbus-run-session /usr/libexec/at-spi-bus-launcher; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "SKIP: $tool is missing, so no AT-SPI bus can start (apt-get install dbus-daemon at-spi2-core)"
+        exit 77
+    fi
+done
+# The AT-SPI bus puts its socket in the runtime folder: one of its own, so that
+# runs side by side never share a bus.
+runtime=$(mktemp -d "${TMPDIR:-/tmp}/vtme-atspi-run.XXXXXX") || exit 1
+trap 'rm -rf "$runtime"' EXIT
+export XDG_RUNTIME_DIR=$runtime
+dbus-run-session -- "$py" "$here/atspi_map.py" "$@"

@@ -1,0 +1,64 @@
+#pragma once
+
+// Maps for the merge tests as plain cell lists in row order, and the bytes the
+// editor writes for them, built here by hand.
+
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+#include <QString>
+
+#include <vector>
+
+namespace vtme::test {
+
+constexpr int Cols = 26;
+constexpr int Rows = 19;
+constexpr int Grass = 1;
+
+using Cells = std::vector<int>; // 494 values, row by row
+
+inline Cells filled(int value = Grass)
+{
+    return Cells(Cols * Rows, value);
+}
+
+inline int &at(Cells &cells, int c, int r)
+{
+    return cells[std::size_t(r * Cols + c)];
+}
+
+// " <value>  " CR LF per cell: the editor's exact form.
+inline QByteArray editorBytes(const Cells &cells)
+{
+    QByteArray bytes;
+    for (const int value : cells) {
+        bytes += ' ' + QByteArray::number(value) + "  \r\n";
+    }
+    return bytes;
+}
+
+// Row r as --text prints it.
+inline QByteArray rowText(const Cells &cells, int r)
+{
+    QList<QByteArray> values;
+    for (int c = 0; c < Cols; ++c) {
+        values << QByteArray::number(cells[std::size_t(r * Cols + c)]);
+    }
+    return values.join(' ');
+}
+
+inline bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
+}
+
+inline QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+} // namespace vtme::test
