@@ -7,85 +7,124 @@ namespace vtme {
 
 namespace {
 
-// Both forms collect the magnitude in unsigned arithmetic and stop as soon as it
-// leaves the allowed range, so no text, however long, can overflow anything.
-bool ParseHex(std::string_view digits, uint32_t &magnitude)
+const char *SkipRun(const char *p, const char *end, char ch)
 {
-    if (digits.empty()) {
-        return false;
+    while (p < end && *p == ch) {
+        ++p;
     }
-    uint32_t value = 0;
-    for (const char ch : digits) {
-        const int digit = HexDigit(ch);
-        if (digit < 0 || value > 0x0FFFFFFFu) {
-            return false;
-        }
-        value = value << 4 | static_cast<uint32_t>(digit);
-    }
-    magnitude = value;
-    return true;
+    return p;
 }
 
-bool ParseDecimal(std::string_view digits, uint32_t limit, uint32_t &magnitude)
+// The value of a hexadecimal digit in either case, or -1.
+int HexDigit(char ch)
 {
-    if (digits.empty()) {
-        return false;
+    if (ch >= '0' && ch <= '9') {
+        return ch - '0';
     }
-    uint32_t value = 0;
-    for (const char ch : digits) {
-        if (ch < '0' || ch > '9') {
-            return false;
-        }
-        const auto digit = static_cast<uint32_t>(ch - '0');
-        if (value > (limit - digit) / 10) {
-            return false;
-        }
-        value = value * 10 + digit;
+    if (ch >= 'a' && ch <= 'f') {
+        return ch - 'a' + 10;
     }
-    magnitude = value;
-    return true;
+    if (ch >= 'A' && ch <= 'F') {
+        return ch - 'A' + 10;
+    }
+    return -1;
 }
 
 } // namespace
+
+void IntScanner::feed(const char *p, std::size_t n) noexcept
+{
+    const char *end = p + n;
+    while (p < end && mState != State::Failed) {
+        // The only long texts that can still be numbers: blanks, then zeros.
+        if (mState == State::Lead) {
+            p = SkipRun(p, end, ' ');
+            if (p == end) {
+                return;
+            }
+        } else if (mMagnitude == 0 && (mState == State::Decimal || mState == State::Hex)) {
+            p = SkipRun(p, end, '0');
+            if (p == end) {
+                return;
+            }
+        }
+        const char ch = *p++;
+        switch (mState) {
+        case State::Lead:
+            if (ch == '-' || ch == '+') {
+                mNegative = ch == '-';
+                mState = State::AfterSign;
+                break;
+            }
+            [[fallthrough]];
+        case State::AfterSign:
+            if (ch == '$' || ch == 'x' || ch == 'X') {
+                mState = State::HexStart;
+            } else if (ch == '0') {
+                mState = State::Zero;
+            } else if (ch >= '1' && ch <= '9') {
+                mMagnitude = static_cast<uint32_t>(ch - '0');
+                mState = State::Decimal;
+            } else {
+                mState = State::Failed;
+            }
+            break;
+        case State::Zero:
+            if (ch == 'x' || ch == 'X') {
+                mState = State::HexStart;
+                break;
+            }
+            mState = State::Decimal;
+            [[fallthrough]];
+        case State::Decimal: {
+            if (ch < '0' || ch > '9') {
+                mState = State::Failed;
+                break;
+            }
+            const uint32_t limit = mNegative ? 0x80000000u : 0x7FFFFFFFu;
+            const auto digit = static_cast<uint32_t>(ch - '0');
+            if (mMagnitude > (limit - digit) / 10) {
+                mState = State::Failed;
+            } else {
+                mMagnitude = mMagnitude * 10 + digit;
+            }
+            break;
+        }
+        case State::HexStart:
+        case State::Hex: {
+            const int digit = HexDigit(ch);
+            if (digit < 0 || mMagnitude > 0x0FFFFFFFu) {
+                mState = State::Failed;
+                break;
+            }
+            mMagnitude = mMagnitude << 4 | static_cast<uint32_t>(digit);
+            mState = State::Hex;
+            break;
+        }
+        case State::Failed:
+            break;
+        }
+    }
+}
+
+bool IntScanner::value(int32_t &value) const noexcept
+{
+    if (mState != State::Zero && mState != State::Decimal && mState != State::Hex) {
+        return false;
+    }
+    // Negation and the step to signed are both modulo 2^32.
+    value = static_cast<int32_t>(mNegative ? 0u - mMagnitude : mMagnitude);
+    return true;
+}
 
 bool TryParseInt(std::string_view text, int32_t &value) noexcept
 {
     if (TryParsePlainDigits(text, value)) {
         return true;
     }
-
-    std::size_t pos = 0;
-    while (pos < text.size() && text[pos] == ' ') {
-        ++pos;
-    }
-
-    bool negative = false;
-    if (pos < text.size() && (text[pos] == '-' || text[pos] == '+')) {
-        negative = text[pos] == '-';
-        ++pos;
-    }
-
-    std::string_view rest = text.substr(pos);
-    uint32_t magnitude = 0;
-    if (!rest.empty() && (rest[0] == '$' || rest[0] == 'x' || rest[0] == 'X')) {
-        if (!ParseHex(rest.substr(1), magnitude)) {
-            return false;
-        }
-    } else if (rest.size() >= 2 && rest[0] == '0' && (rest[1] == 'x' || rest[1] == 'X')) {
-        if (!ParseHex(rest.substr(2), magnitude)) {
-            return false;
-        }
-    } else {
-        const uint32_t limit = negative ? 0x80000000u : 0x7FFFFFFFu;
-        if (!ParseDecimal(rest, limit, magnitude)) {
-            return false;
-        }
-    }
-
-    // Negation and the step to signed are both modulo 2^32.
-    const uint32_t bits = negative ? 0u - magnitude : magnitude;
-    value = static_cast<int32_t>(bits);
-    return true;
+    IntScanner scanner;
+    scanner.feed(text.data(), text.size());
+    return scanner.value(value);
 }
 
 std::string NotAnIntegerMessage(std::string_view text)
