@@ -6,5 +6,6 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 build=${VTME_STYLE_BUILD_DIR:-build-style}
-cmake -S . -B "$build" -G Ninja >/dev/null
+# Without precompiled headers: clang-tidy reads each file with its own includes.
+cmake -S . -B "$build" -G Ninja -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON >/dev/null
 tools/check-style.sh "$build"

@@ -9,10 +9,12 @@
 //                  area (startup_window.cpp)
 //
 // Each iteration starts one of each, so that drifts of the machine touch all
-// alike. The second benchmark runs each until the two file dialogs exist as
-// well (the editor makes them after its first frame) and compares the peak
-// memory there. The closing table prints each median beside its floor's;
-// exit status 1 when a ratio is over its limit.
+// alike. The second benchmark runs each until it is settled: its event loop
+// has first run dry after the first frame, so whatever the program queues
+// past its first paint counts (the editor makes its file dialogs at their
+// first use, so neither floor makes any). Its peak memory is the idle memory.
+// The closing table prints each median beside its floor's; exit status 1 when
+// a ratio is over its limit.
 #include "floortable.h"
 
 #include <benchmark/benchmark.h>
@@ -36,8 +38,9 @@ using vtme::bench::median;
 namespace {
 
 constexpr double EmptyTimeLimit = 2.2; // editor time at most this many empty-widget times
-constexpr double WindowTimeLimit = 1.1;
-constexpr double EmptyMemoryLimit = 1.6;
+constexpr double WindowTimeLimit = 1.05;
+constexpr double SettledWindowTimeLimit = 1.0;
+constexpr double EmptyMemoryLimit = 1.5; // idle memory, settled
 
 struct Run
 {
@@ -97,7 +100,7 @@ Run runOnce(const char *program, const char *argument = nullptr)
 void runAll(benchmark::State &state, Figures &figures, const char *argument)
 {
     for (auto _ : state) {
-        const Run empty = runOnce(VTME_PROBE_EMPTY);
+        const Run empty = runOnce(VTME_PROBE_EMPTY, argument);
         const Run window = runOnce(VTME_PROBE_WINDOW, argument);
         const Run editor = runOnce(VTME_PROBE_EDITOR, argument);
         state.SetIterationTime(editor.seconds);
@@ -129,7 +132,7 @@ void BM_StartUpSettled(benchmark::State &state)
 }
 
 BENCHMARK(BM_StartUpToFirstPaint)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StartUpSettled)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUpSettled)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -148,16 +151,16 @@ int main(int argc, char **argv)
                   median(f.emptyTime), EmptyTimeLimit, "ms");
         table.add("editor to first frame", median(f.editorTime), "floor window",
                   median(f.windowTime), WindowTimeLimit, "ms");
-        table.add("editor peak memory", median(f.editorRss), "empty widget", median(f.emptyRss),
-                  EmptyMemoryLimit, "MB");
-        table.add("editor peak memory", median(f.editorRss), "floor window", median(f.windowRss),
-                  std::nullopt, "MB");
+        table.add("editor peak mem. first frame", median(f.editorRss), "empty widget",
+                  median(f.emptyRss), std::nullopt, "MB");
     }
     const Figures &s = gSettled;
     if (!s.editorTime.empty()) {
-        table.add("editor with dialogs", median(s.editorTime), "floor window with dialogs",
-                  median(s.windowTime), std::nullopt, "ms");
-        table.add("editor peak mem. with dialogs", median(s.editorRss), "floor window with dialogs",
+        table.add("editor settled", median(s.editorTime), "floor window settled",
+                  median(s.windowTime), SettledWindowTimeLimit, "ms");
+        table.add("editor idle memory", median(s.editorRss), "empty widget settled",
+                  median(s.emptyRss), EmptyMemoryLimit, "MB");
+        table.add("editor idle memory", median(s.editorRss), "floor window settled",
                   median(s.windowRss), std::nullopt, "MB");
     }
     table.print();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
@@ -8,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 
 // Ends the process as soon as the shown widget's first frame has been painted
@@ -59,3 +61,26 @@ private:
     bool mInside = false;
     bool mDone = false;
 };
+
+// Ends the process once it is settled after its first frame: the first time
+// the event loop has nothing left to do and is about to wait. Work the program
+// queues during or after its first paint (a zero timer, posted events) comes
+// before that, and counts.
+inline void ExitWhenSettled()
+{
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                     [] {
+                         std::fflush(nullptr);
+                         std::_Exit(0);
+                     });
+}
+
+// The probes' one argument: "settled" ends them at ExitWhenSettled instead of
+// at the first frame.
+inline std::function<void()> AfterFirstFrame(int argc, char **argv)
+{
+    if (argc > 1 && std::strcmp(argv[1], "settled") == 0) {
+        return ExitWhenSettled;
+    }
+    return {};
+}

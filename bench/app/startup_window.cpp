@@ -2,12 +2,11 @@
 // and no more. Four tool bars holding 25 icon buttons, a status bar with two
 // panels of text (the first text drawn starts the font machinery), and an
 // 832 x 608 image in a scroll area, until its first frame. With the argument
-// "settled" it ends instead once two file dialogs exist as well, as the editor
-// makes them after its first frame.
+// "settled" it ends instead once its event loop first runs dry after that
+// frame. It makes no file dialog, as the editor makes its own at first use.
 #include "firstpaint.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
 #include <QMainWindow>
@@ -18,8 +17,6 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
-
-#include <cstring>
 
 namespace {
 
@@ -51,7 +48,6 @@ private:
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    const bool settled = argc > 1 && std::strcmp(argv[1], "settled") == 0;
     QMainWindow window;
     window.resize(792, 566);
 
@@ -80,18 +76,6 @@ int main(int argc, char *argv[])
     window.statusBar()->addWidget(new QLabel(QStringLiteral("0;0")), 1);
 
     window.show();
-    std::function<void()> then;
-    if (settled) {
-        then = [&window] {
-            for (auto mode : {QFileDialog::AcceptSave, QFileDialog::AcceptOpen}) {
-                auto *dialog = new QFileDialog(&window);
-                dialog->setOption(QFileDialog::DontUseNativeDialog, true);
-                dialog->setAcceptMode(mode);
-            }
-            std::fflush(nullptr);
-            std::_Exit(0);
-        };
-    }
-    new ExitAfterFirstFrame(&window, then);
+    new ExitAfterFirstFrame(&window, AfterFirstFrame(argc, argv));
     return QApplication::exec();
 }

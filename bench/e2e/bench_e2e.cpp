@@ -3,7 +3,10 @@
 // same input and does the least it needs (e2e_floor.cpp; FloorNotes below):
 //
 //   painting move   a left press on one cell, then the timed move to another;
-//                   done when that cell is drawn in its new tile
+//                   done when that cell is drawn in its new tile and the
+//                   status text shows the new cell (the two come in one frame);
+//                   beside a floor that also sets a status label, and a
+//                   bare-square floor that sets none
 //   Refresh click   the timed release on tbbRefresh; done when the whole
 //                   visible surface is drawn again
 //   Grid click      the timed release on tbbGrid; done when the whole visible
@@ -17,10 +20,11 @@
 // into it to tell where its controls are. Both programs run at once, side by
 // side, on an Xvfb of this benchmark's own; input goes in
 // through XTEST, and DAMAGE reports each rectangle the server draws into their
-// windows, so the time ends when the pixels are on the screen. Each sample of
-// the editor is followed (or preceded, alternately) by one of the floor; the
-// closing table prints the medians beside each other. Exit status 1 when a
-// ratio is over its limit.
+// windows, so the time ends when the pixels are on the screen. The samples of
+// the editor and of its floors take turns, the first of each round moving on
+// by one, so that a busy moment of the machine touches all alike; the closing
+// table prints the medians beside each other. Exit status 1 when a ratio is
+// over its limit.
 //
 // Usage: bench_e2e [samples per figure, at least 50; default 60]. With
 // VTME_E2E_TRACE set in the environment it prints every sample and every
@@ -47,7 +51,10 @@ using namespace vtme::bench;
 namespace {
 
 constexpr double Limit = 1.3;
-constexpr int Warmup = 3; // first samples of each figure, not counted
+constexpr double RedrawLimit = 1.2;       // Refresh and Grid: one full redraw each
+constexpr double OpenLimit = 1.2;         // the dialog is Qt's on both sides
+constexpr double LabelledMoveLimit = 1.0; // the move beside a floor that sets a label too
+constexpr int Warmup = 3;                 // first samples of each figure, not counted
 constexpr int ScreenWidth = 2600;
 constexpr int ScreenHeight = 1200;
 constexpr int StartTimeoutMs = 30000;
@@ -56,7 +63,8 @@ constexpr int StartTimeoutMs = 30000;
 constexpr const char *FloorNotes =
     R"(the bare window takes the same input on the same kind of control:
   painting move  one 32 x 32 square copied and repainted, a status label as
-                 wide as the editor's status panel set (every move sets it)
+                 wide as the editor's status panel set (every move sets it);
+                 the bare-square floor copies and repaints the square alone
   Refresh click  a real QToolButton (auto-raised, 23 x 24 icon), then one full
                  update: Qt repaints and flushes the button before any click
                  handler runs, so that is part of what the input needs
@@ -119,28 +127,36 @@ void attach(Target &target, XSession &x)
     target.origin = x.origin(target.window);
 }
 
-// One figure: samples of the editor and of the floor, alternating which goes
-// first, so that a busy moment of the machine touches both alike.
+// One figure: samples of the editor and of each of its floors (sides[0] is
+// the editor), in rounds whose first side moves on by one each round, so
+// that a busy moment of the machine touches all alike.
 struct Figure
 {
     std::string name;
-    std::vector<double> editor, floor;
+    std::vector<std::vector<double>> samples; // per side
+    std::vector<double> first;                // per side, the first (a warm-up)
 };
 
-Figure measure(const std::string &name, int samples, Target &editor, Target &floor,
+Figure measure(const std::string &name, int samples, const std::vector<Target *> &sides,
                const std::function<double(Target &, bool isEditor, int sample)> &one)
 {
-    Figure figure{name, {}, {}};
+    Figure figure{name, std::vector<std::vector<double>>(sides.size()),
+                  std::vector<double>(sides.size())};
+    const size_t n = sides.size();
     for (int i = 0; i < Warmup + samples; ++i) {
-        for (int k = 0; k < 2; ++k) {
-            const bool isEditor = (i + k) % 2 == 0;
-            const double ms = one(isEditor ? editor : floor, isEditor, i);
+        for (size_t k = 0; k < n; ++k) {
+            const size_t side = (size_t(i) + k) % n;
+            const bool isEditor = side == 0;
+            const double ms = one(*sides[side], isEditor, i);
             if (std::getenv("VTME_E2E_TRACE") != nullptr) {
                 std::fprintf(stderr, "%s %s %d: %.3f ms\n", name.c_str(),
                              isEditor ? "editor" : "floor", i, ms);
             }
+            if (i == 0) {
+                figure.first[side] = ms;
+            }
             if (i >= Warmup) {
-                (isEditor ? figure.editor : figure.floor).push_back(ms);
+                figure.samples[side].push_back(ms);
             }
         }
     }
@@ -212,7 +228,7 @@ int run(int samples)
         "XDG_RUNTIME_DIR=" + (scratch / "runtime").string(),
     };
 
-    Target editor, floor;
+    Target editor, floor, bare;
     std::vector<std::string> editorEnvironment = environment;
     editorEnvironment.push_back("LD_PRELOAD=" VTME_E2E_REPORT);
     editor.process =
@@ -224,16 +240,28 @@ int run(int samples)
     floor.process = std::make_unique<Child>(
         VTME_E2E_FLOOR,
         std::vector<std::string>{std::to_string(surface.width), std::to_string(surface.height),
-                                 floorMapPath, std::to_string(status.width)},
+                                 floorMapPath, std::to_string(status.width), "0"},
         environment, (scratch / "floor").string(), true);
     attach(floor, x);
+    // The bare-square floor: the same window without a status label, right
+    // of the editor (which the desktop centres), so that no window hides
+    // another's pixels.
+    XWindowAttributes editorWindow{};
+    XGetWindowAttributes(x.display(), editor.window, &editorWindow);
+    const int bareLeft = x.origin(editor.window).x + editorWindow.width + 16;
+    if (bareLeft + surface.width > ScreenWidth) {
+        throw std::runtime_error("no room on the screen for the bare-square floor");
+    }
+    bare.process = std::make_unique<Child>(
+        VTME_E2E_FLOOR,
+        std::vector<std::string>{std::to_string(surface.width), std::to_string(surface.height),
+                                 floorMapPath, "0", std::to_string(bareLeft)},
+        environment, (scratch / "floor").string(), true);
+    attach(bare, x);
     x.settle();
     if (editor.rect("imgWork").width != floor.rect("imgWork").width ||
         editor.rect("imgWork").height != floor.rect("imgWork").height) {
         throw std::runtime_error("the floor's surface is not the size of the editor's");
-    }
-    if (editor.dialog.empty() || editor.dialog != floor.dialog) {
-        throw std::runtime_error("the floor's open dialog is not made like the editor's");
     }
     std::printf("editor surface on screen: %d x %d; %d samples of each figure\n", surface.width,
                 surface.height, samples);
@@ -248,28 +276,41 @@ int run(int samples)
     if (2 * (Warmup + samples) > visibleCols * visibleRows) {
         throw std::runtime_error("too many samples for the cells on the screen");
     }
-    figures.push_back(measure("painting move", samples, editor, floor, [&](Target &t, bool, int i) {
+    const auto paintingMove = [&](Target &t, bool, int i) {
         const int from = 2 * i, to = 2 * i + 1;
         const XRectangle a = t.cell(from % visibleCols, from / visibleCols);
         const XRectangle b = t.cell(to % visibleCols, to / visibleCols);
+        // The window has the focus before the stroke starts: a late change
+        // of the active window would end the stroke (it ends on deactivation).
+        x.focus(t.window);
         x.moveTo(t.origin.x + a.x + 16, t.origin.y + a.y + 16);
         x.settle();
         x.button(true);
         x.settle();
-        const Pixels before = x.pixels(t.window, b);
+        // The new cell and, where there is one, the status text naming it.
+        std::vector<XRectangle> targets{b};
+        if (t.rects.count("statusText") != 0) {
+            targets.push_back(t.rect("statusText"));
+        }
+        std::vector<Pixels> before;
+        for (const XRectangle &target : targets) {
+            before.push_back(x.pixels(t.window, target));
+        }
         const double ms = x.timeToPixels(
-            t.window, b, [&] { x.moveTo(t.origin.x + b.x + 16, t.origin.y + b.y + 16); }, &before);
+            t.window, targets, [&] { x.moveTo(t.origin.x + b.x + 16, t.origin.y + b.y + 16); },
+            &before);
         x.button(false);
         x.settle();
         return ms;
-    }));
+    };
+    figures.push_back(measure("painting move", samples, {&editor, &floor, &bare}, paintingMove));
 
     // Refresh and Grid: the timed input is the release that clicks the button.
     for (const char *command : {"tbbRefresh", "tbbGrid"}) {
         const bool changes = std::string(command) == "tbbGrid";
         figures.push_back(
-            measure(std::string(changes ? "Grid" : "Refresh") + " click", samples, editor, floor,
-                    [&](Target &t, bool, int) {
+            measure(std::string(changes ? "Grid" : "Refresh") + " click", samples,
+                    {&editor, &floor}, [&](Target &t, bool, int) {
                         const XPoint at = t.centre(command);
                         const XRectangle s = t.rect("imgWork");
                         x.moveTo(at.x, at.y);
@@ -290,7 +331,7 @@ int run(int samples)
     // is typed (a warm-up sample).
     int32_t editorTile = 2, floorTile = 2; // the map each side showed last
     figures.push_back(
-        measure("Open confirmed", samples, editor, floor, [&](Target &t, bool isEditor, int) {
+        measure("Open confirmed", samples, {&editor, &floor}, [&](Target &t, bool isEditor, int) {
             const XRectangle s = t.rect("imgWork");
             const Pixels before = x.pixels(t.window, s);
             int32_t &tile = isEditor ? editorTile : floorTile;
@@ -298,6 +339,17 @@ int run(int samples)
             writeMap(isEditor ? mapPath : floorMapPath, tile);
             click(x, t.centre("tbbOpen"));
             const Window dialog = x.waitForNewWindow(10000);
+            if (isEditor && t.dialog.empty()) {
+                // The editor makes its dialog at the first Open and tells how
+                // when it first shows it.
+                const auto report = readReport(*t.process, 10000);
+                const auto made = report.find("dialog");
+                if (made == report.end() || made->second != floor.dialog) {
+                    throw std::runtime_error(
+                        "the floor's open dialog is not made like the editor's");
+                }
+                t.dialog = made->second;
+            }
             x.settle();
             x.focus(dialog);
             x.settle();
@@ -315,8 +367,26 @@ int run(int samples)
 
     FloorTable table;
     for (const Figure &f : figures) {
-        table.add("editor " + f.name, median(f.editor), "bare window " + f.name, median(f.floor),
-                  Limit, "ms");
+        const bool move = f.samples.size() > 2;
+        const double limit = f.name == "Refresh click" || f.name == "Grid click" ? RedrawLimit
+                             : f.name == "Open confirmed"                        ? OpenLimit
+                             : move                                              ? LabelledMoveLimit
+                                                                                 : Limit;
+        table.add("editor " + f.name, median(f.samples[0]),
+                  (move ? "labelled floor " : "floor window ") + f.name, median(f.samples[1]),
+                  limit, "ms");
+        if (f.name == "Open confirmed") {
+            // For information, one sample each: the editor's first Open also
+            // makes its dialog, at the click, before the timed Return.
+            table.add("editor first " + f.name, f.first[0], "floor window first " + f.name,
+                      f.first[1], std::nullopt, "ms");
+        }
+        if (move) {
+            // For information: Qt paints and flushes a second widget (the
+            // status text) for every move, which no square alone needs.
+            table.add("editor " + f.name, median(f.samples[0]), "bare square " + f.name,
+                      median(f.samples[2]), std::nullopt, "ms");
+        }
     }
     table.print();
     return table.allWithinLimits() ? 0 : 1;

@@ -4,7 +4,8 @@
 //
 //   a left press or a move with the left button held on the surface: one
 //       32 x 32 square copied into the image and marked for repainting, and
-//       the status label's text set, as every move sets the status text
+//       the status label's text set, as every move sets the status text (the
+//       bare-square floor, a status width of 0, has no label and sets none)
 //   a click on tbbRefresh, a real QToolButton like the editor's (auto-raised,
 //       an icon of the same size): the button draws itself up again, then one
 //       full update of the surface
@@ -21,9 +22,11 @@
 // repaint and flush before its click handler runs; the dialog accepting the
 // name, giving the focus back and hiding its widgets).
 //
-// Usage: e2e_floor <surface width> <surface height> <map file> <status width>.
+// Usage: e2e_floor <surface width> <surface height> <map file> <status width> <x>.
 // The surface has the size of the part of the editor's surface that is on the
-// screen, the status label the width of the editor's status panel.
+// screen, the status label the width of the editor's status panel; with a
+// status width of 0 there is no label. The window opens at x, y 0 on the
+// screen, beside the editor and any other floor.
 #include "../app/firstpaint.h"
 #include "mapgrid.h"
 #include "probereport.h"
@@ -109,8 +112,10 @@ private:
     {
         const int c = PixelToCell(p.x());
         const int r = PixelToCell(p.y());
-        mStatus->setText(QStringLiteral(" x, y = ") + QString::number(c) + QLatin1Char(',') +
-                         QString::number(r));
+        if (mStatus != nullptr) {
+            mStatus->setText(QStringLiteral(" x, y = ") + QString::number(c) + QLatin1Char(',') +
+                             QString::number(r));
+        }
         const QRect cell(CellToPixel(c), CellToPixel(r), TileSize, TileSize);
         if (!mImage.rect().contains(cell)) {
             return;
@@ -176,10 +181,13 @@ QFileDialog *makeOpenDialog(QWidget *parent)
 class FloorWindow : public QWidget
 {
 public:
-    FloorWindow(QSize surfaceSize, QString mapPath, int statusWidth) : mMapPath(std::move(mapPath))
+    FloorWindow(QSize surfaceSize, QString mapPath, int statusWidth, int left)
+        : mMapPath(std::move(mapPath))
     {
-        auto *status = new QLabel(QStringLiteral("0;0"), this);
-        mSurface = new Surface(surfaceSize, status, this);
+        if (statusWidth > 0) {
+            mStatus = new QLabel(QStringLiteral("0;0"), this);
+        }
+        mSurface = new Surface(surfaceSize, mStatus, this);
         mOpen = makeToolButton("tbbOpen", this);
         mRefresh = makeToolButton("tbbRefresh", this);
         mGrid = makeToolButton("tbbGrid", this);
@@ -194,10 +202,12 @@ public:
         mSurface->move(0, 40);
         // A fixed size, as the editor's status panels have: a label that may
         // change size asks for a new layout at every new text.
-        status->setFixedSize(statusWidth, 19);
-        status->move(0, 40 + surfaceSize.height());
+        if (mStatus != nullptr) {
+            mStatus->setFixedSize(statusWidth, 19);
+            mStatus->move(0, 40 + surfaceSize.height());
+        }
         setFixedSize(surfaceSize.width(), 40 + surfaceSize.height() + 19);
-        move(0, 0);
+        move(left, 0);
         mDialog = makeOpenDialog(this);
     }
     void report() const
@@ -208,6 +218,9 @@ public:
         reportVisible("tbbOpen", *mOpen);
         reportVisible("tbbRefresh", *mRefresh);
         reportVisible("tbbGrid", *mGrid);
+        if (mStatus != nullptr) {
+            reportContents("statusText", *mStatus);
+        }
         reportDialog(*mDialog);
         reportReady();
     }
@@ -244,6 +257,7 @@ private:
 
     QString mMapPath;
     QString mConfirmed;
+    QLabel *mStatus = nullptr;
     Surface *mSurface = nullptr;
     QToolButton *mOpen = nullptr;
     QToolButton *mRefresh = nullptr;
@@ -256,11 +270,11 @@ private:
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    if (argc != 5) {
-        qFatal("usage: e2e_floor <surface width> <surface height> <map file> <status width>");
+    if (argc != 6) {
+        qFatal("usage: e2e_floor <surface width> <surface height> <map file> <status width> <x>");
     }
     FloorWindow window(QSize(std::atoi(argv[1]), std::atoi(argv[2])),
-                       QString::fromLocal8Bit(argv[3]), std::atoi(argv[4]));
+                       QString::fromLocal8Bit(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
     window.show();
     new ExitAfterFirstFrame(&window, [&window] { window.report(); });
     return QApplication::exec();

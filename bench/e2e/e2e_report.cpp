@@ -2,13 +2,16 @@
 // what is measured is the program as it ships, its main() included. Once the
 // window is on the screen and its file dialogs exist, it reports where the
 // window, the visible surface and the buttons are, and how its open dialog is
-// made (see probereport.h); it does nothing else and nothing after.
+// made (see probereport.h). The editor makes its open dialog at the first
+// Open: the dialog's line follows when it is first shown. It does nothing else.
 #include "probereport.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QTimer>
 #include <QWindow>
+
+#include <cstdio>
 
 namespace {
 
@@ -27,9 +30,7 @@ void reportWhenReady()
 {
     QWidget *window = editorWindow();
     const bool ready = window != nullptr && window->windowHandle() != nullptr &&
-                       window->windowHandle()->isExposed() &&
-                       window->findChild<QFileDialog *>(QStringLiteral("cdlOpen")) != nullptr &&
-                       window->findChild<QFileDialog *>(QStringLiteral("cdlSave")) != nullptr;
+                       window->windowHandle()->isExposed();
     if (!ready) {
         QTimer::singleShot(10, reportWhenReady);
         return;
@@ -43,14 +44,34 @@ void reportWhenReady()
         }
         reportVisible(name, *widget);
     }
-    reportDialog(*window->findChild<QFileDialog *>(QStringLiteral("cdlOpen")));
+    reportContents("statusText", *window->findChild<QWidget *>(QLatin1String("stbMainPanel1")));
     reportReady();
 }
+
+// Tells how the open dialog is made when it is first shown, once.
+class DialogWatch : public QObject
+{
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->objectName() == QLatin1String("cdlOpen")) {
+            if (const auto *dialog = qobject_cast<QFileDialog *>(watched)) {
+                reportDialog(*dialog);
+                reportReady();
+                qApp->removeEventFilter(this);
+            }
+        }
+        return false;
+    }
+};
 
 // Runs as the application object is made, before main() goes on: the first
 // look waits for the event loop.
 void start()
 {
+    auto *watch = new DialogWatch;
+    watch->setParent(qApp);
+    qApp->installEventFilter(watch);
     QMetaObject::invokeMethod(qApp, reportWhenReady, Qt::QueuedConnection);
 }
 

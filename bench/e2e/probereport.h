@@ -25,6 +25,16 @@ inline void reportVisible(const char *name, const QWidget &widget)
                 visible.height());
 }
 
+// The same for the part of widget's contents (inside its frame and margins)
+// that is on the screen: what a label repaints for a new text.
+inline void reportContents(const char *name, const QWidget &widget)
+{
+    const QRect visible = widget.visibleRegion().boundingRect() & widget.contentsRect();
+    const QPoint origin = widget.mapTo(widget.window(), visible.topLeft());
+    std::printf("%s %d %d %d %d\n", name, origin.x(), origin.y(), visible.width(),
+                visible.height());
+}
+
 // How a file dialog is made, as numbers: its options, file and accept modes,
 // modality, size grip, whether its parent is a window, and a checksum of its
 // name filters and default suffix. Two dialogs made alike report alike.

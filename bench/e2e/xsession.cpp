@@ -195,14 +195,39 @@ Pixels XSession::pixels(Window window, const XRectangle &rect)
 double XSession::timeToPixels(Window window, const XRectangle &target,
                               const std::function<void()> &input, const Pixels *before)
 {
-    Region drawn = XCreateRegion();
+    if (before == nullptr) {
+        return timeToPixels(window, std::vector<XRectangle>{target}, input, nullptr);
+    }
+    const std::vector<Pixels> befores{*before};
+    return timeToPixels(window, std::vector<XRectangle>{target}, input, &befores);
+}
+
+double XSession::timeToPixels(Window window, const std::vector<XRectangle> &targets,
+                              const std::function<void()> &input, const std::vector<Pixels> *before)
+{
+    // Per target: the region drawn since it last showed its old picture, and
+    // whether it is done (drawn whole, and changed when before is given).
+    std::vector<Region> drawn;
+    for (size_t i = 0; i < targets.size(); ++i) {
+        drawn.push_back(XCreateRegion());
+    }
+    std::vector<bool> done(targets.size(), false);
+    struct Regions
+    {
+        std::vector<Region> &all;
+        ~Regions()
+        {
+            for (Region region : all) {
+                XDestroyRegion(region);
+            }
+        }
+    } cleanup{drawn};
     const auto start = Clock::now();
     const auto deadline = start + std::chrono::seconds(5);
     input();
     for (;;) {
         const std::optional<Drawn> next = nextDrawing(5000);
         if (!next || next->when > deadline) {
-            XDestroyRegion(drawn);
             throw std::runtime_error("the window did not draw what the input should change");
         }
         if (Trace) {
@@ -214,19 +239,31 @@ double XSession::timeToPixels(Window window, const XRectangle &target,
         if (next->window != window) {
             continue;
         }
-        XRectangle rect = next->rect;
-        XUnionRectWithRegion(&rect, drawn, drawn);
-        if (XRectInRegion(drawn, target.x, target.y, target.width, target.height) != RectangleIn) {
-            continue;
+        bool all = true;
+        for (size_t i = 0; i < targets.size(); ++i) {
+            if (done[i]) {
+                continue;
+            }
+            const XRectangle &target = targets[i];
+            XRectangle rect = next->rect;
+            XUnionRectWithRegion(&rect, drawn[i], drawn[i]);
+            if (XRectInRegion(drawn[i], target.x, target.y, target.width, target.height) !=
+                RectangleIn) {
+                all = false;
+                continue;
+            }
+            if (before != nullptr && pixels(window, target) == (*before)[i]) {
+                // Drawn over with the old picture (an exposure, say): keep waiting.
+                XDestroyRegion(drawn[i]);
+                drawn[i] = XCreateRegion();
+                all = false;
+                continue;
+            }
+            done[i] = true;
         }
-        if (before != nullptr && pixels(window, target) == *before) {
-            // Drawn over with the old picture (an exposure, say): keep waiting.
-            XDestroyRegion(drawn);
-            drawn = XCreateRegion();
-            continue;
+        if (all) {
+            return std::chrono::duration<double, std::milli>(next->when - start).count();
         }
-        XDestroyRegion(drawn);
-        return std::chrono::duration<double, std::milli>(next->when - start).count();
     }
 }
 

@@ -68,6 +68,10 @@ public:
     // shows before (drawings that leave it as it was do not count).
     double timeToPixels(Window window, const XRectangle &target, const std::function<void()> &input,
                         const Pixels *before);
+    // The same for several targets: until every one is drawn whole and, when
+    // before is given (one entry per target), no longer shows its entry.
+    double timeToPixels(Window window, const std::vector<XRectangle> &targets,
+                        const std::function<void()> &input, const std::vector<Pixels> *before);
 
 private:
     struct Drawn

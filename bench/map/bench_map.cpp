@@ -108,18 +108,36 @@ void ReadMapFileBench(benchmark::State &state)
     }
 }
 
-void ReadWholeFileFloor(benchmark::State &state)
+// The least a map reader must do: open, read, close, then find the 494 line
+// ends and convert each line's number.
+void ReadParseFloor(benchmark::State &state)
 {
     std::vector<char> buffer(ReadBufferSize);
+    int32_t values[vtme::CellCount];
     for (auto _ : state) {
         const int fd = open(gMapPath.c_str(), O_RDONLY | O_CLOEXEC);
         std::size_t total = 0;
         ssize_t got = 0;
-        while ((got = read(fd, buffer.data(), buffer.size())) > 0)
+        while ((got = read(fd, buffer.data() + total, buffer.size() - 1 - total)) > 0)
             total += std::size_t(got);
         close(fd);
-        benchmark::DoNotOptimize(total);
-        benchmark::DoNotOptimize(buffer.data());
+        buffer[total] = '\0'; // strtol stops at the latest there
+        const char *p = buffer.data();
+        const char *end = p + total;
+        int cells = 0;
+        while (cells < vtme::CellCount) {
+            const auto *lf = static_cast<const char *>(std::memchr(p, '\n', std::size_t(end - p)));
+            if (lf == nullptr)
+                break;
+            values[cells++] = int32_t(std::strtol(p, nullptr, 10));
+            p = lf + 1;
+        }
+        if (cells != vtme::CellCount) {
+            state.SkipWithError("the floor did not find 494 lines");
+            break;
+        }
+        benchmark::DoNotOptimize(values);
+        benchmark::ClobberMemory();
     }
 }
 
@@ -257,10 +275,11 @@ struct Pair
 };
 
 const Pair Pairs[] = {
-    {"ReadMapFile", "ReadWholeFileFloor", 3.0, "at most 3x open + read + close"},
+    {"ReadMapFile", "ReadParseFloor", 1.5,
+     "at most 1.5x open + read + close, memchr 494 line ends, strtol each"},
     {"WriteMapFile", "AtomicWriteFloor", 1.3, "at most 1.3x temp + fsync + rename + fsync folder"},
     {"ReadTextLine64MiB", "MemchrLinesFloor64MiB", 2.0,
-     "at least half the read + memchr throughput"},
+     "at least half the read + memchr throughput (at most 2x its time)"},
     {"ParseInt494", "Strtol494", 2.0, "at most 2x strtol"},
     {"ReadMapFile4GiBLine", "Cat4GiBLine", 6.0, "at most 6x cat FILE >/dev/null"},
 };
@@ -302,7 +321,7 @@ int main(int argc, char **argv)
 
     MakeInputs();
     Register("ReadMapFile", ReadMapFileBench);
-    Register("ReadWholeFileFloor", ReadWholeFileFloor);
+    Register("ReadParseFloor", ReadParseFloor);
     Register("WriteMapFile", WriteMapFileBench);
     Register("AtomicWriteFloor", AtomicWriteFloor);
     Register("ReadTextLine64MiB", ReadTextLineBench);

@@ -1,6 +1,7 @@
 // The map surface's drawing against plain memory copies of the same size.
 //
-//   BM_RedrawWithGrid  drawAllCells + drawGridLines   floor BM_SurfaceMemcpy  (<= 1.5x)
+//   BM_RedrawWithGrid  drawAllCellsWithGrid, the one pass that New, Open, Refresh
+//                      and Grid on draw with         floor BM_SurfaceMemcpy  (<= 1.3x)
 //   BM_DrawCell        one cell, change listener set  floor BM_SquareRowCopy  (<= 3x)
 //
 // Each is repeated 10 times; the closing table compares the medians of the
@@ -63,8 +64,7 @@ void BM_RedrawWithGrid(benchmark::State &state)
     const MapGrid grid = busyGrid();
     const QPalette palette;
     for (auto _ : state) {
-        surface.drawAllCells(grid);
-        surface.drawGridLines(0, palette);
+        surface.drawAllCellsWithGrid(grid, 0, palette);
         benchmark::DoNotOptimize(surface.image().constBits());
         benchmark::ClobberMemory();
     }
@@ -72,7 +72,8 @@ void BM_RedrawWithGrid(benchmark::State &state)
 }
 BENCHMARK(BM_RedrawWithGrid)->Repetitions(10)->ReportAggregatesOnly(false);
 
-// The two halves of the redraw, for seeing where its time goes.
+// The design's two operations on their own (iwr's cells, iwg's lines), for
+// seeing where the time goes.
 void BM_DrawAllCells(benchmark::State &state)
 {
     MapSurface surface(tiles());
@@ -153,7 +154,7 @@ int main(int argc, char **argv)
     if (benchmark::ReportUnrecognizedArguments(count, args.data()))
         return 1;
     bench::FloorReporter reporter(
-        {{"BM_RedrawWithGrid", "BM_SurfaceMemcpy", 1.5}, {"BM_DrawCell", "BM_SquareRowCopy", 3.0}});
+        {{"BM_RedrawWithGrid", "BM_SurfaceMemcpy", 1.3}, {"BM_DrawCell", "BM_SquareRowCopy", 3.0}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return reporter.allWithinLimits() ? 0 : 1;

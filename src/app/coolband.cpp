@@ -57,6 +57,20 @@ void CoolBandStyle::drawControl(ControlElement element, const QStyleOption *opti
 QIcon CoolBandStyle::standardIcon(StandardPixmap icon, const QStyleOption *option,
                                   const QWidget *widget) const
 {
+    const Qt::LayoutDirection direction =
+        option != nullptr ? option->direction : QGuiApplication::layoutDirection();
+    const std::pair<int, int> key{int(icon), int(direction)};
+    if (const auto found = mIcons.find(key); found != mIcons.end()) {
+        return found->second;
+    }
+    QIcon made = makeStandardIcon(icon, option, widget);
+    mIcons.emplace(key, made);
+    return made;
+}
+
+QIcon CoolBandStyle::makeStandardIcon(StandardPixmap icon, const QStyleOption *option,
+                                      const QWidget *widget) const
+{
     QStringList names; // Qt's own arrows, in its three sizes
     if (icon == SP_ToolBarHorizontalExtensionButton) {
         const Qt::LayoutDirection direction =

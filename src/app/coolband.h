@@ -3,6 +3,9 @@
 #include <QProxyStyle>
 #include <QToolBar>
 
+#include <map>
+#include <utility>
+
 namespace vtme {
 
 // The look shared by the bands of the cool bar: a 9-pixel gripper, buttons
@@ -19,9 +22,17 @@ public:
     // Qt's own extension arrows, read as PNG without format detection: every
     // tool bar asks for one when it is made, and detection would load all of
     // Qt's image plugins at start-up. Installed as the application's style
-    // (main), since the arrow button takes the application's style.
+    // (main), since the arrow button takes the application's style. Every
+    // icon is made once per layout direction and kept: each file dialog asks
+    // for a dozen, whose pictures would otherwise be read again for each.
     QIcon standardIcon(StandardPixmap icon, const QStyleOption *option = nullptr,
                        const QWidget *widget = nullptr) const override;
+
+private:
+    QIcon makeStandardIcon(StandardPixmap icon, const QStyleOption *option,
+                           const QWidget *widget) const;
+
+    mutable std::map<std::pair<int, int>, QIcon> mIcons; // by icon and direction
 };
 
 // One band of the cool bar: a tool bar in the window's top area that the user

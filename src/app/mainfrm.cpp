@@ -21,7 +21,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
-#include <QTimer>
 #include <QToolButton>
 
 #include <exception>
@@ -79,10 +78,11 @@ QToolButton *MakeButton(QToolBar *bar, const char *name, const QIcon &icon, QSiz
     return MakeButton(bar, new QToolButton, name, icon, buttonSize, iconSize, hint);
 }
 
-// The tool bar icons and the banner come drawn at 1x, 2x and 3x.
+// The tool bar icons and the banner come drawn at 1x, 2x and 3x; a screen
+// reads only the version it shows.
 QIcon ArtIcon(const char *path)
 {
-    return PixelArtIcon(ArtVersions(QString::fromLatin1(path)));
+    return PixelArtIconOfArt(QString::fromLatin1(path));
 }
 
 QLabel *MakePanel(QWidget *parent, const QString &text)
@@ -124,7 +124,7 @@ void TfrmMain::createControls()
     createCoolBar();
     createScrollBox();
     createStatusBar();
-    // cdlOpen and cdlSave follow after the first paint (see event).
+    // cdlOpen and cdlSave are made at their first use (fileDialog).
 }
 
 void TfrmMain::applyWindowDesign()
@@ -346,22 +346,32 @@ void TfrmMain::iwg()
     }
 }
 
+void TfrmMain::redrawMap()
+{
+    if (surface && tbbGrid->isChecked()) {
+        surface->drawAllCellsWithGrid(map, GridColor, palette());
+        return;
+    }
+    iwr();
+    iwg();
+}
+
 void TfrmMain::guarded(const std::function<void()> &body)
 {
     try {
         body();
     } catch (const EditorError &error) {
-        showError(error.message());
+        showError(error.message(), error.note());
     } catch (const std::exception &error) {
         showError(error.what());
     }
 }
 
-void TfrmMain::showError(const std::string &message)
+void TfrmMain::showError(const std::string &message, const std::string &note)
 {
     // The box takes the pointer: end a stroke first, as a left release.
     imgWork->cancelCapture();
-    ShowErrorBox(this, message);
+    ShowErrorBox(this, message, note);
 }
 
 QMenu *TfrmMain::createPopupMenu()
@@ -373,18 +383,6 @@ bool TfrmMain::event(QEvent *event)
 {
     const bool result = QMainWindow::event(event);
     mWatch->windowEvent(event);
-    switch (event->type()) {
-    case QEvent::Paint:
-        // The file dialogs cost as much as the rest of the start-up: they are
-        // made once the window is on the screen, unless a click needs them first.
-        if (!mDialogsScheduled) {
-            mDialogsScheduled = true;
-            QTimer::singleShot(0, this, [this] { guarded([this] { createDialogs(); }); });
-        }
-        break;
-    default:
-        break;
-    }
     return result;
 }
 

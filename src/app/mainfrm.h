@@ -76,8 +76,7 @@ public:
     QLabel *stbMainPanel0 = nullptr; // credit line, x 0 to 500
     QLabel *stbMainPanel1 = nullptr; // status text, the rest of the bar
 
-    // Made by createDialogs once the window has first painted (or at the first
-    // Open or Save, if that comes sooner), then kept for the run.
+    // Each made by fileDialog at its first use (Open or Save), then kept for the run.
     QFileDialog *cdlSave = nullptr;
     QFileDialog *cdlOpen = nullptr;
 
@@ -102,6 +101,8 @@ public:
     // --- Drawing helpers ---
     void iwr(); // redraw every cell
     void iwg(); // grid lines, when tbbGrid is down
+    // iwr then iwg, in one pass over the surface when the grid is on.
+    void redrawMap();
 
     // --- Palette and mouse (mainfrm_paint.cpp) ---
     void tbr(); // every tile button up, raising no click
@@ -141,7 +142,7 @@ public:
     void guarded(const std::function<void()> &body);
     // The error box; a drag in progress on the surface ends first, as a left
     // release at -1, -1.
-    void showError(const std::string &message);
+    void showError(const std::string &message, const std::string &note = {});
 
 protected:
     // No tool bar menu: it would let the user hide or re-show bands.
@@ -160,11 +161,11 @@ private:
     void applyWindowDesign();
     // Frame-following and the stale hover mark after a modal window (windowwatch.h).
     WindowWatch *mWatch = nullptr;
-    bool mDialogsScheduled = false;
     // --- mainfrm_paint.cpp ---
     void selectTile(int32_t tile);
     // --- mainfrm_commands.cpp ---
-    void createDialogs(); // cdlOpen, cdlSave
+    // cdlOpen (open true) or cdlSave, made at its first use.
+    QFileDialog *fileDialog(bool open);
     // What one file dialog offers when it opens: the name and filter entry last
     // confirmed in it (none and the first entry before the first confirmation).
     struct DialogMemory

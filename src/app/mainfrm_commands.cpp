@@ -63,19 +63,22 @@ QString ChosenNameFilter(const QFileDialog &dialog)
 
 } // namespace
 
-void TfrmMain::createDialogs()
+QFileDialog *TfrmMain::fileDialog(bool open)
 {
-    // Made once, after the window's first paint or at the first Open or Save:
-    // two file dialogs would cost more than the rest of the window's start-up.
-    if (cdlSave != nullptr) {
-        return;
+    // Each made at its first use and kept for the run: a file dialog costs as
+    // much as the rest of the window's start-up, and most runs open few.
+    QFileDialog *&dialog = open ? cdlOpen : cdlSave;
+    if (dialog == nullptr) {
+        QFileDialog *made =
+            MakeFileDialog(this, open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+        made->setObjectName(open ? QStringLiteral("cdlOpen") : QStringLiteral("cdlSave"));
+        DialogMemory &memory = open ? mOpenMemory : mSaveMemory;
+        memory.fileName.clear();
+        memory.nameFilter = MapNameFilters().first();
+        memory.startFolder = made->directory().absolutePath();
+        dialog = made;
     }
-    cdlSave = MakeFileDialog(this, QFileDialog::AcceptSave);
-    cdlSave->setObjectName(QStringLiteral("cdlSave"));
-    cdlOpen = MakeFileDialog(this, QFileDialog::AcceptOpen);
-    cdlOpen->setObjectName(QStringLiteral("cdlOpen"));
-    mSaveMemory = {QString(), MapNameFilters().first(), cdlSave->directory().absolutePath()};
-    mOpenMemory = {QString(), MapNameFilters().first(), cdlOpen->directory().absolutePath()};
+    return dialog;
 }
 
 std::optional<std::string> TfrmMain::runFileDialog(QFileDialog *dialog, DialogMemory &memory)
@@ -123,16 +126,14 @@ void TfrmMain::tbbNewClick()
         const auto before = CellsBefore(map);
         map.FillMap(1);
         AnnounceCells(imgWork, before);
-        iwr();
-        iwg();
+        redrawMap();
     });
 }
 
 void TfrmMain::tbbOpenClick()
 {
     guarded([this] {
-        createDialogs();
-        if (const auto path = runFileDialog(cdlOpen, mOpenMemory)) {
+        if (const auto path = runFileDialog(fileDialog(true), mOpenMemory)) {
             // A failing read ends the command here: the cells read so far stay and
             // the surface keeps the earlier picture; screen readers read the cells.
             const auto before = CellsBefore(map);
@@ -144,16 +145,14 @@ void TfrmMain::tbbOpenClick()
             }
             AnnounceCells(imgWork, before);
         }
-        iwr();
-        iwg();
+        redrawMap();
     });
 }
 
 void TfrmMain::tbbSaveClick()
 {
     guarded([this] {
-        createDialogs();
-        if (const auto path = runFileDialog(cdlSave, mSaveMemory)) {
+        if (const auto path = runFileDialog(fileDialog(false), mSaveMemory)) {
             WriteMapFile(*path, map);
         }
     });
@@ -161,19 +160,13 @@ void TfrmMain::tbbSaveClick()
 
 void TfrmMain::tbbRefreshClick()
 {
-    guarded([this] {
-        iwr();
-        iwg();
-    });
+    guarded([this] { redrawMap(); });
 }
 
 void TfrmMain::tbbGridClick()
 {
-    // The click has already toggled tbbGrid; iwg reads its new state.
-    guarded([this] {
-        iwr();
-        iwg();
-    });
+    // The click has already toggled tbbGrid; the redraw reads its new state.
+    guarded([this] { redrawMap(); });
 }
 
 void TfrmMain::tbbWexalClick()

@@ -1,5 +1,6 @@
 #include "panelstatusbar.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QSizeGrip>
 #include <QStyle>
@@ -60,6 +61,33 @@ StatusPanel::StatusPanel(const QString &text, QWidget *parent) : QLabel(text, pa
     setContentsMargins(2, 0, 2, 0);
 }
 
+void StatusPanel::changeEvent(QEvent *event)
+{
+    // Layouts hold the font's glyphs and positions.
+    if (event->type() == QEvent::FontChange) {
+        mLaidOut.clear();
+    }
+    QLabel::changeEvent(event);
+}
+
+const QStaticText &StatusPanel::laidOut(const QString &text)
+{
+    if (const auto found = mLaidOut.constFind(text); found != mLaidOut.cend()) {
+        return *found;
+    }
+    // Far more than the map's cells and the drags beyond them need; a bound
+    // all the same.
+    constexpr qsizetype MostKept = 4096;
+    if (mLaidOut.size() >= MostKept) {
+        mLaidOut.clear();
+    }
+    QStaticText made(text);
+    made.setTextFormat(Qt::PlainText);
+    made.setPerformanceHint(QStaticText::AggressiveCaching);
+    made.prepare(QTransform(), font());
+    return *mLaidOut.insert(text, made);
+}
+
 void StatusPanel::paintEvent(QPaintEvent * /*event*/)
 {
     QPainter painter(this);
@@ -68,8 +96,36 @@ void StatusPanel::paintEvent(QPaintEvent * /*event*/)
     painter.fillRect(r.left(), r.top(), 1, r.height(), palette().color(QPalette::Dark));
     painter.fillRect(r.left(), r.bottom(), r.width(), 1, palette().color(QPalette::Light));
     painter.fillRect(r.right(), r.top(), 1, r.height(), palette().color(QPalette::Light));
-    style()->drawItemText(&painter, contentsRect(), static_cast<int>(alignment()), palette(),
-                          isEnabled(), text(), foregroundRole());
+    const QString shown = text();
+    if (shown.isEmpty()) {
+        return;
+    }
+    if (!isEnabled() || shown.contains(QLatin1Char('\n'))) {
+        // Drawn as a style draws a label's text; the editor shows neither.
+        style()->drawItemText(&painter, contentsRect(), static_cast<int>(alignment()), palette(),
+                              isEnabled(), shown, foregroundRole());
+        return;
+    }
+    // Where the style would put the line: the text's box aligned in the
+    // contents, clipped to them.
+    const QStaticText &line = laidOut(shown);
+    const QRect box = contentsRect();
+    const QSizeF size = line.size();
+    qreal x = box.left();
+    if (alignment() & Qt::AlignHCenter) {
+        x += (box.width() - size.width()) / 2;
+    } else if (alignment() & Qt::AlignRight) {
+        x += box.width() - size.width();
+    }
+    qreal y = box.top();
+    if (alignment() & Qt::AlignVCenter) {
+        y += (box.height() - size.height()) / 2;
+    } else if (alignment() & Qt::AlignBottom) {
+        y += box.height() - size.height();
+    }
+    painter.setClipRect(box);
+    painter.setPen(QPen(palette().brush(foregroundRole()), painter.pen().widthF()));
+    painter.drawStaticText(QPointF(x, y), line);
 }
 
 } // namespace vtme

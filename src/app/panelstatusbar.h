@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QLabel>
+#include <QStaticText>
 #include <QStatusBar>
 
 namespace vtme {
@@ -31,13 +33,22 @@ private:
 // a shadow line along its top and left edges, a highlight along its bottom and
 // right. Its frame style stays Panel | Sunken; it draws that bevel itself,
 // since styles draw a panel frame their own way (Fusion: two vertical lines).
+// Each distinct text is laid out once and kept: the status text changes at
+// every pointer move, among a few hundred texts, and laying it out (shaping
+// included) again for each paint cost more than the rest of the move.
 class StatusPanel : public QLabel
 {
 public:
     StatusPanel(const QString &text, QWidget *parent);
 
 protected:
+    void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    const QStaticText &laidOut(const QString &text);
+
+    QHash<QString, QStaticText> mLaidOut; // for the current font
 };
 
 } // namespace vtme

@@ -3,6 +3,7 @@
 #include "artpng.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
@@ -18,14 +19,29 @@ namespace {
 
 constexpr int MaxArtScale = 3;
 
+// One version of the picture: its whole scale, and where it is read from
+// when it is not read yet (an empty path: given as an image).
+struct ArtVersion
+{
+    int scale = 1;
+    QString path;
+    QImage image;
+};
+
+QImage ReadVersion(const QString &path)
+{
+    QImage version = ReadArtPng(path);
+    // Plain pixels: the reader takes "@2x" for a pixel ratio, but who shows
+    // the picture decides that.
+    version.setDevicePixelRatio(1.0);
+    return version;
+}
+
 class PixelIconEngine : public QIconEngine
 {
 public:
-    explicit PixelIconEngine(QList<QImage> versions) : mVersions(std::move(versions))
-    {
-        std::sort(mVersions.begin(), mVersions.end(),
-                  [](const QImage &a, const QImage &b) { return a.width() < b.width(); });
-    }
+    // versions[0] is the design, read; the others by rising scale.
+    explicit PixelIconEngine(QList<ArtVersion> versions) : mVersions(std::move(versions)) {}
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
     {
@@ -68,8 +84,8 @@ public:
     QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
     {
         QList<QSize> sizes;
-        for (const QImage &version : mVersions) {
-            sizes << version.size();
+        for (const ArtVersion &version : mVersions) {
+            sizes << (version.image.isNull() ? designSize() * version.scale : version.image.size());
         }
         return sizes;
     }
@@ -93,23 +109,30 @@ public:
     }
 
 private:
-    QSize designSize() const { return mVersions.front().size(); }
+    QSize designSize() const { return mVersions.front().image.size(); }
 
     // The version of the largest whole scale not above `scale`: enlarging it
-    // repeats pixels and never drops one.
-    const QImage &versionFor(qreal scale) const
+    // repeats pixels and never drops one. A version not read yet is read now;
+    // one that cannot be read gives way to the next smaller.
+    const QImage &versionFor(qreal scale)
     {
-        const QImage *best = &mVersions.front();
-        for (const QImage &version : mVersions) {
-            const int versionScale = version.width() / designSize().width();
-            if (versionScale <= scale + 1e-6) {
-                best = &version;
+        for (qsizetype i = mVersions.size() - 1; i > 0; --i) {
+            ArtVersion &version = mVersions[i];
+            if (version.scale > scale + 1e-6) {
+                continue;
+            }
+            if (version.image.isNull() && !version.path.isEmpty()) {
+                version.image = ReadVersion(version.path);
+                version.path.clear();
+            }
+            if (!version.image.isNull()) {
+                return version.image;
             }
         }
-        return *best;
+        return mVersions.front().image;
     }
 
-    QList<QImage> mVersions;
+    QList<ArtVersion> mVersions;
 };
 
 } // namespace
@@ -140,7 +163,30 @@ QIcon PixelArtIcon(const QList<QImage> &versions)
             usable << version;
         }
     }
-    return QIcon(new PixelIconEngine(usable));
+    std::sort(usable.begin(), usable.end(),
+              [](const QImage &a, const QImage &b) { return a.width() < b.width(); });
+    QList<ArtVersion> art;
+    for (const QImage &version : usable) {
+        art << ArtVersion{version.width() / usable.front().width(), QString(), version};
+    }
+    return QIcon(new PixelIconEngine(art));
+}
+
+QIcon PixelArtIconOfArt(const QString &path)
+{
+    const QImage design = ReadArtPng(path);
+    if (design.isNull()) {
+        return QIcon(new PixelIconEngine({}));
+    }
+    QList<ArtVersion> art{ArtVersion{1, QString(), design}};
+    const QString stem = path.chopped(4); // ".png"
+    for (int scale = 2; scale <= MaxArtScale; ++scale) {
+        const QString file = stem + QStringLiteral("@%1x.png").arg(scale);
+        if (QFile::exists(file)) {
+            art << ArtVersion{scale, file, QImage()};
+        }
+    }
+    return QIcon(new PixelIconEngine(art));
 }
 
 QList<QImage> ArtVersions(const QString &path)
@@ -148,11 +194,8 @@ QList<QImage> ArtVersions(const QString &path)
     QList<QImage> versions{ReadArtPng(path)};
     const QString stem = path.chopped(4); // ".png"
     for (int scale = 2; scale <= MaxArtScale; ++scale) {
-        QImage version = ReadArtPng(stem + QStringLiteral("@%1x.png").arg(scale));
+        QImage version = ReadVersion(stem + QStringLiteral("@%1x.png").arg(scale));
         if (!version.isNull()) {
-            // Plain pixels: the reader takes "@2x" for a pixel ratio, but who
-            // shows the picture decides that.
-            version.setDevicePixelRatio(1.0);
             versions << version;
         }
     }

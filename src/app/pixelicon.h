@@ -15,6 +15,11 @@ namespace vtme {
 // color ever appears that is not in the art. Qt's own icons would smooth it.
 QIcon PixelArtIcon(const QList<QImage> &versions);
 
+// The icon of one embedded picture, `path` itself (".../new.png") and the
+// "@2x" and "@3x" files beside it, those that exist: the design is read now,
+// each larger version only when a screen of its scale first shows the icon.
+QIcon PixelArtIconOfArt(const QString &path);
+
 // The versions of one embedded picture: `path` itself (".../new.png") and the
 // "@2x" and "@3x" files beside it, those that exist.
 QList<QImage> ArtVersions(const QString &path);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 
 namespace vtme {
 
@@ -83,10 +84,26 @@ void MapSurface::DrawCell(int32_t c, int32_t r, int32_t tile)
 
 void MapSurface::drawAllCells(const MapGrid &grid)
 {
+    drawCells(grid, std::nullopt);
+}
+
+void MapSurface::drawAllCellsWithGrid(const MapGrid &grid, int32_t gridColor,
+                                      const QPalette &palette)
+{
+    const QRgb color = ColorValueToRgb(gridColor, palette) | 0xFF000000;
+    drawCells(grid, color);
+}
+
+void MapSurface::drawCells(const MapGrid &grid, std::optional<QRgb> lineColor)
+{
+    const bool lines = lineColor.has_value();
+    const uint32_t color = lineColor.value_or(0);
     auto *bits = reinterpret_cast<uint32_t *>(mImage.bits());
     const qsizetype stride = PixelStride(mImage);
     // Row by row, and within a row of cells one pixel row at a time, so the
-    // surface is written front to back in a single pass.
+    // surface is written front to back in a single pass. A line pixel is set
+    // right after its tile row, while that row is still in the nearest cache;
+    // a row that is all line takes no tile pixels at all.
     for (int32_t r = 0; r < MapRows; ++r) {
         std::array<const uint32_t *, MapCols> src{};
         std::array<qsizetype, MapCols> srcStride{};
@@ -96,9 +113,20 @@ void MapSurface::drawAllCells(const MapGrid &grid)
             srcStride[c] = PixelStride(tile);
         }
         uint32_t *line = bits + qsizetype(CellToPixel(r)) * stride;
-        for (int y = 0; y < TileSize; ++y, line += stride) {
-            for (int32_t c = 0; c < MapCols; ++c) {
-                std::memcpy(line + CellToPixel(c), src[c] + y * srcStride[c], TileRowBytes);
+        int y = 0;
+        if (lines && r != 0) {
+            std::fill_n(line, MapWidth, color);
+            y = 1;
+            line += stride;
+        }
+        for (; y < TileSize; ++y, line += stride) {
+            std::memcpy(line, src[0] + y * srcStride[0], TileRowBytes);
+            for (int32_t c = 1; c < MapCols; ++c) {
+                uint32_t *square = line + CellToPixel(c);
+                std::memcpy(square, src[c] + y * srcStride[c], TileRowBytes);
+                if (lines) {
+                    *square = color;
+                }
             }
         }
     }

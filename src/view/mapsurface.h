@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace vtme {
 
@@ -29,10 +30,15 @@ public:
     void drawAllCells(const MapGrid &grid);
     // The 43 one-pixel grid lines in the color that gridColor names.
     void drawGridLines(int32_t gridColor, const QPalette &palette);
+    // drawAllCells then drawGridLines, with the same pixels, in one pass over
+    // the surface: each line pixel is set while its row is being written.
+    void drawAllCellsWithGrid(const MapGrid &grid, int32_t gridColor, const QPalette &palette);
 
 private:
     // Copies one tile's rows into the square; no bounds check, no report.
     void copyTile(uint32_t *bits, qsizetype stride, int32_t c, int32_t r, int32_t tile) const;
+    // The full redraw; with lineColor, the grid lines go in as each row is written.
+    void drawCells(const MapGrid &grid, std::optional<QRgb> lineColor);
     void changed(const QRect &rect) const;
 
     const TileSet &mTiles;

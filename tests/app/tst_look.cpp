@@ -11,6 +11,7 @@
 #include <QAccessible>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QToolBar>
@@ -31,6 +32,7 @@ private slots:
     void cleanupTestCase();
     void statusPanelBevels_data();
     void statusPanelBevels();
+    void statusTextAsTheStyleDrawsIt();
     void tileBarLine_data();
     void tileBarLine();
     void noHoverAfterModal_data();
@@ -82,6 +84,40 @@ void TestLook::statusPanelBevels()
         QCOMPARE(shown.pixel(0, y), dark);
         QCOMPARE(shown.pixel(right, y + 1), light);
     }
+}
+
+// The panel keeps each text's layout; what it shows is still exactly what the
+// style draws for that text: the bevel, then the text in the contents.
+void TestLook::statusTextAsTheStyleDrawsIt()
+{
+    QLabel *const panel = w->stbMainPanel1;
+    panel->setText(QString());
+    const QImage bevel = panel->grab().toImage();
+    const auto styleDrawn = [&](const QString &text) {
+        QImage image = bevel;
+        QPainter painter(&image);
+        painter.setFont(panel->font());
+        panel->style()->drawItemText(&painter, panel->contentsRect(),
+                                     static_cast<int>(panel->alignment()), panel->palette(), true,
+                                     text, panel->foregroundRole());
+        return image;
+    };
+    // Each text twice, the second time from the kept layout; negative and
+    // two-digit numbers, the first text, the credit panel's font after a change.
+    const QStringList texts{" x, y = 1,2", " x, y = -1,18", " x, y = 25,-32", "0;0",
+                            " x, y = 1,2", " x, y = -1,18", " x, y = 25,-32", "0;0"};
+    for (const QString &text : texts) {
+        panel->setText(text);
+        QCOMPARE(panel->grab().toImage(), styleDrawn(text));
+    }
+    const QFont before = panel->font();
+    QFont larger = before;
+    larger.setPixelSize(before.pixelSize() + 3);
+    panel->setFont(larger);
+    QCOMPARE(panel->grab().toImage(), styleDrawn(texts.last()));
+    panel->setFont(before);
+    QCOMPARE(panel->grab().toImage(), styleDrawn(texts.last()));
+    panel->setText(QStringLiteral("0;0"));
 }
 
 void TestLook::tileBarLine_data()

@@ -57,7 +57,7 @@ private slots:
     void buttons();
     void separators();
     void downAtCreation();
-    void dialogsAfterFirstPaint();
+    void dialogsAtFirstUse();
     void dialogsAtFirstUseBeforeAnyPaint_data();
     void dialogsAtFirstUseBeforeAnyPaint();
     void coolBar();
@@ -262,25 +262,39 @@ void TestMainWindow::downAtCreation()
     }
 }
 
-void TestMainWindow::dialogsAfterFirstPaint()
+void TestMainWindow::dialogsAtFirstUse()
 {
-    // Two file dialogs cost as much as the rest of the start-up: they are made
-    // once the window has painted.
-    QVERIFY(vtme::test::waitUntil([&] { return w->cdlOpen && w->cdlSave; }));
-    QCOMPARE(w->findChild<QFileDialog *>("cdlOpen"), w->cdlOpen);
-    QCOMPARE(w->findChild<QFileDialog *>("cdlSave"), w->cdlSave);
-    QCOMPARE(w->cdlOpen->parentWidget(), w);
-    QCOMPARE(w->cdlSave->parentWidget(), w);
-    // Made once: a use keeps the same dialogs.
-    QFileDialog *const open = w->cdlOpen;
-    QFileDialog *const save = w->cdlSave;
-    vtme::test::ModalDriver driver({vtme::test::DialogStep{{}, -1, false}});
+    // A file dialog costs as much as the rest of the start-up: none is made
+    // until a command needs it, not even once the window has painted and the
+    // event loop has run dry.
+    QVERIFY(vtme::test::waitForPaint(w->imgWork));
+    int looks = 0; // the first look is before the loop runs, the second once it has run dry
+    QVERIFY(vtme::test::waitUntil([&] { return ++looks > 1; }));
+    QVERIFY(w->findChild<QFileDialog *>() == nullptr);
+    QVERIFY(w->cdlOpen == nullptr && w->cdlSave == nullptr);
+
+    vtme::test::ModalDriver driver({vtme::test::DialogStep{{}, -1, false},
+                                    vtme::test::DialogStep{{}, -1, false},
+                                    vtme::test::DialogStep{{}, -1, false}});
     QTest::mouseClick(w->tbbSave, Qt::LeftButton);
-    QCOMPARE(driver.visits.size(), 1);
-    QCOMPARE(driver.visits[0].dialog, QString("cdlSave"));
-    QVERIFY(driver.clean());
-    QCOMPARE(w->cdlOpen, open);
+    QVERIFY(w->cdlSave != nullptr);
+    QVERIFY(w->cdlOpen == nullptr); // each dialog at its own first use
+    QCOMPARE(w->findChild<QFileDialog *>("cdlSave"), w->cdlSave);
+    QCOMPARE(w->cdlSave->parentWidget(), w);
+    QFileDialog *const save = w->cdlSave;
+    QTest::mouseClick(w->tbbOpen, Qt::LeftButton);
+    QVERIFY(w->cdlOpen != nullptr);
+    QCOMPARE(w->findChild<QFileDialog *>("cdlOpen"), w->cdlOpen);
+    QCOMPARE(w->cdlOpen->parentWidget(), w);
+    // Made once: a later use keeps the same dialog.
+    QTest::mouseClick(w->tbbSave, Qt::LeftButton);
     QCOMPARE(w->cdlSave, save);
+    QCOMPARE(w->findChildren<QFileDialog *>().size(), 2);
+    QCOMPARE(driver.visits.size(), 3);
+    QCOMPARE(driver.visits[0].dialog, QString("cdlSave"));
+    QCOMPARE(driver.visits[1].dialog, QString("cdlOpen"));
+    QCOMPARE(driver.visits[2].dialog, QString("cdlSave"));
+    QVERIFY(driver.clean());
 }
 
 void TestMainWindow::dialogsAtFirstUseBeforeAnyPaint_data()
@@ -305,7 +319,8 @@ void TestMainWindow::dialogsAtFirstUseBeforeAnyPaint()
     QCOMPARE(driver.visits.size(), 1);
     QCOMPARE(driver.visits[0].dialog, open ? QString("cdlOpen") : QString("cdlSave"));
     QVERIFY(driver.clean());
-    QVERIFY(hidden.cdlOpen && hidden.cdlSave);
+    QCOMPARE(hidden.cdlOpen != nullptr, open);
+    QCOMPARE(hidden.cdlSave != nullptr, !open);
 }
 
 void TestMainWindow::coolBar()

@@ -1,12 +1,13 @@
 // What the start-up leaves out: building the window with the application's
 // style as main() sets it loads none of Qt's image plugins (the art is read as
-// PNG by name) and makes no file dialog before the first paint.
+// PNG by name) and makes no file dialog; the style makes each standard icon once.
 #include "coolband.h"
 #include "mainfrm.h"
 #include "windowharness.h"
 
 #include <QFile>
 #include <QFileDialog>
+#include <QStyleOption>
 #include <QToolButton>
 #include <QtTest>
 
@@ -37,6 +38,7 @@ class TestStartupCost : public QObject
 private slots:
     void nothingNeedlessBeforeFirstPaint();
     void extensionArrowsFromQtArt();
+    void standardIconsMadeOnce();
 };
 
 void TestStartupCost::nothingNeedlessBeforeFirstPaint()
@@ -51,6 +53,13 @@ void TestStartupCost::nothingNeedlessBeforeFirstPaint()
     QVERIFY(!w.tbbNew->icon().isNull());
     QCOMPARE(loadedImagePlugins(), QStringList());
     QVERIFY(w.findChild<QFileDialog *>() == nullptr);
+    // Nor once it has painted and has nothing left to do.
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    int looks = 0; // the first look is before the loop runs, the second once it has run dry
+    QVERIFY(vtme::test::waitUntil([&] { return ++looks > 1; }));
+    QVERIFY(w.findChild<QFileDialog *>() == nullptr);
+    QCOMPARE(loadedImagePlugins(), QStringList());
     vtme::test::removeIni();
 }
 
@@ -64,6 +73,30 @@ void TestStartupCost::extensionArrowsFromQtArt()
     QCOMPARE(arrows.pixmap(16, 10).size(), QSize(16, 10));
     QVERIFY(!style.standardIcon(QStyle::SP_ToolBarVerticalExtensionButton).isNull());
     QVERIFY(!style.standardIcon(QStyle::SP_DialogOkButton).isNull()); // others untouched
+}
+
+void TestStartupCost::standardIconsMadeOnce()
+{
+    // Each file dialog asks for the same dozen icons: the second gets the
+    // icons (and the pictures already read for them) of the first.
+    vtme::CoolBandStyle style(QStringLiteral("fusion"));
+    for (const QStyle::StandardPixmap icon :
+         {QStyle::SP_DirIcon, QStyle::SP_FileIcon, QStyle::SP_FileDialogNewFolder,
+          QStyle::SP_ToolBarHorizontalExtensionButton}) {
+        const QIcon first = style.standardIcon(icon);
+        QVERIFY(!first.isNull());
+        QCOMPARE(style.standardIcon(icon).cacheKey(), first.cacheKey());
+    }
+    // The extension arrow points the other way right to left, and stays so.
+    QStyleOption ltr;
+    ltr.direction = Qt::LeftToRight;
+    QStyleOption rtl;
+    rtl.direction = Qt::RightToLeft;
+    const QIcon right = style.standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton, &ltr);
+    const QIcon left = style.standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton, &rtl);
+    QVERIFY(left.pixmap(16, 10).toImage() != right.pixmap(16, 10).toImage());
+    QCOMPARE(style.standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton, &rtl).cacheKey(),
+             left.cacheKey());
 }
 
 QTEST_MAIN(TestStartupCost)

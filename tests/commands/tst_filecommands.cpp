@@ -3,6 +3,8 @@
 // and what they leave on the map and the surface, and a full round trip.
 #include "windowharness.h"
 
+#include <QDir>
+#include <QFileDialog>
 #include <QTemporaryDir>
 
 #include <optional>
@@ -112,8 +114,20 @@ void TestFileCommands::firstUse()
         QCOMPARE(visit.filterTexts, (QStringList{"Vantrel Map", "All Files"}));
         QVERIFY(visit.modal);
         QCOMPARE(visit.parent, static_cast<QWidget *>(&**w));
+        // The platform's starting folder, the editor's working folder, both times.
+        QCOMPARE(visit.offeredFolder, QDir::current().absolutePath());
     }
     QVERIFY(files().isEmpty());
+    // The dialog made at its first use has the designed settings.
+    const bool open = target == (*w)->tbbOpen;
+    const QFileDialog *dialog = open ? (*w)->cdlOpen : (*w)->cdlSave;
+    QVERIFY(dialog != nullptr);
+    QCOMPARE(dialog->acceptMode(), open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    QCOMPARE(dialog->fileMode(), QFileDialog::AnyFile); // a missing file may be named
+    QVERIFY(dialog->testOption(QFileDialog::DontConfirmOverwrite));
+    QVERIFY(!dialog->testOption(QFileDialog::ReadOnly));
+    QCOMPARE(dialog->defaultSuffix(), QStringLiteral("map"));
+    QVERIFY(dialog->isSizeGripEnabled());
 }
 
 void TestFileCommands::cancelOpenRedraws()

@@ -64,6 +64,8 @@ private slots:
     void gridLines_data();
     void gridLines();
     void gridLinesTwiceAsOnce();
+    void cellsWithGridInOnePass_data();
+    void cellsWithGridInOnePass();
     void worksWithoutListener();
 };
 
@@ -269,6 +271,41 @@ void TestMapSurface::gridLinesTwiceAsOnce()
     twice.drawBusyMap();
     twice.surface.drawGridLines(RedValue, QPalette());
     QCOMPARE(twice.surface.image(), once.surface.image());
+}
+
+void TestMapSurface::cellsWithGridInOnePass_data()
+{
+    gridLines_data();
+}
+
+void TestMapSurface::cellsWithGridInOnePass()
+{
+    QFETCH(int32_t, value);
+    QFETCH(QRgb, colour);
+
+    // Every cell a different tile, values without a tile among them.
+    MapGrid grid;
+    for (int32_t c = 0; c < MapCols; ++c) {
+        for (int32_t r = 0; r < MapRows; ++r)
+            grid.SetCell(c, r, (3 * c + 7 * r) % (TileCount + 2) - 1);
+    }
+    QPalette palette;
+    palette.setColor(QPalette::Active, QPalette::Button, QColor(1, 2, 3));
+    Fixture twoSteps;
+    twoSteps.surface.drawAllCells(grid);
+    twoSteps.surface.drawGridLines(value, palette);
+
+    Fixture onePass;
+    onePass.drawBusyMap(); // lines and other tiles underneath
+    onePass.surface.drawAllCellsWithGrid(grid, value, palette);
+    QCOMPARE(onePass.reported, std::vector<QRect>{QRect(0, 0, 832, 608)});
+    QCOMPARE(onePass.surface.image(), twoSteps.surface.image());
+    const QImage &image = onePass.surface.image();
+    QCOMPARE(image.pixel(32, 0), colour);
+    QCOMPARE(image.pixel(0, 32), colour);
+    QCOMPARE(image.pixel(800, 607), colour);
+    QCOMPARE(image.pixel(831, 576), colour);
+    QCOMPARE(image.pixel(33, 33), twoSteps.tiles.prepared(grid.GetCell(1, 1)).pixel(1, 1));
 }
 
 void TestMapSurface::worksWithoutListener()

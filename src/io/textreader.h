@@ -35,7 +35,17 @@ public:
 
     explicit TextReader(ByteSource &source) : mSource(source) {}
 
-    std::string ReadTextLine();
+    // A line that lies whole in the read buffer is copied from there inline:
+    // the files read are mostly short lines, and a call per line would cost
+    // as much as finding its end.
+    std::string ReadTextLine()
+    {
+        std::string_view buffered;
+        if (readBufferedLine(buffered)) {
+            return std::string(buffered);
+        }
+        return readPiecedLine();
+    }
     // The next line, handed to sink in pieces; nothing of it is stored here.
     void ReadTextLine(LineSink &sink);
     // The next line, as ReadTextLine gives it, without a copy, where it lies whole
@@ -56,6 +66,8 @@ public:
     }
 
 private:
+    // ReadTextLine for a line that does not lie whole in the buffer.
+    std::string readPiecedLine();
     // Makes bytes available at mPos; false once the source has nothing left.
     bool fill();
     bool checkAtEnd();

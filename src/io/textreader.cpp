@@ -41,12 +41,8 @@ private:
 
 } // namespace
 
-std::string TextReader::ReadTextLine()
+std::string TextReader::readPiecedLine()
 {
-    std::string_view buffered;
-    if (readBufferedLine(buffered)) {
-        return std::string(buffered);
-    }
     std::string line;
     StringSink sink(line);
     ReadTextLine(sink);
