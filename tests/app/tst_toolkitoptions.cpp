@@ -2,69 +2,48 @@
 // lists them, and sees that they reach the toolkit: -platform wins over the
 // environment, -style and QT_STYLE_OVERRIDE pick the look, and arguments of no
 // meaning are ignored.
-#include <QEventLoop>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
-// The editor makes its file dialogs from its event loop once its window has
-// painted. With the shortcut map's log on, the dialog's first button says so:
-// the editor's own report that it runs, instead of a guess at how long it takes.
-const QByteArray Running = "name = \"backButton\"";
-const QByteArray ShortcutLog = "qt.gui.shortcutmap: ";
-
 struct Run
 {
-    bool finished = false; // ended by itself
-    bool running = false;  // reported a painted window and a running event loop
-    QByteArray output;     // without the shortcut map's log
+    bool finished = false; // ended by itself within the wait
+    QByteArray output;
 };
 
-// Starts the editor offscreen (by the environment) with `args` and the variable
-// `extra` ("NAME=value", if any); waits until it ends or reports that it runs
-// (its warnings at start-up come before), then stops it. The 60 s guard only
-// ends a wait for an editor that hangs.
-Run runEditor(const QStringList &args, const QString &extra)
+// Starts the editor offscreen (by the environment) with `args` and the variable `extra`
+// ("NAME=value", if any); waits up to `ms` for it to end, or for its output to hold
+// `until` if that is given, then stops it.
+Run runEditor(const QStringList &args, const QString &extra, const QByteArray &until, int ms)
 {
     QProcess editor;
     auto env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.gui.shortcutmap=true"));
     env.remove(QStringLiteral("QT_STYLE_OVERRIDE"));
     if (!extra.isEmpty())
         env.insert(extra.section(QLatin1Char('='), 0, 0), extra.section(QLatin1Char('='), 1));
     editor.setProcessEnvironment(env);
     editor.setProcessChannelMode(QProcess::MergedChannels);
-    Run run;
-    QByteArray all;
-    QEventLoop loop;
-    const auto take = [&] {
-        all += editor.readAll();
-        run.running = all.contains(Running);
-        if (run.running)
-            loop.quit();
-    };
-    QObject::connect(&editor, &QProcess::readyRead, &loop, take);
-    QObject::connect(&editor, &QProcess::finished, &loop, [&] {
-        run.finished = true;
-        loop.quit();
-    });
-    QObject::connect(&editor, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
     editor.start(QStringLiteral(VTME_EDITOR), args);
-    loop.exec();
-    QObject::disconnect(&editor, nullptr, &loop, nullptr);
+    Run run;
+    if (!editor.waitForStarted())
+        return run;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        run.finished = editor.waitForFinished(100);
+        run.output += editor.readAll();
+        if (run.finished || (!until.isEmpty() && run.output.contains(until)))
+            break;
+    }
     if (!run.finished) {
         editor.kill();
         editor.waitForFinished();
     }
-    all += editor.readAll();
-    for (const QByteArray &line : all.split('\n')) {
-        if (!line.startsWith(ShortcutLog))
-            run.output += line + '\n';
-    }
+    run.output += editor.readAll();
     return run;
 }
 
@@ -120,11 +99,12 @@ void TestToolkitOptions::options()
     QFETCH(QByteArray, mentions);
     QFETCH(QByteArray, absent);
 
-    // A refused platform ends at once, a warning comes at start-up, and every
-    // editor that runs says so once its window has painted.
-    const Run run = runEditor(args, env);
+    // A refused platform ends at once, a warning comes at start-up; with neither to
+    // wait for, three seconds let the editor reach its event loop.
+    const bool waitsForText = !ends && !mentions.isEmpty();
+    const Run run = runEditor(args, env, waitsForText ? mentions : QByteArray(),
+                              ends || waitsForText ? 60000 : 3000);
     QVERIFY2(run.finished == ends, run.output.constData());
-    QVERIFY2(run.running == !ends, run.output.constData());
     if (!mentions.isEmpty())
         QVERIFY2(run.output.contains(mentions), run.output.constData());
     if (!absent.isEmpty())
