@@ -46,7 +46,7 @@ void TestStartupCost::nothingNeedlessBeforeFirstPaint()
     QVERIFY(vtme::test::writeIni(vtme::test::DefaultIni));
     QApplication::setStyle(new vtme::CoolBandStyle(QApplication::style()->name()));
     QVERIFY2(loadedImagePlugins().isEmpty(), qPrintable(loadedImagePlugins().join(' ')));
-    const vtme::test::EditorWindow window(vtme::test::AsTheyStand, vtme::test::Show::Later);
+    vtme::test::EditorWindow window(vtme::test::AsTheyStand, vtme::test::Show::Later);
     QVERIFY(window.ok); // no box at start-up
     const vtme::TfrmMain &w = *window;
     QVERIFY(!w.imlTiles.original(0).isNull()); // the art did load
@@ -54,8 +54,8 @@ void TestStartupCost::nothingNeedlessBeforeFirstPaint()
     QCOMPARE(loadedImagePlugins(), QStringList());
     QVERIFY(w.findChild<QFileDialog *>() == nullptr);
     // Nor once it has painted and has nothing left to do.
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    window.show();
+    QVERIFY(window.exposed);
     int looks = 0; // the first look is before the loop runs, the second once it has run dry
     QVERIFY(vtme::test::waitUntil([&] { return ++looks > 1; }));
     QVERIFY(w.findChild<QFileDialog *>() == nullptr);

@@ -36,7 +36,7 @@ namespace {
 constexpr uid_t Nobody = 65534;
 constexpr std::size_t TearAfter = 1500;
 
-const std::string OldText = FormatMap(faultkit::Filled(1));
+const std::string OldText = MapText(faultkit::Filled(1));
 
 // The message, then "|" and the note where there is one; "ok" for success.
 std::string Save(const std::string &path, const MapGrid &grid)
@@ -188,14 +188,14 @@ void TestCopies::mapNamedLikeACopy()
     QCOMPARE(Q(Save(map, first)), QByteArray("ok"));
     QCOMPARE(::link(map.c_str(), dir.file("other.map").c_str()), 0);
     QCOMPARE(Q(Save(map, second)), QByteArray("ok"));
-    QCOMPARE(Q(ReadAll(map)), Q(FormatMap(second)));
+    QCOMPARE(Q(ReadAll(map)), Q(MapText(second)));
     QCOMPARE(StatOf(dir.file("other.map")).st_ino, StatOf(map).st_ino);
     QCOMPARE(Q(ListFolder(dir.path())), Q(name + " other.map"));
     // Torn, the copy takes a name of its own.
     const std::string copy = BackupName(name, 1);
     QCOMPARE(Q(TornSave(map, first)),
              "I/O error " + QByteArray::number(EIO) + "|" + Q(CopyNote(dir.file(copy))));
-    QCOMPARE(Q(ReadAll(dir.file(copy))), Q(FormatMap(second)));
+    QCOMPARE(Q(ReadAll(dir.file(copy))), Q(MapText(second)));
 }
 
 void TestCopies::somethingHoldsTheCopyName_data()
@@ -245,8 +245,8 @@ void TestCopies::somethingHoldsTheCopyName()
     QCOMPARE(Q(ReadAll(second)), Q(OldText));
     QCOMPARE(StatOf(second).st_mode & 07777, mode_t(0600));
     QCOMPARE(Q(Save(map, grid)), QByteArray("ok"));
-    QCOMPARE(Q(ReadAll(map)), Q(FormatMap(grid)));
-    QCOMPARE(Q(ReadAll(folder + "/link.map")), Q(FormatMap(grid)));
+    QCOMPARE(Q(ReadAll(map)), Q(MapText(grid)));
+    QCOMPARE(Q(ReadAll(folder + "/link.map")), Q(MapText(grid)));
     QCOMPARE(Q(ReadAll(second)), Q(OldText));
     QCOMPARE(Q(ListFolder(folder)),
              QByteArray("link.map m.map m.map.vtme-backup m.map.vtme-backup-2"));
@@ -287,7 +287,7 @@ void TestCopies::sharedMapInAStickyFolder()
         return Save(map, grid);
     });
     QCOMPARE(Q(result), QByteArray("ok"));
-    QCOMPARE(Q(ReadAll(map)), Q(FormatMap(grid)));
+    QCOMPARE(Q(ReadAll(map)), Q(MapText(grid)));
     QCOMPARE(StatOf(map).st_uid, uid_t(0));
     QCOMPARE(Q(ReadAll(map + ".vtme-backup")), QByteArray("root's\n"));
     QCOMPARE(Q(ListFolder(folder)), QByteArray("m.map m.map.vtme-backup"));
@@ -316,7 +316,7 @@ void TestCopies::withoutUnnamedFiles()
                             "|ok|link.map m.map m.map.vtme-backup m.map.vtme-backup-2");
     QCOMPARE(Q(ReadAll(map + ".vtme-backup")), QByteArray("not a copy\n"));
     QCOMPARE(Q(ReadAll(map + ".vtme-backup-2")), Q(OldText));
-    QCOMPARE(Q(ReadAll(dir.file("link.map"))), Q(FormatMap(grid)));
+    QCOMPARE(Q(ReadAll(dir.file("link.map"))), Q(MapText(grid)));
 }
 
 // With every name of the row taken, an in-place save fails with its own message
@@ -361,7 +361,7 @@ void TestCopies::tornTwiceThroughTheWindow()
         QCOMPARE(driver.texts, QStringList{QString::fromStdString(io + CopyNote(folder + copy))});
     }
     const std::string torn = ReadAll(map);
-    QVERIFY(torn != OldText && torn != FormatMap(w->map));
+    QVERIFY(torn != OldText && torn != MapText(w->map));
     QCOMPARE(Q(ReadAll(map + ".vtme-backup")), Q(OldText));
     QCOMPARE(Q(ReadAll(map + ".vtme-backup-2")), Q(torn));
 
@@ -369,7 +369,7 @@ void TestCopies::tornTwiceThroughTheWindow()
     w.click(w->tbbSave);
     QVERIFY(driver.clean());
     QCOMPARE(driver.texts, QStringList());
-    QCOMPARE(Q(ReadAll(folder + "/link.map")), Q(FormatMap(w->map)));
+    QCOMPARE(Q(ReadAll(folder + "/link.map")), Q(MapText(w->map)));
     QCOMPARE(Q(ReadAll(map + ".vtme-backup")), Q(OldText));
     QCOMPARE(Q(ListFolder(folder)),
              QByteArray("link.map m.map m.map.vtme-backup m.map.vtme-backup-2"));
@@ -385,7 +385,7 @@ void TestCopies::longNamesSharingTheirStart()
     const std::string one = start + "-one.map";
     const std::string two = start + "-two.map";
     WriteAll(dir.file(one), OldText);
-    WriteAll(dir.file(two), FormatMap(faultkit::Filled(2)));
+    WriteAll(dir.file(two), MapText(faultkit::Filled(2)));
     QCOMPARE(::link(dir.file(one).c_str(), dir.file("1.map").c_str()), 0);
     QCOMPARE(::link(dir.file(two).c_str(), dir.file("2.map").c_str()), 0);
     const std::string copy = BackupName(one, 1);
@@ -400,7 +400,7 @@ void TestCopies::longNamesSharingTheirStart()
     QVERIFY(ReadAll(dir.file(one)) != OldText); // torn
 
     QCOMPARE(Q(Save(dir.file(two), grid)), QByteArray("ok"));
-    QCOMPARE(Q(ReadAll(dir.file("2.map"))), Q(FormatMap(grid)));
+    QCOMPARE(Q(ReadAll(dir.file("2.map"))), Q(MapText(grid)));
     QCOMPARE(Q(ReadAll(dir.file(copy))), Q(OldText));
     QCOMPARE(Q(ListFolder(dir.path())), Q("1.map 2.map " + one + " " + two + " " + copy));
 }
@@ -466,7 +466,7 @@ void TestCopies::sparseMapOnASmallDisk()
             return "cannot make the sparse map";
         const std::string outcome = Save(map, grid);
         return outcome + "|" +
-               (ReadAll(disk + "/link.map") == FormatMap(grid) ? "new" : "not new") + "|" +
+               (ReadAll(disk + "/link.map") == MapText(grid) ? "new" : "not new") + "|" +
                ListFolder(disk);
     });
     if (result == "skip")

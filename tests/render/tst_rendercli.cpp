@@ -479,7 +479,7 @@ void TestRenderCli::memoryRunsOut()
     const QByteArray longLine = QByteArray(600 * 1024, 'x') + "\r\n";
     QVERIFY(writeFile(path("long.map"), " 5  \r\n" + longLine));
     QVERIFY(writeFile(path("long.ini"), "grid=false\r\ngridcolor=" + longLine));
-    QVERIFY(writeFile(path("good.map"), mapBytes(patternMap())));
+    QVERIFY(writeFile(path("good.map"), mapBytes(PatternMap())));
 
     qputenv("LD_PRELOAD", VTME_FAILNEW);
     qputenv("VTME_FAIL_NEW_FROM", QByteArray::number(128 * 1024));
