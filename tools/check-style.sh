@@ -35,9 +35,13 @@ folders=(src tests bench tools)
 # Headers are checked through the sources that include them; each finding once.
 # A source that does not compile (a header not found, a file missing from the
 # build) would hide its findings, so compiler errors count as findings too.
-tidied=$(find "${folders[@]}" -name '*.cpp' -print0 | sort -z |
+# The fuzz targets are built by their own clang tree (.ci/steps/10-fuzz.sh), not
+# in this build folder; their layout and spelling are still checked below.
+# Findings in generated files (the build folder's moc output) are not ours.
+tidied=$(find "${folders[@]}" -name '*.cpp' -not -path 'tests/fuzz/*' -print0 | sort -z |
     xargs -0 -n 1 -P "$(nproc)" "$tidy" -p "$build" --quiet 2>/dev/null | sed "s#^$root/##")
-names=$(printf '%s\n' "$tidied" | grep -E ': warning: .*\[readability-' | sort -u)
+ours='^(src|tests|bench|tools)/'
+names=$(printf '%s\n' "$tidied" | grep -E "$ours" | grep -E ': warning: .*\[readability-' | sort -u)
 errors=$(printf '%s\n' "$tidied" | grep -E ': error: ' | sort -u)
 formatting=$(find "${folders[@]}" \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z |
     xargs -0 "$format" --dry-run 2>&1 | grep -E ': warning: ' |
