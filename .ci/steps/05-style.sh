@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The naming, brace and spelling rule of src/README.md, over every folder under
-# src. Needs only a configured build folder for compile_commands.json: no source
-# includes a generated header today, so nothing is built (about 10 s).
+# The naming, brace, format and spelling rules of src/README.md and .clang-format,
+# over src, tests, bench and tools. Needs a configured build folder for
+# compile_commands.json and the moc files the tests include; nothing else is
+# built.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
