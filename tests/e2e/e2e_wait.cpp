@@ -34,7 +34,7 @@ int damageError = 0;
 
 // A window can go between its event and the requests about it (a dialog
 // closing): those requests fail, and nothing is lost by that.
-int ignoreGoneWindows(Display *, XErrorEvent *error)
+int IgnoreGoneWindows(Display *, XErrorEvent *error)
 {
     if (error->error_code != BadWindow && error->error_code != damageError + BadDamage) {
         std::fprintf(stderr, "e2e_wait: X error %d\n", error->error_code);
@@ -44,7 +44,7 @@ int ignoreGoneWindows(Display *, XErrorEvent *error)
 }
 
 // Everything that shows a change of window w, and of its children.
-void watchWindow(Display *display, Window w)
+void WatchWindow(Display *display, Window w)
 {
     XSelectInput(display, w,
                  StructureNotifyMask | SubstructureNotifyMask | PropertyChangeMask |
@@ -53,13 +53,13 @@ void watchWindow(Display *display, Window w)
 }
 
 // Takes the queued events; a window mapped from now on is watched too.
-void drain(Display *display)
+void Drain(Display *display)
 {
     while (XPending(display) > 0) {
         XEvent event;
         XNextEvent(display, &event);
         if (event.type == MapNotify) {
-            watchWindow(display, event.xmap.window);
+            WatchWindow(display, event.xmap.window);
         } else if (event.type == damageEvent + XDamageNotify) {
             // Report the next drawing too.
             XDamageSubtract(display, reinterpret_cast<XDamageNotifyEvent &>(event).damage, None,
@@ -69,7 +69,7 @@ void drain(Display *display)
     XSync(display, False); // the watches and subtractions are in place
 }
 
-bool succeeds(char **command)
+bool Succeeds(char **command)
 {
     const pid_t child = fork();
     if (child < 0) {
@@ -85,7 +85,7 @@ bool succeeds(char **command)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-long long nowMs()
+long long NowMs()
 {
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
@@ -104,7 +104,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: e2e_wait <seconds> <pid or 0> [folder ...] -- <command>\n");
         return 2;
     }
-    const long long deadline = nowMs() + std::atoll(argv[1]) * 1000LL;
+    const long long deadline = NowMs() + std::atoll(argv[1]) * 1000LL;
     const pid_t pid = static_cast<pid_t>(std::atol(argv[2]));
 
     Display *display = XOpenDisplay(nullptr);
@@ -112,14 +112,14 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "e2e_wait: no display with DAMAGE\n");
         return 2;
     }
-    XSetErrorHandler(ignoreGoneWindows);
+    XSetErrorHandler(IgnoreGoneWindows);
     const Window root = DefaultRootWindow(display);
     XSelectInput(display, root, SubstructureNotifyMask | PropertyChangeMask | FocusChangeMask);
     Window top = 0, parent = 0, *children = nullptr;
     unsigned count = 0;
     if (XQueryTree(display, root, &top, &parent, &children, &count) != 0) {
         for (unsigned i = 0; i < count; ++i) {
-            watchWindow(display, children[i]);
+            WatchWindow(display, children[i]);
         }
         XFree(children);
     }
@@ -135,9 +135,9 @@ int main(int argc, char **argv)
     }
 
     for (;;) {
-        drain(display);
+        Drain(display);
         // Whatever changes after this check comes as an event.
-        if (succeeds(argv + dash + 1)) {
+        if (Succeeds(argv + dash + 1)) {
             return 0;
         }
         if (XEventsQueued(display, QueuedAfterFlush) > 0) {
@@ -147,7 +147,7 @@ int main(int argc, char **argv)
         if (process >= 0) {
             fds.push_back({process, POLLIN, 0});
         }
-        const long long left = deadline - nowMs();
+        const long long left = deadline - NowMs();
         if (left <= 0 || poll(fds.data(), fds.size(), static_cast<int>(left)) == 0) {
             return 1;
         }
