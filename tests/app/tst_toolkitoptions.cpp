@@ -2,48 +2,85 @@
 // lists them, and sees that they reach the toolkit: -platform wins over the
 // environment, -style and QT_STYLE_OVERRIDE pick the look, and arguments of no
 // meaning are ignored.
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
+// With the toolkit's painting log on, the map surface's first drawing says that
+// the editor's event loop runs and has painted its window: its own report, where
+// the warnings of start-up come before.
+const QByteArray PaintLog = "qt.widgets.painting: ";
+const QByteArray MapDrawn = "name=\"imgWork\")";
+
 struct Run
 {
-    bool finished = false; // ended by itself within the wait
-    QByteArray output;
+    bool finished = false; // ended by itself
+    bool running = false;  // drew its map from its event loop
+    QByteArray output;     // without the painting log
 };
 
 // Starts the editor offscreen (by the environment) with `args` and the variable `extra`
-// ("NAME=value", if any); waits up to `ms` for it to end, or for its output to hold
-// `until` if that is given, then stops it.
-Run runEditor(const QStringList &args, const QString &extra, const QByteArray &until, int ms)
+// ("NAME=value", if any); waits until it ends, or until it has drawn its map and its
+// output holds `until` (if given), then stops it. The 60 s guard only ends the wait
+// for an editor that hangs.
+Run runEditor(const QStringList &args, const QString &extra, const QByteArray &until)
 {
     QProcess editor;
     auto env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.widgets.painting=true"));
     env.remove(QStringLiteral("QT_STYLE_OVERRIDE"));
-    if (!extra.isEmpty())
+    if (!extra.isEmpty()) {
         env.insert(extra.section(QLatin1Char('='), 0, 0), extra.section(QLatin1Char('='), 1));
+    }
     editor.setProcessEnvironment(env);
     editor.setProcessChannelMode(QProcess::MergedChannels);
-    editor.start(QStringLiteral(VTME_EDITOR), args);
     Run run;
-    if (!editor.waitForStarted())
-        return run;
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) {
-        run.finished = editor.waitForFinished(100);
-        run.output += editor.readAll();
-        if (run.finished || (!until.isEmpty() && run.output.contains(until)))
-            break;
-    }
-    if (!run.finished) {
+    QByteArray all;
+    QEventLoop loop;
+    const auto take = [&] {
+        all += editor.readAll();
+        for (;;) {
+            const qsizetype end = all.indexOf('\n');
+            if (end < 0) {
+                break;
+            }
+            const QByteArray line = all.left(end + 1);
+            all.remove(0, end + 1);
+            if (!line.startsWith(PaintLog)) {
+                run.output += line;
+            } else if (line.contains(MapDrawn)) {
+                run.running = true;
+            }
+        }
+        if (run.running && (until.isEmpty() || run.output.contains(until))) {
+            loop.quit();
+        }
+    };
+    QObject::connect(&editor, &QProcess::readyRead, &loop, take);
+    bool stopping = false;
+    QObject::connect(&editor, &QProcess::finished, &loop, [&] {
+        run.finished = !stopping;
+        loop.quit();
+    });
+    QObject::connect(&editor, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError e) {
+        if (e == QProcess::FailedToStart) {
+            loop.quit();
+        }
+    });
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    editor.start(QStringLiteral(VTME_EDITOR), args);
+    loop.exec();
+    if (editor.state() != QProcess::NotRunning) {
+        stopping = true;
         editor.kill();
         editor.waitForFinished();
     }
-    run.output += editor.readAll();
+    take();
+    run.output += all;
     return run;
 }
 
@@ -99,12 +136,11 @@ void TestToolkitOptions::options()
     QFETCH(QByteArray, mentions);
     QFETCH(QByteArray, absent);
 
-    // A refused platform ends at once, a warning comes at start-up; with neither to
-    // wait for, three seconds let the editor reach its event loop.
-    const bool waitsForText = !ends && !mentions.isEmpty();
-    const Run run = runEditor(args, env, waitsForText ? mentions : QByteArray(),
-                              ends || waitsForText ? 60000 : 3000);
+    // A refused platform ends at once; a running editor is stopped once it has
+    // drawn its map and said what the row waits for.
+    const Run run = runEditor(args, env, ends ? QByteArray() : mentions);
     QVERIFY2(run.finished == ends, run.output.constData());
+    QVERIFY2(ends || run.running, run.output.constData());
     if (!mentions.isEmpty())
         QVERIFY2(run.output.contains(mentions), run.output.constData());
     if (!absent.isEmpty())
