@@ -33,7 +33,7 @@
 
 extern char **environ;
 
-using vtme::bench::median;
+using vtme::bench::Median;
 
 namespace {
 
@@ -56,7 +56,7 @@ struct Figures
 Figures gFirstFrame;
 Figures gSettled;
 
-std::vector<char *> offscreenEnvironment(std::vector<std::string> &storage)
+std::vector<char *> OffscreenEnvironment(std::vector<std::string> &storage)
 {
     storage.clear();
     for (char **entry = environ; *entry != nullptr; ++entry) {
@@ -73,10 +73,10 @@ std::vector<char *> offscreenEnvironment(std::vector<std::string> &storage)
     return env;
 }
 
-Run runOnce(const char *program, const char *argument = nullptr)
+Run RunOnce(const char *program, const char *argument = nullptr)
 {
     std::vector<std::string> storage;
-    std::vector<char *> env = offscreenEnvironment(storage);
+    std::vector<char *> env = OffscreenEnvironment(storage);
     std::string path = program;
     std::string arg = argument != nullptr ? argument : "";
     char *argv[] = {path.data(), argument != nullptr ? arg.data() : nullptr, nullptr};
@@ -97,12 +97,12 @@ Run runOnce(const char *program, const char *argument = nullptr)
     return {std::chrono::duration<double>(end - begin).count(), usage.ru_maxrss / 1024.0};
 }
 
-void runAll(benchmark::State &state, Figures &figures, const char *argument)
+void RunAll(benchmark::State &state, Figures &figures, const char *argument)
 {
     for (auto _ : state) {
-        const Run empty = runOnce(VTME_PROBE_EMPTY, argument);
-        const Run window = runOnce(VTME_PROBE_WINDOW, argument);
-        const Run editor = runOnce(VTME_PROBE_EDITOR, argument);
+        const Run empty = RunOnce(VTME_PROBE_EMPTY, argument);
+        const Run window = RunOnce(VTME_PROBE_WINDOW, argument);
+        const Run editor = RunOnce(VTME_PROBE_EDITOR, argument);
         state.SetIterationTime(editor.seconds);
         figures.emptyTime.push_back(empty.seconds * 1e3);
         figures.windowTime.push_back(window.seconds * 1e3);
@@ -111,24 +111,24 @@ void runAll(benchmark::State &state, Figures &figures, const char *argument)
         figures.windowRss.push_back(window.maxRssMb);
         figures.editorRss.push_back(editor.maxRssMb);
     }
-    state.counters["editor_ms"] = median(figures.editorTime);
-    state.counters["window_ms"] = median(figures.windowTime);
-    state.counters["empty_ms"] = median(figures.emptyTime);
-    state.counters["editor_MB"] = median(figures.editorRss);
-    state.counters["window_MB"] = median(figures.windowRss);
+    state.counters["editor_ms"] = Median(figures.editorTime);
+    state.counters["window_ms"] = Median(figures.windowTime);
+    state.counters["empty_ms"] = Median(figures.emptyTime);
+    state.counters["editor_MB"] = Median(figures.editorRss);
+    state.counters["window_MB"] = Median(figures.windowRss);
 }
 
 void BM_StartUpToFirstPaint(benchmark::State &state)
 {
-    runOnce(VTME_PROBE_EMPTY); // warm the file cache for all three
-    runOnce(VTME_PROBE_WINDOW);
-    runOnce(VTME_PROBE_EDITOR);
-    runAll(state, gFirstFrame, nullptr);
+    RunOnce(VTME_PROBE_EMPTY); // warm the file cache for all three
+    RunOnce(VTME_PROBE_WINDOW);
+    RunOnce(VTME_PROBE_EDITOR);
+    RunAll(state, gFirstFrame, nullptr);
 }
 
 void BM_StartUpSettled(benchmark::State &state)
 {
-    runAll(state, gSettled, "settled");
+    RunAll(state, gSettled, "settled");
 }
 
 BENCHMARK(BM_StartUpToFirstPaint)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
@@ -139,29 +139,30 @@ BENCHMARK(BM_StartUpSettled)->UseManualTime()->Iterations(40)->Unit(benchmark::k
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
     vtme::bench::FloorTable table;
     const Figures &f = gFirstFrame;
     if (!f.editorTime.empty()) {
-        table.add("editor to first frame", median(f.editorTime), "empty widget",
-                  median(f.emptyTime), EmptyTimeLimit, "ms");
-        table.add("editor to first frame", median(f.editorTime), "floor window",
-                  median(f.windowTime), WindowTimeLimit, "ms");
-        table.add("editor peak mem. first frame", median(f.editorRss), "empty widget",
-                  median(f.emptyRss), std::nullopt, "MB");
+        table.add("editor to first frame", Median(f.editorTime), "empty widget",
+                  Median(f.emptyTime), EmptyTimeLimit, "ms");
+        table.add("editor to first frame", Median(f.editorTime), "floor window",
+                  Median(f.windowTime), WindowTimeLimit, "ms");
+        table.add("editor peak mem. first frame", Median(f.editorRss), "empty widget",
+                  Median(f.emptyRss), std::nullopt, "MB");
     }
     const Figures &s = gSettled;
     if (!s.editorTime.empty()) {
-        table.add("editor settled", median(s.editorTime), "floor window settled",
-                  median(s.windowTime), SettledWindowTimeLimit, "ms");
-        table.add("editor idle memory", median(s.editorRss), "empty widget settled",
-                  median(s.emptyRss), EmptyMemoryLimit, "MB");
-        table.add("editor idle memory", median(s.editorRss), "floor window settled",
-                  median(s.windowRss), std::nullopt, "MB");
+        table.add("editor settled", Median(s.editorTime), "floor window settled",
+                  Median(s.windowTime), SettledWindowTimeLimit, "ms");
+        table.add("editor idle memory", Median(s.editorRss), "empty widget settled",
+                  Median(s.emptyRss), EmptyMemoryLimit, "MB");
+        table.add("editor idle memory", Median(s.editorRss), "floor window settled",
+                  Median(s.windowRss), std::nullopt, "MB");
     }
     table.print();
     return table.allWithinLimits() ? 0 : 1;

@@ -107,9 +107,9 @@ struct Target
     }
 };
 
-void attach(Target &target, XSession &x)
+void Attach(Target &target, XSession &x)
 {
-    const auto report = readReport(*target.process, StartTimeoutMs);
+    const auto report = ReadReport(*target.process, StartTimeoutMs);
     for (const auto &[name, n] : report) {
         if (name == "window" && n.size() == 1) {
             target.window = Window(n[0]);
@@ -137,7 +137,7 @@ struct Figure
     std::vector<double> first;                // per side, the first (a warm-up)
 };
 
-Figure measure(const std::string &name, int samples, const std::vector<Target *> &sides,
+Figure Measure(const std::string &name, int samples, const std::vector<Target *> &sides,
                const std::function<double(Target &, bool isEditor, int sample)> &one)
 {
     Figure figure{name, std::vector<std::vector<double>>(sides.size()),
@@ -164,7 +164,7 @@ Figure measure(const std::string &name, int samples, const std::vector<Target *>
 }
 
 // A left click at a point, each step drawn before the next.
-void click(XSession &x, XPoint at)
+void Click(XSession &x, XPoint at)
 {
     x.moveTo(at.x, at.y);
     x.settle();
@@ -176,7 +176,7 @@ void click(XSession &x, XPoint at)
 // Rewrites the file in place: a new file renamed over it would make the file
 // dialog, which watches the folder, read the folder again in the middle of a
 // sample.
-void writeMap(const std::string &path, int32_t tile)
+void WriteMap(const std::string &path, int32_t tile)
 {
     MapGrid grid;
     grid.FillMap(tile);
@@ -187,7 +187,7 @@ void writeMap(const std::string &path, int32_t tile)
     }
 }
 
-int run(int samples)
+int Run(int samples)
 {
     const std::filesystem::path scratch = [] {
         std::string pattern =
@@ -212,8 +212,8 @@ int run(int samples)
     std::filesystem::create_directories(scratch / "floor");
     const std::string mapPath = (scratch / "editor" / mapName).string();
     const std::string floorMapPath = (scratch / "floor" / mapName).string();
-    writeMap(mapPath, 2);
-    writeMap(floorMapPath, 2);
+    WriteMap(mapPath, 2);
+    WriteMap(floorMapPath, 2);
 
     Xvfb server(ScreenWidth, ScreenHeight);
     XSession x(server.display());
@@ -234,7 +234,7 @@ int run(int samples)
     editor.process =
         std::make_unique<Child>(VTME_E2E_EDITOR, std::vector<std::string>{}, editorEnvironment,
                                 (scratch / "editor").string(), true);
-    attach(editor, x);
+    Attach(editor, x);
     const XRectangle surface = editor.rect("imgWork");
     const XRectangle status = editor.rect("stbMainPanel1");
     floor.process = std::make_unique<Child>(
@@ -242,7 +242,7 @@ int run(int samples)
         std::vector<std::string>{std::to_string(surface.width), std::to_string(surface.height),
                                  floorMapPath, std::to_string(status.width), "0"},
         environment, (scratch / "floor").string(), true);
-    attach(floor, x);
+    Attach(floor, x);
     // The bare-square floor: the same window without a status label, right
     // of the editor (which the desktop centres), so that no window hides
     // another's pixels.
@@ -257,7 +257,7 @@ int run(int samples)
         std::vector<std::string>{std::to_string(surface.width), std::to_string(surface.height),
                                  floorMapPath, "0", std::to_string(bareLeft)},
         environment, (scratch / "floor").string(), true);
-    attach(bare, x);
+    Attach(bare, x);
     x.settle();
     if (editor.rect("imgWork").width != floor.rect("imgWork").width ||
         editor.rect("imgWork").height != floor.rect("imgWork").height) {
@@ -303,13 +303,13 @@ int run(int samples)
         x.settle();
         return ms;
     };
-    figures.push_back(measure("painting move", samples, {&editor, &floor, &bare}, paintingMove));
+    figures.push_back(Measure("painting move", samples, {&editor, &floor, &bare}, paintingMove));
 
     // Refresh and Grid: the timed input is the release that clicks the button.
     for (const char *command : {"tbbRefresh", "tbbGrid"}) {
         const bool changes = std::string(command) == "tbbGrid";
         figures.push_back(
-            measure(std::string(changes ? "Grid" : "Refresh") + " click", samples,
+            Measure(std::string(changes ? "Grid" : "Refresh") + " click", samples,
                     {&editor, &floor}, [&](Target &t, bool, int) {
                         const XPoint at = t.centre(command);
                         const XRectangle s = t.rect("imgWork");
@@ -331,18 +331,18 @@ int run(int samples)
     // is typed (a warm-up sample).
     int32_t editorTile = 2, floorTile = 2; // the map each side showed last
     figures.push_back(
-        measure("Open confirmed", samples, {&editor, &floor}, [&](Target &t, bool isEditor, int) {
+        Measure("Open confirmed", samples, {&editor, &floor}, [&](Target &t, bool isEditor, int) {
             const XRectangle s = t.rect("imgWork");
             const Pixels before = x.pixels(t.window, s);
             int32_t &tile = isEditor ? editorTile : floorTile;
             tile = tile == 2 ? 3 : 2;
-            writeMap(isEditor ? mapPath : floorMapPath, tile);
-            click(x, t.centre("tbbOpen"));
+            WriteMap(isEditor ? mapPath : floorMapPath, tile);
+            Click(x, t.centre("tbbOpen"));
             const Window dialog = x.waitForNewWindow(10000);
             if (isEditor && t.dialog.empty()) {
                 // The editor makes its dialog at the first Open and tells how
                 // when it first shows it.
-                const auto report = readReport(*t.process, 10000);
+                const auto report = ReadReport(*t.process, 10000);
                 const auto made = report.find("dialog");
                 if (made == report.end() || made->second != floor.dialog) {
                     throw std::runtime_error(
@@ -372,8 +372,8 @@ int run(int samples)
                              : f.name == "Open confirmed"                        ? OpenLimit
                              : move                                              ? LabelledMoveLimit
                                                                                  : Limit;
-        table.add("editor " + f.name, median(f.samples[0]),
-                  (move ? "labelled floor " : "floor window ") + f.name, median(f.samples[1]),
+        table.add("editor " + f.name, Median(f.samples[0]),
+                  (move ? "labelled floor " : "floor window ") + f.name, Median(f.samples[1]),
                   limit, "ms");
         if (f.name == "Open confirmed") {
             // For information, one sample each: the editor's first Open also
@@ -384,8 +384,8 @@ int run(int samples)
         if (move) {
             // For information: Qt paints and flushes a second widget (the
             // status text) for every move, which no square alone needs.
-            table.add("editor " + f.name, median(f.samples[0]), "bare square " + f.name,
-                      median(f.samples[2]), std::nullopt, "ms");
+            table.add("editor " + f.name, Median(f.samples[0]), "bare square " + f.name,
+                      Median(f.samples[2]), std::nullopt, "ms");
         }
     }
     table.print();
@@ -401,9 +401,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: bench_e2e [samples per figure, at least 50]\n");
         return 2;
     }
-    catchStopSignals();
+    CatchStopSignals();
     try {
-        return run(samples);
+        return Run(samples);
     } catch (const std::exception &error) {
         std::fprintf(stderr, "bench_e2e: %s\n", error.what());
         return 2;

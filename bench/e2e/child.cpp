@@ -21,19 +21,19 @@ namespace {
 
 volatile sig_atomic_t gStopped = 0;
 
-void onStop(int)
+void OnStop(int)
 {
     gStopped = 1;
 }
 
 } // namespace
 
-void catchStopSignals()
+void CatchStopSignals()
 {
     struct sigaction action
     {
     };
-    action.sa_handler = onStop;
+    action.sa_handler = OnStop;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0; // no SA_RESTART: a blocked poll returns
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
@@ -41,7 +41,7 @@ void catchStopSignals()
     }
 }
 
-void throwIfStopped()
+void ThrowIfStopped()
 {
     if (gStopped != 0) {
         throw std::runtime_error("stopped by a signal");
@@ -135,7 +135,7 @@ std::string Child::readLine(int timeoutMs)
                               .count();
         pollfd fd{mOut, POLLIN, 0};
         const int ready = left > 0 ? poll(&fd, 1, int(left)) : 0;
-        throwIfStopped();
+        ThrowIfStopped();
         if (ready < 0 && errno == EINTR) {
             continue;
         }
@@ -151,7 +151,7 @@ std::string Child::readLine(int timeoutMs)
     }
 }
 
-std::map<std::string, std::vector<long long>> readReport(Child &child, int timeoutMs)
+std::map<std::string, std::vector<long long>> ReadReport(Child &child, int timeoutMs)
 {
     std::map<std::string, std::vector<long long>> report;
     for (;;) {

@@ -10,9 +10,9 @@ namespace vtme::bench {
 
 // Makes SIGINT, SIGTERM and SIGHUP interrupt the waits below (they throw), so
 // that the run unwinds and ends its children and scratch files.
-void catchStopSignals();
+void CatchStopSignals();
 // Throws once a stop signal has arrived.
-void throwIfStopped();
+void ThrowIfStopped();
 
 // A child process this benchmark started: ended (SIGTERM, then waited for)
 // when the object goes, so nothing outlives the run, on error paths too; the
@@ -45,6 +45,6 @@ private:
 
 // Runs a child's report ("name x y w h" lines up to "ready", see
 // probereport.h) into a map of name to numbers.
-std::map<std::string, std::vector<long long>> readReport(Child &child, int timeoutMs);
+std::map<std::string, std::vector<long long>> ReadReport(Child &child, int timeoutMs);
 
 } // namespace vtme::bench

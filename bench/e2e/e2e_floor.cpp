@@ -55,10 +55,10 @@ using namespace vtme;
 
 namespace {
 
-QImage filled(QSize size, QColor colour)
+QImage Filled(QSize size, QColor color)
 {
     QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
+    image.fill(color);
     return image;
 }
 
@@ -66,14 +66,14 @@ class Surface : public QWidget
 {
 public:
     Surface(QSize size, QLabel *status, QWidget *parent)
-        : QWidget(parent), mStatus(status), mImage(filled(size, QColor(0x30, 0x90, 0x30))),
-          mOther(filled(size, QColor(0x90, 0x90, 0x30))),
-          mPictures{filled(size, QColor(0x30, 0x30, 0x90)), filled(size, QColor(0x90, 0x30, 0x30))}
+        : QWidget(parent), mStatus(status), mImage(Filled(size, QColor(0x30, 0x90, 0x30))),
+          mOther(Filled(size, QColor(0x90, 0x90, 0x30))),
+          mPictures{Filled(size, QColor(0x30, 0x30, 0x90)), Filled(size, QColor(0x90, 0x30, 0x30))}
     {
         setFixedSize(size);
         setAttribute(Qt::WA_OpaquePaintEvent);
         for (int i = 0; i < 2; ++i) {
-            mSquare[i] = filled(QSize(TileSize, TileSize), i == 0 ? Qt::blue : Qt::red);
+            mSquare[i] = Filled(QSize(TileSize, TileSize), i == 0 ? Qt::blue : Qt::red);
         }
     }
     // The other prepared picture, as a whole.
@@ -120,7 +120,7 @@ private:
         if (!mImage.rect().contains(cell)) {
             return;
         }
-        // Blue over any colour but blue, so that every square changes pixels.
+        // Blue over any color but blue, so that every square changes pixels.
         const QImage &square =
             mSquare[mImage.pixel(cell.center()) == mSquare[0].pixel(0, 0) ? 1 : 0];
         const qsizetype stride = mImage.bytesPerLine() / 4;
@@ -141,7 +141,7 @@ private:
 // A tool button as the editor's tool bar makes them (mainfrm.cpp, makeButton):
 // flat until the pointer is over it, a 23 x 24 icon in a 38 x 35 button, no
 // focus.
-QToolButton *makeToolButton(const char *name, QWidget *parent)
+QToolButton *MakeToolButton(const char *name, QWidget *parent)
 {
     QImage art(23, 24, QImage::Format_ARGB32_Premultiplied);
     art.fill(Qt::transparent);
@@ -160,7 +160,7 @@ QToolButton *makeToolButton(const char *name, QWidget *parent)
 // The options of the editor's open dialog that change what it does
 // (mainfrm_commands.cpp, makeFileDialog); bench_e2e compares the two
 // dialogs' reports (reportDialog) and stops when they differ.
-QFileDialog *makeOpenDialog(QWidget *parent)
+QFileDialog *MakeOpenDialog(QWidget *parent)
 {
     auto *dialog = new QFileDialog(parent);
     dialog->setObjectName(QStringLiteral("cdlOpen"));
@@ -188,9 +188,9 @@ public:
             mStatus = new QLabel(QStringLiteral("0;0"), this);
         }
         mSurface = new Surface(surfaceSize, mStatus, this);
-        mOpen = makeToolButton("tbbOpen", this);
-        mRefresh = makeToolButton("tbbRefresh", this);
-        mGrid = makeToolButton("tbbGrid", this);
+        mOpen = MakeToolButton("tbbOpen", this);
+        mRefresh = MakeToolButton("tbbRefresh", this);
+        mGrid = MakeToolButton("tbbGrid", this);
         mGrid->setCheckable(true);
         mGrid->setChecked(true);
         connect(mOpen, &QToolButton::clicked, this, [this] { open(); });
@@ -208,21 +208,21 @@ public:
         }
         setFixedSize(surfaceSize.width(), 40 + surfaceSize.height() + 19);
         move(left, 0);
-        mDialog = makeOpenDialog(this);
+        mDialog = MakeOpenDialog(this);
     }
     void report() const
     {
-        reportWindow(*this);
+        ReportWindow(*this);
         // Under the names of the editor's controls they stand for.
-        reportVisible("imgWork", *mSurface);
-        reportVisible("tbbOpen", *mOpen);
-        reportVisible("tbbRefresh", *mRefresh);
-        reportVisible("tbbGrid", *mGrid);
+        ReportVisible("imgWork", *mSurface);
+        ReportVisible("tbbOpen", *mOpen);
+        ReportVisible("tbbRefresh", *mRefresh);
+        ReportVisible("tbbGrid", *mGrid);
         if (mStatus != nullptr) {
-            reportContents("statusText", *mStatus);
+            ReportContents("statusText", *mStatus);
         }
-        reportDialog(*mDialog);
-        reportReady();
+        ReportDialog(*mDialog);
+        ReportReady();
     }
 
 private:

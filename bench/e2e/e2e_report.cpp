@@ -15,7 +15,7 @@
 
 namespace {
 
-QWidget *editorWindow()
+QWidget *EditorWindow()
 {
     const auto windows = QApplication::topLevelWidgets();
     for (QWidget *window : windows) {
@@ -26,26 +26,26 @@ QWidget *editorWindow()
     return nullptr;
 }
 
-void reportWhenReady()
+void ReportWhenReady()
 {
-    QWidget *window = editorWindow();
+    QWidget *window = EditorWindow();
     const bool ready = window != nullptr && window->windowHandle() != nullptr &&
                        window->windowHandle()->isExposed();
     if (!ready) {
-        QTimer::singleShot(10, reportWhenReady);
+        QTimer::singleShot(10, ReportWhenReady);
         return;
     }
-    reportWindow(*window);
+    ReportWindow(*window);
     for (const char *name :
          {"imgWork", "tbbNew", "tbbOpen", "tbbRefresh", "tbbGrid", "stbMainPanel1"}) {
         const auto *widget = window->findChild<QWidget *>(QLatin1String(name));
         if (widget == nullptr) {
             qFatal("the editor has no %s", name);
         }
-        reportVisible(name, *widget);
+        ReportVisible(name, *widget);
     }
-    reportContents("statusText", *window->findChild<QWidget *>(QLatin1String("stbMainPanel1")));
-    reportReady();
+    ReportContents("statusText", *window->findChild<QWidget *>(QLatin1String("stbMainPanel1")));
+    ReportReady();
 }
 
 // Tells how the open dialog is made when it is first shown, once.
@@ -56,8 +56,8 @@ protected:
     {
         if (event->type() == QEvent::Show && watched->objectName() == QLatin1String("cdlOpen")) {
             if (const auto *dialog = qobject_cast<QFileDialog *>(watched)) {
-                reportDialog(*dialog);
-                reportReady();
+                ReportDialog(*dialog);
+                ReportReady();
                 qApp->removeEventFilter(this);
             }
         }
@@ -67,14 +67,14 @@ protected:
 
 // Runs as the application object is made, before main() goes on: the first
 // look waits for the event loop.
-void start()
+void Start()
 {
     auto *watch = new DialogWatch;
     watch->setParent(qApp);
     qApp->installEventFilter(watch);
-    QMetaObject::invokeMethod(qApp, reportWhenReady, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(qApp, ReportWhenReady, Qt::QueuedConnection);
 }
 
 } // namespace
 
-Q_COREAPP_STARTUP_FUNCTION(start)
+Q_COREAPP_STARTUP_FUNCTION(Start)

@@ -11,13 +11,13 @@
 // ready for input: its X window, then named rectangles in that window's
 // coordinates, then "ready". One line each: "window <id>", "<name> <x> <y>
 // <width> <height>", and "dialog ..." for the open dialog (reportDialog).
-inline void reportWindow(const QWidget &window)
+inline void ReportWindow(const QWidget &window)
 {
     std::printf("window %llu\n", static_cast<unsigned long long>(window.winId()));
 }
 
 // The part of widget that is on the screen, in its window's coordinates.
-inline void reportVisible(const char *name, const QWidget &widget)
+inline void ReportVisible(const char *name, const QWidget &widget)
 {
     const QRect visible = widget.visibleRegion().boundingRect();
     const QPoint origin = widget.mapTo(widget.window(), visible.topLeft());
@@ -27,7 +27,7 @@ inline void reportVisible(const char *name, const QWidget &widget)
 
 // The same for the part of widget's contents (inside its frame and margins)
 // that is on the screen: what a label repaints for a new text.
-inline void reportContents(const char *name, const QWidget &widget)
+inline void ReportContents(const char *name, const QWidget &widget)
 {
     const QRect visible = widget.visibleRegion().boundingRect() & widget.contentsRect();
     const QPoint origin = widget.mapTo(widget.window(), visible.topLeft());
@@ -38,7 +38,7 @@ inline void reportContents(const char *name, const QWidget &widget)
 // How a file dialog is made, as numbers: its options, file and accept modes,
 // modality, size grip, whether its parent is a window, and a checksum of its
 // name filters and default suffix. Two dialogs made alike report alike.
-inline void reportDialog(const QFileDialog &dialog)
+inline void ReportDialog(const QFileDialog &dialog)
 {
     const QByteArray filters = (dialog.nameFilters().join(QStringLiteral(";;")) + QLatin1Char('|') +
                                 dialog.defaultSuffix())
@@ -50,7 +50,7 @@ inline void reportDialog(const QFileDialog &dialog)
                 int(qChecksum(filters)));
 }
 
-inline void reportReady()
+inline void ReportReady()
 {
     std::printf("ready\n");
     std::fflush(stdout);

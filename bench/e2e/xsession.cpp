@@ -46,7 +46,7 @@ Xvfb::Xvfb(int width, int height)
     pollfd fd{fds[0], POLLIN, 0};
     char c = 0;
     while (poll(&fd, 1, 15000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') {
-        throwIfStopped();
+        ThrowIfStopped();
         number += c;
     }
     close(fds[0]);
@@ -146,7 +146,7 @@ std::optional<XSession::Drawn> XSession::nextDrawing(int timeoutMs)
         }
         pollfd fd{ConnectionNumber(mDisplay), POLLIN, 0};
         poll(&fd, 1, int(left));
-        throwIfStopped();
+        ThrowIfStopped();
     }
 }
 
@@ -175,7 +175,7 @@ Window XSession::waitForNewWindow(int timeoutMs)
         }
         pollfd fd{ConnectionNumber(mDisplay), POLLIN, 0};
         poll(&fd, 1, 50);
-        throwIfStopped();
+        ThrowIfStopped();
     }
     throw std::runtime_error("no new window was mapped in time");
 }

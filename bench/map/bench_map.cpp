@@ -72,11 +72,12 @@ void MakeInputs()
     gHugePath = gFolder + "/huge.map";
 
     unsigned seed = 12345;
-    for (int32_t c = 0; c < vtme::MapCols; ++c)
+    for (int32_t c = 0; c < vtme::MapCols; ++c) {
         for (int32_t r = 0; r < vtme::MapRows; ++r) {
             seed = seed * 1103515245u + 12345u;
             gGrid.SetCell(c, r, int32_t(seed >> 16) % 19);
         }
+    }
     gMapText = vtme::FormatMap(gGrid);
     WriteWhole(gMapPath, gMapText);
     WriteWhole(gWritePath, gMapText);
@@ -84,17 +85,20 @@ void MakeInputs()
 
     std::string big;
     big.reserve(BigTextSize + gMapText.size());
-    while (big.size() < BigTextSize)
+    while (big.size() < BigTextSize) {
         big += gMapText;
+    }
     big.resize(BigTextSize);
     WriteWhole(gBigPath, big);
 
     const int huge = open(gHugePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     Check(huge >= 0 && ftruncate(huge, HugeLineSize) == 0 && close(huge) == 0, "huge line");
 
-    for (int32_t r = 0; r < vtme::MapRows; ++r)
-        for (int32_t c = 0; c < vtme::MapCols; ++c)
+    for (int32_t r = 0; r < vtme::MapRows; ++r) {
+        for (int32_t c = 0; c < vtme::MapCols; ++c) {
             gValueTexts.push_back(std::to_string(gGrid.GetCell(c, r)));
+        }
+    }
 }
 
 // --- reading a map ---------------------------------------------------------
@@ -118,8 +122,9 @@ void ReadParseFloor(benchmark::State &state)
         const int fd = open(gMapPath.c_str(), O_RDONLY | O_CLOEXEC);
         std::size_t total = 0;
         ssize_t got = 0;
-        while ((got = read(fd, buffer.data() + total, buffer.size() - 1 - total)) > 0)
+        while ((got = read(fd, buffer.data() + total, buffer.size() - 1 - total)) > 0) {
             total += std::size_t(got);
+        }
         close(fd);
         buffer[total] = '\0'; // strtol stops at the latest there
         const char *p = buffer.data();
@@ -127,8 +132,9 @@ void ReadParseFloor(benchmark::State &state)
         int cells = 0;
         while (cells < vtme::CellCount) {
             const auto *lf = static_cast<const char *>(std::memchr(p, '\n', std::size_t(end - p)));
-            if (lf == nullptr)
+            if (lf == nullptr) {
                 break;
+            }
             values[cells++] = int32_t(std::strtol(p, nullptr, 10));
             p = lf + 1;
         }
@@ -145,8 +151,9 @@ void ReadParseFloor(benchmark::State &state)
 
 void WriteMapFileBench(benchmark::State &state)
 {
-    for (auto _ : state)
+    for (auto _ : state) {
         vtme::WriteMapFile(gWritePath, gGrid);
+    }
 }
 
 void AtomicWriteFloor(benchmark::State &state)
@@ -245,8 +252,9 @@ void ParseIntBench(benchmark::State &state)
 {
     for (auto _ : state) {
         int64_t sum = 0;
-        for (const std::string &text : gValueTexts)
+        for (const std::string &text : gValueTexts) {
             sum += vtme::ParseInt(text);
+        }
         benchmark::DoNotOptimize(sum);
     }
 }
@@ -290,9 +298,11 @@ class MedianReporter : public benchmark::ConsoleReporter
 public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
-        for (const Run &run : runs)
-            if (run.aggregate_name == "median")
+        for (const Run &run : runs) {
+            if (run.aggregate_name == "median") {
                 medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+            }
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> medians; // microseconds per iteration
@@ -332,12 +342,13 @@ int main(int argc, char **argv)
     using Body = void (*)(benchmark::State &);
     for (const auto &[name, function] :
          {std::pair<const char *, Body>{"ReadMapFile4GiBLine", HugeLineBench},
-          std::pair<const char *, Body>{"Cat4GiBLine", CatFloor}})
+          std::pair<const char *, Body>{"Cat4GiBLine", CatFloor}}) {
         benchmark::RegisterBenchmark(name, function)
             ->Unit(benchmark::kMicrosecond)
             ->Repetitions(HugeRepetitions)
             ->ReportAggregatesOnly(true)
             ->Iterations(1);
+    }
 
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -349,16 +360,18 @@ int main(int argc, char **argv)
     for (const Pair &pair : Pairs) {
         const auto figure = reporter.medians.find(pair.figure);
         const auto floor = reporter.medians.find(pair.floor);
-        if (figure == reporter.medians.end() || floor == reporter.medians.end())
+        if (figure == reporter.medians.end() || floor == reporter.medians.end()) {
             continue;
+        }
         const double ratio = figure->second / floor->second;
         const bool met = ratio <= pair.limit;
         allMet = allMet && met;
         std::printf("%-20s %14.2f %24s %14.2f %7.2fx  %s: %s\n", pair.figure, figure->second,
                     pair.floor, floor->second, ratio, pair.target, met ? "met" : "MISSED");
     }
-    for (const std::string &path : {gBigPath, gMapPath, gWritePath, gFloorWritePath, gHugePath})
+    for (const std::string &path : {gBigPath, gMapPath, gWritePath, gFloorWritePath, gHugePath}) {
         std::remove(path.c_str());
+    }
     rmdir(gFolder.c_str());
     // Exit status 2 tells a script that a target was missed.
     return allMet ? 0 : 2;

@@ -102,7 +102,7 @@ struct Scene
 
 Scene *scene = nullptr;
 
-std::unique_ptr<QMouseEvent> leftEvent(QEvent::Type type, QPoint pos)
+std::unique_ptr<QMouseEvent> LeftEvent(QEvent::Type type, QPoint pos)
 {
     const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
     return std::make_unique<QMouseEvent>(type, QPointF(pos), QPointF(pos), button, Qt::LeftButton,
@@ -110,7 +110,7 @@ std::unique_ptr<QMouseEvent> leftEvent(QEvent::Type type, QPoint pos)
 }
 
 // Sends the prepared moves in turn; answers the position of the last one sent.
-QPoint runMoves(benchmark::State &state, QWidget *target)
+QPoint RunMoves(benchmark::State &state, QWidget *target)
 {
     size_t k = 0;
     QPoint last(-1, -1);
@@ -130,18 +130,18 @@ QPoint runMoves(benchmark::State &state, QWidget *target)
     return last;
 }
 
-void paintMoves(benchmark::State &state)
+void PaintMoves(benchmark::State &state)
 {
     MapImage *image = scene->editor->imgWork;
     if (!image->isCapturing()) {
-        auto press = leftEvent(QEvent::MouseButtonPress, QPoint(5, 5));
+        auto press = LeftEvent(QEvent::MouseButtonPress, QPoint(5, 5));
         QApplication::sendEvent(image, press.get());
     }
     if (!image->isCapturing() || scene->editor->DrawState != TDrawState::Painting) {
         state.SkipWithError("the left press did not start a stroke");
         return;
     }
-    const QPoint last = runMoves(state, image);
+    const QPoint last = RunMoves(state, image);
     const TfrmMain &editor = *scene->editor;
     if (editor.map.GetCell(PixelToCell(last.x()), PixelToCell(last.y())) != editor.CurTile) {
         state.SkipWithError("the moves did not paint");
@@ -150,13 +150,13 @@ void paintMoves(benchmark::State &state)
 
 void BM_PaintMove(benchmark::State &state)
 {
-    paintMoves(state);
+    PaintMoves(state);
 }
 BENCHMARK(BM_PaintMove)->Repetitions(10)->ReportAggregatesOnly(false);
 
 void BM_BareWidgetMove(benchmark::State &state)
 {
-    runMoves(state, scene->bare);
+    RunMoves(state, scene->bare);
 }
 BENCHMARK(BM_BareWidgetMove)->Repetitions(10)->ReportAggregatesOnly(false);
 
@@ -183,7 +183,7 @@ double MedianMoveNs(MapImage *image)
         rounds.push_back(std::chrono::duration<double, std::nano>(spent).count() /
                          double(scene->moves.size()));
     }
-    return bench::median(rounds);
+    return bench::Median(rounds);
 }
 
 // --with-at: the children, alternating, then the row.
@@ -219,12 +219,12 @@ int RunWithAt(const QString &self)
         (at ? on : off).push_back(ns);
     }
     bench::FloorTable table;
-    table.add("PaintMoveWithAt", bench::median(on), "PaintMove", bench::median(off), 1.3, "ns");
+    table.add("PaintMoveWithAt", bench::Median(on), "PaintMove", bench::Median(off), 1.3, "ns");
     table.print();
     return table.allWithinLimits() ? 0 : 1;
 }
 
-bool writeIni()
+bool WriteIni()
 {
     QFile ini(QCoreApplication::applicationDirPath() + QStringLiteral("/vtme.ini"));
     const QByteArray content = "gridcolor=0\r\ngrid=true\r\n";
@@ -245,7 +245,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
-    if (!writeIni()) {
+    if (!WriteIni()) {
         std::fprintf(stderr, "cannot write vtme.ini beside the program\n");
         return 1;
     }
@@ -271,7 +271,7 @@ int main(int argc, char **argv)
     for (int k = 0; k < CellCount; ++k) {
         const int cell = (k * 37) % CellCount; // 37 and 494 share no factor
         const QPoint p = {CellToPixel(cell % MapCols) + 5, CellToPixel(cell / MapCols) + 7};
-        s.moves.push_back(leftEvent(QEvent::MouseMove, p));
+        s.moves.push_back(LeftEvent(QEvent::MouseMove, p));
     }
     scene = &s;
 
@@ -287,14 +287,14 @@ int main(int argc, char **argv)
                          atChild.constData());
             return 1;
         }
-        auto press = leftEvent(QEvent::MouseButtonPress, QPoint(5, 5));
+        auto press = LeftEvent(QEvent::MouseButtonPress, QPoint(5, 5));
         QApplication::sendEvent(s.editor->imgWork, press.get());
         if (!s.editor->imgWork->isCapturing()) {
             std::fprintf(stderr, "bench_paint: the left press did not start a stroke\n");
             return 1;
         }
         std::printf("%.3f\n", MedianMoveNs(s.editor->imgWork));
-        auto release = leftEvent(QEvent::MouseButtonRelease, QPoint(5, 5));
+        auto release = LeftEvent(QEvent::MouseButtonRelease, QPoint(5, 5));
         QApplication::sendEvent(s.editor->imgWork, release.get());
         return 0;
     }
@@ -313,7 +313,7 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    auto release = leftEvent(QEvent::MouseButtonRelease, QPoint(5, 5));
+    auto release = LeftEvent(QEvent::MouseButtonRelease, QPoint(5, 5));
     QApplication::sendEvent(s.editor->imgWork, release.get());
     scene = nullptr;
     return reporter.allWithinLimits() ? 0 : 1;

@@ -50,24 +50,27 @@ const std::string Data = "bench-render-data";
 
 const QImage &DrawnMap()
 {
-    static const QImage image = [] {
+    static const QImage Image = [] {
         MapGrid map;
-        for (int c = 0; c < MapCols; ++c)
-            for (int r = 0; r < MapRows; ++r)
+        for (int c = 0; c < MapCols; ++c) {
+            for (int r = 0; r < MapRows; ++r) {
                 map.SetCell(c, r, (c * 5 + r * 11) % 21 - 1);
+            }
+        }
         const TileSet tiles;
         MapSurface surface(tiles);
         surface.drawAllCells(map);
         return surface.image().copy();
     }();
-    return image;
+    return Image;
 }
 
 void BM_EncodePng(benchmark::State &state)
 {
     const QImage &image = DrawnMap();
-    for (auto _ : state)
+    for (auto _ : state) {
         benchmark::DoNotOptimize(render::EncodePng(image));
+    }
 }
 
 template<std::string (*Encode)(const uint32_t *, int, int, std::size_t)>
@@ -75,9 +78,10 @@ void LeastEncoder(benchmark::State &state)
 {
     const QImage &image = DrawnMap();
     const auto *pixels = reinterpret_cast<const uint32_t *>(image.constBits());
-    for (auto _ : state)
+    for (auto _ : state) {
         benchmark::DoNotOptimize(
             Encode(pixels, image.width(), image.height(), std::size_t(image.bytesPerLine())));
+    }
 }
 
 void BM_LeastRgbPng(benchmark::State &state)
@@ -94,7 +98,7 @@ void BM_LeastPalettePng(benchmark::State &state)
 // THEIRS. The merge gives OURS again, so each run writes the same bytes.
 const std::vector<std::string> &MergeMaps()
 {
-    static const std::vector<std::string> paths = [] {
+    static const std::vector<std::string> Paths = [] {
         const std::string folder = Data + "/merge";
         ::mkdir(Data.c_str(), 0777);
         ::mkdir(folder.c_str(), 0777);
@@ -113,21 +117,23 @@ const std::vector<std::string> &MergeMaps()
         WriteMapFile(names[2], theirs);
         return names;
     }();
-    return paths;
+    return Paths;
 }
 
 void BM_Merge(benchmark::State &state)
 {
     const auto &maps = MergeMaps();
-    for (auto _ : state)
+    for (auto _ : state) {
         SpawnSeconds({VTME_RENDER, "--merge", maps[0], maps[1], maps[2]});
+    }
 }
 
 void BM_MergeFloor(benchmark::State &state)
 {
     const auto &maps = MergeMaps();
-    for (auto _ : state)
+    for (auto _ : state) {
         SpawnSeconds({VTME_MERGE_FLOOR, maps[0], maps[1], maps[2]});
+    }
 }
 
 BENCHMARK(BM_EncodePng)->Unit(benchmark::kMillisecond)->Repetitions(10);
@@ -187,8 +193,9 @@ void EmptyFolder(const std::string &folder)
 {
     if (DIR *dir = ::opendir(folder.c_str())) {
         while (const dirent *entry = ::readdir(dir)) {
-            if (entry->d_name[0] != '.' || std::strlen(entry->d_name) > 2)
+            if (entry->d_name[0] != '.' || std::strlen(entry->d_name) > 2) {
                 ::unlink((folder + "/" + entry->d_name).c_str());
+            }
         }
         ::closedir(dir);
     }
@@ -214,8 +221,9 @@ std::vector<std::string> MakeTmx(const std::vector<std::string> &maps, std::size
     QImage sheet((TileCount + 1) * TileSize, TileSize, QImage::Format_RGB32);
     {
         QPainter painter(&sheet);
-        for (int t = 0; t <= TileCount; ++t)
+        for (int t = 0; t <= TileCount; ++t) {
             painter.drawImage(t * TileSize, 0, tiles.prepared(t < TileCount ? t : -1));
+        }
     }
     sheet.save(QString::fromStdString(folder + "/tiles.png"), "png");
     std::vector<std::string> paths;

@@ -21,8 +21,8 @@ constexpr std::size_t MapCount = 1000;
 
 const std::vector<std::string> &Maps()
 {
-    static const std::vector<std::string> maps = MakeMaps("bench-textdiff-data", MapCount);
-    return maps;
+    static const std::vector<std::string> Maps = MakeMaps("bench-textdiff-data", MapCount);
+    return Maps;
 }
 
 void BM_TextOfMaps(benchmark::State &state)

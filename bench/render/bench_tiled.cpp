@@ -92,8 +92,9 @@ void EmptyFolder(const std::string &folder)
 {
     if (DIR *dir = ::opendir(folder.c_str())) {
         while (const dirent *entry = ::readdir(dir)) {
-            if (entry->d_name[0] != '.' || std::strlen(entry->d_name) > 2)
+            if (entry->d_name[0] != '.' || std::strlen(entry->d_name) > 2) {
                 ::unlink((folder + "/" + entry->d_name).c_str());
+            }
         }
         ::closedir(dir);
     }

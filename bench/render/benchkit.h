@@ -40,9 +40,11 @@ inline std::vector<std::string> MakeMaps(const std::string &folder, int count)
     std::vector<std::string> paths;
     for (int i = 0; i < count; ++i) {
         MapGrid map;
-        for (int c = 0; c < MapCols; ++c)
-            for (int r = 0; r < MapRows; ++r)
+        for (int c = 0; c < MapCols; ++c) {
+            for (int r = 0; r < MapRows; ++r) {
                 map.SetCell(c, r, (c * 5 + r * 11 + i) % 21 - 1);
+            }
+        }
         char name[32];
         std::snprintf(name, sizeof name, "/m%05d.map", i);
         paths.push_back(folder + name);
@@ -65,18 +67,21 @@ inline SpawnCost SpawnCosts(const std::vector<std::string> &args, int expectedSt
     std::vector<std::string> envStorage;
     for (char **e = environ; *e != nullptr; ++e) {
         if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "WAYLAND_DISPLAY=", 16) != 0 &&
-            std::strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0)
+            std::strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0) {
             envStorage.emplace_back(*e);
+        }
     }
     envStorage.insert(envStorage.end(), extraEnv.begin(), extraEnv.end());
     std::vector<char *> env;
-    for (std::string &s : envStorage)
+    for (std::string &s : envStorage) {
         env.push_back(s.data());
+    }
     env.push_back(nullptr);
     std::vector<std::string> argStorage = args;
     std::vector<char *> argv;
-    for (std::string &s : argStorage)
+    for (std::string &s : argStorage) {
         argv.push_back(s.data());
+    }
     argv.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
@@ -136,8 +141,9 @@ inline bool PrintBesideFloor(const char *measured, double value, const char *flo
     const bool within = limit <= 0 || ratio <= limit;
     std::printf("%-34s %10.1f %-3s  %-40s %10.1f %-3s %6.2f", measured, value, unit, floor,
                 floorValue, unit, ratio);
-    if (limit > 0)
+    if (limit > 0) {
         std::printf(" %6.2f  %s", limit, within ? "ok" : "OVER");
+    }
     std::printf("\n");
     return within;
 }

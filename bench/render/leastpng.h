@@ -36,8 +36,9 @@ inline std::string Write(int width, int height, int colorType, const png_color *
     png_set_write_fn(png, &bytes, Append, NoFlush);
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, colorType,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (palette != nullptr)
+    if (palette != nullptr) {
         png_set_PLTE(png, info, palette, colors);
+    }
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_compression_level(png, 1);
     png_write_info(png, info);
@@ -58,9 +59,10 @@ inline std::string LeastRgbPng(const uint32_t *pixels, int width, int height,
                                std::size_t strideBytes)
 {
     std::vector<png_bytep> rows(static_cast<std::size_t>(height));
-    for (int y = 0; y < height; ++y)
+    for (int y = 0; y < height; ++y) {
         rows[std::size_t(y)] =
             const_cast<png_bytep>(reinterpret_cast<const png_byte *>(pixels) + y * strideBytes);
+    }
     return leastpng::Write(width, height, PNG_COLOR_TYPE_RGB, nullptr, 0, rows.data(), true);
 }
 
@@ -72,8 +74,9 @@ inline std::string LeastPalettePng(const uint32_t *pixels, int width, int height
     constexpr uint32_t Slots = 1024;
     uint32_t keys[Slots];
     int values[Slots];
-    for (int &v : values)
+    for (int &v : values) {
         v = -1;
+    }
     std::vector<png_color> palette;
     std::vector<png_byte> indices(std::size_t(width) * std::size_t(height));
     for (int y = 0; y < height; ++y) {
@@ -82,11 +85,13 @@ inline std::string LeastPalettePng(const uint32_t *pixels, int width, int height
         for (int x = 0; x < width; ++x) {
             const uint32_t rgb = line[x] & 0xFFFFFF;
             uint32_t slot = (rgb * 2654435761u) >> 22;
-            while (values[slot] >= 0 && keys[slot] != rgb)
+            while (values[slot] >= 0 && keys[slot] != rgb) {
                 slot = (slot + 1) & (Slots - 1);
+            }
             if (values[slot] < 0) {
-                if (palette.size() == 256)
+                if (palette.size() == 256) {
                     std::abort(); // the floor is for tile art only
+                }
                 keys[slot] = rgb;
                 values[slot] = int(palette.size());
                 palette.push_back({png_byte(rgb >> 16), png_byte(rgb >> 8), png_byte(rgb)});
@@ -95,8 +100,9 @@ inline std::string LeastPalettePng(const uint32_t *pixels, int width, int height
         }
     }
     std::vector<png_bytep> rows(static_cast<std::size_t>(height));
-    for (int y = 0; y < height; ++y)
+    for (int y = 0; y < height; ++y) {
         rows[std::size_t(y)] = indices.data() + std::size_t(y) * std::size_t(width);
+    }
     return leastpng::Write(width, height, PNG_COLOR_TYPE_PALETTE, palette.data(),
                            int(palette.size()), rows.data(), false);
 }

@@ -5,12 +5,14 @@
 
 int main(int argc, char *argv[])
 {
-    if (argc != 4)
+    if (argc != 4) {
         return 2;
+    }
     vtme::MapGrid maps[3];
     try {
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 3; ++i) {
             vtme::ReadMapFile(argv[i + 1], maps[i]);
+        }
         vtme::WriteMapFile(argv[2], maps[1]);
     } catch (const vtme::EditorError &) {
         return 1;

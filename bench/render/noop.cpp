@@ -4,7 +4,8 @@
 int main(int argc, char *argv[])
 {
     // Never true; keeps the whole program linked in, as in vtme-render.
-    if (argc > 100000)
+    if (argc > 100000) {
         return vtme::render::RunVtmeRender(argc, argv, nullptr);
+    }
     return 0;
 }

@@ -4,8 +4,9 @@
 
 int main(int argc, char *argv[])
 {
-    if (argc != 2)
+    if (argc != 2) {
         return 2;
+    }
     vtme::MapGrid map;
     try {
         vtme::ReadMapFile(argv[1], map);

@@ -10,8 +10,9 @@ void FloorReporter::ReportRuns(const std::vector<Run> &runs)
 {
     ConsoleReporter::ReportRuns(runs);
     for (const Run &run : runs) {
-        if (run.run_type != Run::RT_Iteration || run.error_occurred)
+        if (run.run_type != Run::RT_Iteration || run.error_occurred) {
             continue;
+        }
         const double ns =
             run.GetAdjustedRealTime() * (run.time_unit == benchmark::kNanosecond    ? 1.0
                                          : run.time_unit == benchmark::kMicrosecond ? 1e3
@@ -34,7 +35,7 @@ void FloorReporter::Finalize()
             mAllWithin = false;
             continue;
         }
-        table.add(rule.measured, median(m->second), rule.floor, median(f->second), rule.limit,
+        table.add(rule.measured, Median(m->second), rule.floor, Median(f->second), rule.limit,
                   "ns");
     }
     table.print();

@@ -5,10 +5,11 @@
 
 namespace vtme::bench {
 
-double median(std::vector<double> values)
+double Median(std::vector<double> values)
 {
-    if (values.empty())
+    if (values.empty()) {
         return 0;
+    }
     std::sort(values.begin(), values.end());
     const std::size_t n = values.size();
     return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
@@ -23,7 +24,7 @@ void FloorTable::add(std::string measured, double value, std::string floor, doub
 
 namespace {
 
-bool within(double value, double floorValue, const std::optional<double> &limit)
+bool Within(double value, double floorValue, const std::optional<double> &limit)
 {
     return !limit || (floorValue > 0 && value / floorValue <= *limit);
 }
@@ -39,7 +40,7 @@ void FloorTable::print() const
         if (row.limit) {
             std::printf("%-30s %12.3f  %-30s %12.3f %4s %7.2f %6.2f  %s\n", row.measured.c_str(),
                         row.value, row.floor.c_str(), row.floorValue, row.unit.c_str(), ratio,
-                        *row.limit, within(row.value, row.floorValue, row.limit) ? "ok" : "OVER");
+                        *row.limit, Within(row.value, row.floorValue, row.limit) ? "ok" : "OVER");
         } else {
             std::printf("%-30s %12.3f  %-30s %12.3f %4s %7.2f %6s  (information)\n",
                         row.measured.c_str(), row.value, row.floor.c_str(), row.floorValue,
@@ -52,7 +53,7 @@ void FloorTable::print() const
 bool FloorTable::allWithinLimits() const
 {
     return std::all_of(mRows.begin(), mRows.end(),
-                       [](const Row &row) { return within(row.value, row.floorValue, row.limit); });
+                       [](const Row &row) { return Within(row.value, row.floorValue, row.limit); });
 }
 
 } // namespace vtme::bench

@@ -7,7 +7,7 @@
 namespace vtme::bench {
 
 // The median of a set of figures (the mean of the middle two for an even count).
-double median(std::vector<double> values);
+double Median(std::vector<double> values);
 
 // The closing table of a benchmark: each figure beside its floor from the same
 // run, their ratio, and the largest ratio that counts as fast (or small)

@@ -28,18 +28,19 @@ namespace {
 
 constexpr size_t SurfacePixels = size_t(MapWidth) * MapHeight;
 
-const TileSet &tiles()
+const TileSet &Tiles()
 {
-    static const TileSet set;
-    return set;
+    static const TileSet Set;
+    return Set;
 }
 
-MapGrid busyGrid()
+MapGrid BusyGrid()
 {
     MapGrid grid;
     for (int32_t c = 0; c < MapCols; ++c) {
-        for (int32_t r = 0; r < MapRows; ++r)
+        for (int32_t r = 0; r < MapRows; ++r) {
             grid.SetCell(c, r, (c * 7 + r * 3) % TileCount);
+        }
     }
     return grid;
 }
@@ -59,9 +60,9 @@ BENCHMARK(BM_SurfaceMemcpy)->Repetitions(10)->ReportAggregatesOnly(false);
 
 void BM_RedrawWithGrid(benchmark::State &state)
 {
-    MapSurface surface(tiles());
+    MapSurface surface(Tiles());
     surface.setChangeListener([](const QRect &rect) { benchmark::DoNotOptimize(rect); });
-    const MapGrid grid = busyGrid();
+    const MapGrid grid = BusyGrid();
     const QPalette palette;
     for (auto _ : state) {
         surface.drawAllCellsWithGrid(grid, 0, palette);
@@ -76,8 +77,8 @@ BENCHMARK(BM_RedrawWithGrid)->Repetitions(10)->ReportAggregatesOnly(false);
 // seeing where the time goes.
 void BM_DrawAllCells(benchmark::State &state)
 {
-    MapSurface surface(tiles());
-    const MapGrid grid = busyGrid();
+    MapSurface surface(Tiles());
+    const MapGrid grid = BusyGrid();
     for (auto _ : state) {
         surface.drawAllCells(grid);
         benchmark::DoNotOptimize(surface.image().constBits());
@@ -88,7 +89,7 @@ BENCHMARK(BM_DrawAllCells)->Repetitions(10)->ReportAggregatesOnly(false);
 
 void BM_DrawGridLines(benchmark::State &state)
 {
-    MapSurface surface(tiles());
+    MapSurface surface(Tiles());
     const QPalette palette;
     for (auto _ : state) {
         surface.drawGridLines(0, palette);
@@ -116,8 +117,9 @@ void BM_SquareRowCopy(benchmark::State &state)
         uint32_t *dst =
             surface.data() + size_t(walk.r()) * TileSize * MapWidth + size_t(walk.c()) * TileSize;
         const uint32_t *src = tile.data();
-        for (int y = 0; y < TileSize; ++y, dst += MapWidth, src += TileSize)
+        for (int y = 0; y < TileSize; ++y, dst += MapWidth, src += TileSize) {
             std::memcpy(dst, src, TileSize * sizeof(uint32_t));
+        }
         benchmark::DoNotOptimize(surface.data());
         benchmark::ClobberMemory();
         walk.next();
@@ -127,7 +129,7 @@ BENCHMARK(BM_SquareRowCopy)->Repetitions(10)->ReportAggregatesOnly(false);
 
 void BM_DrawCell(benchmark::State &state)
 {
-    MapSurface surface(tiles());
+    MapSurface surface(Tiles());
     surface.setChangeListener([](const QRect &rect) { benchmark::DoNotOptimize(rect); });
     CellWalk walk;
     for (auto _ : state) {
@@ -151,8 +153,9 @@ int main(int argc, char **argv)
     args.insert(args.begin() + 1, interleave.data());
     int count = int(args.size());
     benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) {
         return 1;
+    }
     bench::FloorReporter reporter(
         {{"BM_RedrawWithGrid", "BM_SurfaceMemcpy", 1.3}, {"BM_DrawCell", "BM_SquareRowCopy", 3.0}});
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -8,7 +8,10 @@
 namespace vtme {
 
 // Position of cell (c, r) in the flat, column-major storage.
-constexpr int32_t CellIndex(int32_t c, int32_t r) { return c * MapRows + r; }
+constexpr int32_t CellIndex(int32_t c, int32_t r)
+{
+    return c * MapRows + r;
+}
 
 // The map: 26 x 19 cells of signed 32-bit tile indices. Any value is stored as it
 // is; only 0 to 18 have a tile image. A new grid holds 0 in every cell.

@@ -20,13 +20,13 @@ using namespace vtme::test;
 
 namespace {
 
-QAccessibleTableInterface *tableOf(const EditorWindow &w)
+QAccessibleTableInterface *TableOf(const EditorWindow &w)
 {
     QAccessibleInterface *face = QAccessible::queryAccessibleInterface(w->imgWork);
     return face != nullptr ? face->tableInterface() : nullptr;
 }
 
-QString nameAt(QAccessibleTableInterface *table, int c, int r)
+QString NameAt(QAccessibleTableInterface *table, int c, int r)
 {
     QAccessibleInterface *cell = table->cellAt(r, c);
     return cell != nullptr ? cell->text(QAccessible::Name) : QStringLiteral("<no cell>");
@@ -107,7 +107,7 @@ void TestAccessibleTable::cellsReadTheMap()
 {
     EditorWindow w;
     QVERIFY(w.ok);
-    QAccessibleTableInterface *table = tableOf(w);
+    QAccessibleTableInterface *table = TableOf(w);
     QVERIFY(table);
     const struct
     {
@@ -126,14 +126,14 @@ void TestAccessibleTable::cellsReadTheMap()
     // Straight from the map: nothing is held that a change could leave behind.
     for (const auto &one : cases) {
         w->map.SetCell(25, 18, one.value);
-        QCOMPARE(nameAt(table, 25, 18), QString(one.name));
+        QCOMPARE(NameAt(table, 25, 18), QString(one.name));
     }
     // A cell a stroke painted reads the tile's button name.
     w->tbbN9->click();
     w.paintCell(3, 1);
-    QCOMPARE(nameAt(table, 3, 1), QString("Water, grass in the top-right corner"));
+    QCOMPARE(NameAt(table, 3, 1), QString("Water, grass in the top-right corner"));
     QAccessibleInterface *button = QAccessible::queryAccessibleInterface(w->tbbN9);
-    QCOMPARE(nameAt(table, 3, 1), button->text(QAccessible::Name));
+    QCOMPARE(NameAt(table, 3, 1), button->text(QAccessible::Name));
 }
 
 void TestAccessibleTable::cellsAfterOpen_data()
@@ -152,14 +152,14 @@ void TestAccessibleTable::cellsAfterOpen()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("all.map"));
-    QVERIFY(writeFile(path, bytes));
+    QVERIFY(WriteFile(path, bytes));
     EditorWindow w;
     QVERIFY(w.ok);
     ModalDriver driver({DialogStep{path}});
     w.click(w->tbbOpen);
     QVERIFY(driver.clean());
     QCOMPARE(driver.boxTexts.size(), cellsRead < 494 ? 1 : 0);
-    QAccessibleTableInterface *table = tableOf(w);
+    QAccessibleTableInterface *table = TableOf(w);
     QVERIFY(table);
     for (int c = 0; c < 26; ++c) {
         for (int r = 0; r < 19; ++r) {
@@ -167,7 +167,7 @@ void TestAccessibleTable::cellsAfterOpen()
             const QString expected = k >= cellsRead ? QString("Grass")
                                      : k < 19       ? w->tileButtons()[k]->accessibleName()
                                                     : QString("No tile (value %1)").arg(k);
-            QCOMPARE(nameAt(table, c, r), expected);
+            QCOMPARE(NameAt(table, c, r), expected);
         }
     }
 }

@@ -10,12 +10,12 @@
 
 namespace {
 
-QString repeated(const QString &text, int times)
+QString Repeated(const QString &text, int times)
 {
     return text.repeated(times);
 }
 
-std::string bytes(const QByteArray &array)
+std::string Bytes(const QByteArray &array)
 {
     return std::string(array.constData(), static_cast<std::size_t>(array.size()));
 }
@@ -57,37 +57,37 @@ void TestErrorBox::text_data()
         << QByteArray("'\xFF' x\xE9") << QString("'\uFFFD' x\uFFFD.");
 
     // 1,000 characters after the period are shown whole; one more is shortened.
-    QTest::newRow("1000 with period") << QByteArray(999, 'a') << repeated("a", 999) + ".";
+    QTest::newRow("1000 with period") << QByteArray(999, 'a') << Repeated("a", 999) + ".";
     QTest::newRow("1001 with period")
-        << QByteArray(1000, 'a') << repeated("a", 900) + ellipsis + repeated("a", 49) + ".";
+        << QByteArray(1000, 'a') << Repeated("a", 900) + ellipsis + Repeated("a", 49) + ".";
     QTest::newRow("1001 without period")
-        << QByteArray(1000, 'a') + "." << repeated("a", 900) + ellipsis + repeated("a", 49) + ".";
+        << QByteArray(1000, 'a') + "." << Repeated("a", 900) + ellipsis + Repeated("a", 49) + ".";
     QTest::newRow("head and tail kept")
         << QByteArray("<") + QByteArray(1500, 'm') + ">"
-        << "<" + repeated("m", 899) + ellipsis + repeated("m", 48) + ">.";
+        << "<" + Repeated("m", 899) + ellipsis + Repeated("m", 48) + ">.";
     // Characters, not bytes, count.
     QTest::newRow("999 two-byte chars")
-        << QByteArray("\xC3\xA9").repeated(999) << repeated(e, 999) + ".";
+        << QByteArray("\xC3\xA9").repeated(999) << Repeated(e, 999) + ".";
     QTest::newRow("1000 two-byte chars") << QByteArray("\xC3\xA9").repeated(1000)
-                                         << repeated(e, 900) + ellipsis + repeated(e, 49) + ".";
+                                         << Repeated(e, 900) + ellipsis + Repeated(e, 49) + ".";
     // A character outside the BMP counts once and is never cut in half, on
     // both sides of the length where only the ends are decoded.
     QTest::newRow("1000 four-byte chars")
         << QByteArray("\xF0\x9F\x98\x80").repeated(1000)
-        << repeated(smiley, 900) + ellipsis + repeated(smiley, 49) + ".";
+        << Repeated(smiley, 900) + ellipsis + Repeated(smiley, 49) + ".";
     QTest::newRow("1001 four-byte chars")
         << QByteArray("\xF0\x9F\x98\x80").repeated(1001)
-        << repeated(smiley, 900) + ellipsis + repeated(smiley, 49) + ".";
+        << Repeated(smiley, 900) + ellipsis + Repeated(smiley, 49) + ".";
     QTest::newRow("long with invalid bytes")
         << QByteArray("\xFF").repeated(5000) + "end"
-        << repeated("\uFFFD", 900) + ellipsis + repeated("\uFFFD", 46) + "end.";
+        << Repeated("\uFFFD", 900) + ellipsis + Repeated("\uFFFD", 46) + "end.";
 }
 
 void TestErrorBox::text()
 {
     QFETCH(QByteArray, message);
     QFETCH(QString, expected);
-    QCOMPARE(vtme::ErrorBoxText(bytes(message)), expected);
+    QCOMPARE(vtme::ErrorBoxText(Bytes(message)), expected);
 }
 
 void TestErrorBox::hugeMessage()

@@ -32,13 +32,14 @@ struct Shown
     QStringList lines;       // the text as laid out, line by line
 };
 
-Shown show(const std::string &message)
+Shown Show(const std::string &message)
 {
     Shown seen;
     QTimer::singleShot(0, [&seen] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (box == nullptr)
+        if (box == nullptr) {
             return;
+        }
         QApplication::processEvents(); // pending layout requests
         auto *view = box->findChild<QTextEdit *>();
         seen.found = view != nullptr && view->isVisible();
@@ -68,11 +69,12 @@ Shown show(const std::string &message)
     return seen;
 }
 
-std::string words(int count)
+std::string Words(int count)
 {
     std::string text;
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
         text += (i % 3 == 0 ? "value " : (i % 3 == 1 ? "is " : "invalid "));
+    }
     return text + "end";
 }
 
@@ -108,7 +110,7 @@ void TestErrorBoxLayout::wholeMessageVisible()
     QFETCH(bool, mustScroll);
     const std::string bytes(message.constData(), static_cast<size_t>(message.size()));
     const QString expected = vtme::ErrorBoxText(bytes);
-    const Shown seen = show(bytes);
+    const Shown seen = Show(bytes);
     QVERIFY(seen.found);
     QCOMPARE(seen.boxText, expected); // the message itself is unchanged
     QCOMPARE(seen.viewText, expected);
@@ -124,12 +126,13 @@ void TestErrorBoxLayout::wholeMessageVisible()
     QVERIFY2(seen.widestLine <= seen.viewportWidth,
              qPrintable(QStringLiteral("%1 > %2").arg(seen.widestLine).arg(seen.viewportWidth)));
     // ... and every line is on view, or the view scrolls to it.
-    if (mustScroll)
+    if (mustScroll) {
         QVERIFY(seen.scrollable);
-    else
+    } else {
         QVERIFY2(seen.documentHeight <= seen.viewportHeight,
                  qPrintable(
                      QStringLiteral("%1 > %2").arg(seen.documentHeight).arg(seen.viewportHeight)));
+    }
     QCOMPARE(seen.lines.join(QString()).remove(QChar(0x2028)),
              QString(expected).remove(QLatin1Char('\n')));
 }
@@ -137,12 +140,13 @@ void TestErrorBoxLayout::wholeMessageVisible()
 // Lines of ordinary words break at their blanks, never inside a word.
 void TestErrorBoxLayout::blanksBreakLines()
 {
-    const std::string message = words(120);
-    const Shown seen = show(message);
+    const std::string message = Words(120);
+    const Shown seen = Show(message);
     QVERIFY(seen.found);
     QVERIFY2(seen.lines.size() > 1, "a long message of words should wrap");
-    for (int i = 0; i + 1 < seen.lines.size(); ++i)
+    for (int i = 0; i + 1 < seen.lines.size(); ++i) {
         QVERIFY2(seen.lines[i].endsWith(QLatin1Char(' ')), qPrintable(seen.lines[i]));
+    }
 }
 
 QTEST_MAIN(TestErrorBoxLayout)

@@ -41,22 +41,22 @@ private slots:
     void accessibleMapAndPanels();
 
 private:
-    std::optional<vtme::test::EditorWindow> editor;
-    TfrmMain *w = nullptr;
+    std::optional<vtme::test::EditorWindow> mEditor;
+    TfrmMain *mW = nullptr;
 };
 
 void TestLook::initTestCase()
 {
-    editor.emplace(vtme::test::DefaultIni);
-    QVERIFY(editor->ok);
-    w = editor->get();
+    mEditor.emplace(vtme::test::DefaultIni);
+    QVERIFY(mEditor->ok);
+    mW = mEditor->get();
 }
 
 void TestLook::cleanupTestCase()
 {
-    w = nullptr;
-    editor.reset();
-    vtme::test::removeIni();
+    mW = nullptr;
+    mEditor.reset();
+    vtme::test::RemoveIni();
 }
 
 void TestLook::statusPanelBevels_data()
@@ -71,7 +71,7 @@ void TestLook::statusPanelBevels_data()
 void TestLook::statusPanelBevels()
 {
     QFETCH(int, panel);
-    QLabel *label = panel == 0 ? w->stbMainPanel0 : w->stbMainPanel1;
+    QLabel *label = panel == 0 ? mW->stbMainPanel0 : mW->stbMainPanel1;
     const QImage shown = label->grab().toImage();
     const QRgb dark = label->palette().color(QPalette::Dark).rgb();
     const QRgb light = label->palette().color(QPalette::Light).rgb();
@@ -90,7 +90,7 @@ void TestLook::statusPanelBevels()
 // style draws for that text: the bevel, then the text in the contents.
 void TestLook::statusTextAsTheStyleDrawsIt()
 {
-    QLabel *const panel = w->stbMainPanel1;
+    QLabel *const panel = mW->stbMainPanel1;
     panel->setText(QString());
     const QImage bevel = panel->grab().toImage();
     const auto styleDrawn = [&](const QString &text) {
@@ -132,7 +132,7 @@ void TestLook::tileBarLine_data()
 void TestLook::tileBarLine()
 {
     QFETCH(QString, bar);
-    auto *band = w->findChild<QToolBar *>(bar);
+    auto *band = mW->findChild<QToolBar *>(bar);
     QVERIFY(band);
     QCOMPARE(band->width(), 792);
     const QImage shown = band->grab().toImage();
@@ -158,7 +158,7 @@ void TestLook::noHoverAfterModal_data()
 // The pointer as the desktop has it (the offscreen cursor does not follow
 // QTest's moves by itself): Qt asks it where the pointer is when a modal
 // window closes.
-static void pointTo(QWidget *window, QPoint pos)
+static void PointTo(QWidget *window, QPoint pos)
 {
     QCursor::setPos(window->mapToGlobal(pos));
     QTest::mouseMove(window, pos);
@@ -167,23 +167,23 @@ static void pointTo(QWidget *window, QPoint pos)
 void TestLook::noHoverAfterModal()
 {
     QFETCH(QString, button);
-    auto *target = w->findChild<QToolButton *>(button);
+    auto *target = mW->findChild<QToolButton *>(button);
     QVERIFY(target);
-    const QPoint away = w->scbMain->mapTo(w, w->scbMain->rect().center());
-    pointTo(w, away);
+    const QPoint away = mW->scbMain->mapTo(mW, mW->scbMain->rect().center());
+    PointTo(mW, away);
     const QImage before = target->grab().toImage();
 
     vtme::test::ErrorBoxCatcher catcher;
     catcher.onBox = [&](QMessageBox *box) {
-        const QPoint over = target->mapTo(w, target->rect().center());
-        pointTo(w, over);
-        QTest::mouseClick(w, Qt::LeftButton, {}, over);
+        const QPoint over = target->mapTo(mW, target->rect().center());
+        PointTo(mW, over);
+        QTest::mouseClick(mW, Qt::LeftButton, {}, over);
         QTest::keyClick(box, Qt::Key_Return);
     };
-    w->showError("Stop");
+    mW->showError("Stop");
     QCOMPARE(catcher.texts, QStringList{"Stop."});
     QVERIFY(QApplication::activeModalWidget() == nullptr);
-    pointTo(w, away + QPoint(5, 5));
+    PointTo(mW, away + QPoint(5, 5));
     QApplication::processEvents();
     QVERIFY(!target->underMouse());
     QCOMPARE(target->grab().toImage(), before);
@@ -210,7 +210,7 @@ void TestLook::accessibleButtons()
                                  "Water, tongue of ground, right half",
                                  "Water, mound of ground, left half",
                                  "Water, mound of ground, right half"};
-    const auto buttons = w->tileButtons();
+    const auto buttons = mW->tileButtons();
     for (int i = 0; i < 19; ++i) {
         QAccessibleInterface *face = QAccessible::queryAccessibleInterface(buttons[i]);
         QVERIFY(face);
@@ -219,7 +219,7 @@ void TestLook::accessibleButtons()
     }
     // The command buttons and the site button say their hint.
     for (QToolButton *button :
-         {w->tbbNew, w->tbbOpen, w->tbbSave, w->tbbRefresh, w->tbbGrid, w->tbbWexal}) {
+         {mW->tbbNew, mW->tbbOpen, mW->tbbSave, mW->tbbRefresh, mW->tbbGrid, mW->tbbWexal}) {
         QAccessibleInterface *face = QAccessible::queryAccessibleInterface(button);
         QVERIFY(face);
         QVERIFY(!button->toolTip().isEmpty());
@@ -229,20 +229,20 @@ void TestLook::accessibleButtons()
 
 void TestLook::accessibleMapAndPanels()
 {
-    QAccessibleInterface *map = QAccessible::queryAccessibleInterface(w->imgWork);
+    QAccessibleInterface *map = QAccessible::queryAccessibleInterface(mW->imgWork);
     QVERIFY(map);
     QCOMPARE(map->text(QAccessible::Name), QString("Map"));
     QVERIFY(map->text(QAccessible::Description).contains("26 columns by 19 rows"));
     // The panels say what they show, also after it changes.
-    QAccessibleInterface *credit = QAccessible::queryAccessibleInterface(w->stbMainPanel0);
-    QAccessibleInterface *status = QAccessible::queryAccessibleInterface(w->stbMainPanel1);
+    QAccessibleInterface *credit = QAccessible::queryAccessibleInterface(mW->stbMainPanel0);
+    QAccessibleInterface *status = QAccessible::queryAccessibleInterface(mW->stbMainPanel1);
     QVERIFY(credit && status);
-    QCOMPARE(credit->text(QAccessible::Name), w->stbMainPanel0->text());
-    QCOMPARE(status->text(QAccessible::Name), w->stbMainPanel1->text());
-    const QPoint cell = w->imgWork->mapTo(w, QPoint(40, 70));
-    QTest::mouseMove(w, cell);
+    QCOMPARE(credit->text(QAccessible::Name), mW->stbMainPanel0->text());
+    QCOMPARE(status->text(QAccessible::Name), mW->stbMainPanel1->text());
+    const QPoint cell = mW->imgWork->mapTo(mW, QPoint(40, 70));
+    QTest::mouseMove(mW, cell);
     // The move reaches the surface once the platform's event is delivered.
-    QVERIFY(vtme::test::waitUntil([&] { return w->stbMainPanel1->text() == " x, y = 1,2"; }));
+    QVERIFY(vtme::test::WaitUntil([&] { return mW->stbMainPanel1->text() == " x, y = 1,2"; }));
     QCOMPARE(status->text(QAccessible::Name), QString(" x, y = 1,2"));
 }
 

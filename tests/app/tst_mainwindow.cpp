@@ -26,7 +26,7 @@ using vtme::TfrmMain;
 
 namespace {
 
-bool isFilledWith(const QImage &image, const QColor &color)
+bool IsFilledWith(const QImage &image, const QColor &color)
 {
     const QImage shown = image.convertToFormat(QImage::Format_RGB32);
     for (int y = 0; y < shown.height(); ++y) {
@@ -73,56 +73,56 @@ private slots:
     void closesWithoutQuestion();
 
 private:
-    std::optional<vtme::test::EditorWindow> editor;
-    TfrmMain *w = nullptr;
+    std::optional<vtme::test::EditorWindow> mEditor;
+    TfrmMain *mW = nullptr;
 };
 
 void TestMainWindow::initTestCase()
 {
-    QVERIFY(vtme::test::writeIni(vtme::test::DefaultIni));
+    QVERIFY(vtme::test::WriteIni(vtme::test::DefaultIni));
 }
 
 void TestMainWindow::init()
 {
     vtme::test::ErrorBoxCatcher catcher;
-    editor.emplace(vtme::test::AsTheyStand);
+    mEditor.emplace(vtme::test::AsTheyStand);
     QVERIFY2(catcher.texts.isEmpty(), qPrintable(catcher.texts.join('|')));
-    QVERIFY(editor->ok);
-    w = editor->get();
+    QVERIFY(mEditor->ok);
+    mW = mEditor->get();
 }
 
 void TestMainWindow::cleanup()
 {
-    w = nullptr;
-    editor.reset();
+    mW = nullptr;
+    mEditor.reset();
 }
 
 void TestMainWindow::window()
 {
-    QCOMPARE(w->objectName(), QString("frmMain"));
-    QCOMPARE(w->windowTitle(), QString("Vantrel Map Editor"));
-    QCOMPARE(w->size(), QSize(792, 566)); // the client area
-    const QRect desktop = w->screen()->availableGeometry();
-    const QRect outer = w->frameGeometry();
+    QCOMPARE(mW->objectName(), QString("frmMain"));
+    QCOMPARE(mW->windowTitle(), QString("Vantrel Map Editor"));
+    QCOMPARE(mW->size(), QSize(792, 566)); // the client area
+    const QRect desktop = mW->screen()->availableGeometry();
+    const QRect outer = mW->frameGeometry();
     QCOMPARE(outer.x(), desktop.x() + std::max(0, (desktop.width() - outer.width()) / 2));
     QCOMPARE(outer.y(), desktop.y() + std::max(0, (desktop.height() - outer.height()) / 2));
-    QCOMPARE(w->windowState(), Qt::WindowNoState);
+    QCOMPARE(mW->windowState(), Qt::WindowNoState);
     // The designed font where the desktop has it, else its own sans-serif.
     const QString designed = QStringLiteral("MS Sans Serif");
-    QCOMPARE(w->font().family(),
+    QCOMPARE(mW->font().family(),
              QFontDatabase::hasFamily(designed)
                  ? designed
                  : QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
-    QCOMPARE(w->stbMainPanel0->font().family(), w->font().family()); // children follow
-    QCOMPARE(w->font().pixelSize(), 11);
-    QCOMPARE(w->font().weight(), QFont::Normal);
-    QVERIFY(!w->font().italic());
-    QCOMPARE(w->backgroundRole(), QPalette::Button);
-    QVERIFY(w->autoFillBackground());
-    const QList<QSize> iconSizes = w->windowIcon().availableSizes();
+    QCOMPARE(mW->stbMainPanel0->font().family(), mW->font().family()); // children follow
+    QCOMPARE(mW->font().pixelSize(), 11);
+    QCOMPARE(mW->font().weight(), QFont::Normal);
+    QVERIFY(!mW->font().italic());
+    QCOMPARE(mW->backgroundRole(), QPalette::Button);
+    QVERIFY(mW->autoFillBackground());
+    const QList<QSize> iconSizes = mW->windowIcon().availableSizes();
     QVERIFY(iconSizes.contains(QSize(32, 32)));
     QVERIFY(iconSizes.contains(QSize(48, 48)));
-    QVERIFY(w->menuWidget() == nullptr); // no menu
+    QVERIFY(mW->menuWidget() == nullptr); // no menu
 }
 
 void TestMainWindow::controlNames_data()
@@ -154,20 +154,20 @@ void TestMainWindow::controlNames()
 {
     QFETCH(QString, name);
     QFETCH(QString, className);
-    QObject *found = w->findChild<QObject *>(name);
+    QObject *found = mW->findChild<QObject *>(name);
     QVERIFY2(found, qPrintable(name));
     QVERIFY(found->inherits(qPrintable(className)));
 
     // The public member of that name is that very object.
     const QHash<QString, QObject *> members = {
-        {"tbrIO", w->tbrIO},         {"tbrSite", w->tbrSite},       {"tbrTiles1", w->tbrTiles1},
-        {"tbrTiles2", w->tbrTiles2}, {"tbbNew", w->tbbNew},         {"tbbOpen", w->tbbOpen},
-        {"tbbSave", w->tbbSave},     {"tbbRefresh", w->tbbRefresh}, {"tbbGrid", w->tbbGrid},
-        {"tbbWexal", w->tbbWexal},   {"scbMain", w->scbMain},       {"imgWork", w->imgWork},
-        {"Label1", w->Label1},       {"stbMain", w->stbMain}};
-    static const QRegularExpression tileButton("^tbbN(\\d+)$");
-    if (const QRegularExpressionMatch match = tileButton.match(name); match.hasMatch()) {
-        QCOMPARE(w->tileButtons().at(match.captured(1).toInt() - 1), found);
+        {"tbrIO", mW->tbrIO},         {"tbrSite", mW->tbrSite},       {"tbrTiles1", mW->tbrTiles1},
+        {"tbrTiles2", mW->tbrTiles2}, {"tbbNew", mW->tbbNew},         {"tbbOpen", mW->tbbOpen},
+        {"tbbSave", mW->tbbSave},     {"tbbRefresh", mW->tbbRefresh}, {"tbbGrid", mW->tbbGrid},
+        {"tbbWexal", mW->tbbWexal},   {"scbMain", mW->scbMain},       {"imgWork", mW->imgWork},
+        {"Label1", mW->Label1},       {"stbMain", mW->stbMain}};
+    static const QRegularExpression TileButton("^tbbN(\\d+)$");
+    if (const QRegularExpressionMatch match = TileButton.match(name); match.hasMatch()) {
+        QCOMPARE(mW->tileButtons().at(match.captured(1).toInt() - 1), found);
     } else {
         QCOMPARE(members.value(name), found);
     }
@@ -221,7 +221,7 @@ void TestMainWindow::buttons()
     QFETCH(QString, hint);
     QFETCH(bool, checkable);
 
-    auto *button = w->findChild<QToolButton *>(name);
+    auto *button = mW->findChild<QToolButton *>(name);
     QVERIFY(button);
     QCOMPARE(button->parentWidget()->objectName(), bar);
     QCOMPARE(button->size(), size);
@@ -238,26 +238,26 @@ void TestMainWindow::buttons()
 
 void TestMainWindow::separators()
 {
-    for (QAction *separator : {w->ToolButton1, w->ToolButton3}) {
+    for (QAction *separator : {mW->ToolButton1, mW->ToolButton3}) {
         QVERIFY(separator->isSeparator());
-        QWidget *shown = w->tbrIO->widgetForAction(separator);
+        QWidget *shown = mW->tbrIO->widgetForAction(separator);
         QVERIFY(shown);
         QCOMPARE(shown->width(), 8);
     }
-    QCOMPARE(w->ToolButton1->objectName(), QString("ToolButton1"));
-    QCOMPARE(w->ToolButton3->objectName(), QString("ToolButton3"));
-    QCOMPARE(w->tbrIO->widgetForAction(w->ToolButton1)->x(), 9 + 114);
-    QCOMPARE(w->tbrIO->widgetForAction(w->ToolButton3)->x(), 9 + 160);
+    QCOMPARE(mW->ToolButton1->objectName(), QString("ToolButton1"));
+    QCOMPARE(mW->ToolButton3->objectName(), QString("ToolButton3"));
+    QCOMPARE(mW->tbrIO->widgetForAction(mW->ToolButton1)->x(), 9 + 114);
+    QCOMPARE(mW->tbrIO->widgetForAction(mW->ToolButton3)->x(), 9 + 160);
 }
 
 void TestMainWindow::downAtCreation()
 {
-    QVERIFY(w->tbbGrid->isChecked());
-    const auto tiles = w->tileButtons();
+    QVERIFY(mW->tbbGrid->isChecked());
+    const auto tiles = mW->tileButtons();
     for (int i = 0; i < 19; ++i) {
         QCOMPARE(tiles[i]->isChecked(), i == 0);
     }
-    for (QToolButton *push : {w->tbbNew, w->tbbOpen, w->tbbSave, w->tbbRefresh, w->tbbWexal}) {
+    for (QToolButton *push : {mW->tbbNew, mW->tbbOpen, mW->tbbSave, mW->tbbRefresh, mW->tbbWexal}) {
         QVERIFY(!push->isChecked() && !push->isDown());
     }
 }
@@ -267,29 +267,29 @@ void TestMainWindow::dialogsAtFirstUse()
     // A file dialog costs as much as the rest of the start-up: none is made
     // until a command needs it, not even once the window has painted and the
     // event loop has run dry.
-    QVERIFY(vtme::test::waitForPaint(w->imgWork));
+    QVERIFY(vtme::test::WaitForPaint(mW->imgWork));
     int looks = 0; // the first look is before the loop runs, the second once it has run dry
-    QVERIFY(vtme::test::waitUntil([&] { return ++looks > 1; }));
-    QVERIFY(w->findChild<QFileDialog *>() == nullptr);
-    QVERIFY(w->cdlOpen == nullptr && w->cdlSave == nullptr);
+    QVERIFY(vtme::test::WaitUntil([&] { return ++looks > 1; }));
+    QVERIFY(mW->findChild<QFileDialog *>() == nullptr);
+    QVERIFY(mW->cdlOpen == nullptr && mW->cdlSave == nullptr);
 
     vtme::test::ModalDriver driver({vtme::test::DialogStep{{}, -1, false},
                                     vtme::test::DialogStep{{}, -1, false},
                                     vtme::test::DialogStep{{}, -1, false}});
-    QTest::mouseClick(w->tbbSave, Qt::LeftButton);
-    QVERIFY(w->cdlSave != nullptr);
-    QVERIFY(w->cdlOpen == nullptr); // each dialog at its own first use
-    QCOMPARE(w->findChild<QFileDialog *>("cdlSave"), w->cdlSave);
-    QCOMPARE(w->cdlSave->parentWidget(), w);
-    QFileDialog *const save = w->cdlSave;
-    QTest::mouseClick(w->tbbOpen, Qt::LeftButton);
-    QVERIFY(w->cdlOpen != nullptr);
-    QCOMPARE(w->findChild<QFileDialog *>("cdlOpen"), w->cdlOpen);
-    QCOMPARE(w->cdlOpen->parentWidget(), w);
+    QTest::mouseClick(mW->tbbSave, Qt::LeftButton);
+    QVERIFY(mW->cdlSave != nullptr);
+    QVERIFY(mW->cdlOpen == nullptr); // each dialog at its own first use
+    QCOMPARE(mW->findChild<QFileDialog *>("cdlSave"), mW->cdlSave);
+    QCOMPARE(mW->cdlSave->parentWidget(), mW);
+    QFileDialog *const save = mW->cdlSave;
+    QTest::mouseClick(mW->tbbOpen, Qt::LeftButton);
+    QVERIFY(mW->cdlOpen != nullptr);
+    QCOMPARE(mW->findChild<QFileDialog *>("cdlOpen"), mW->cdlOpen);
+    QCOMPARE(mW->cdlOpen->parentWidget(), mW);
     // Made once: a later use keeps the same dialog.
-    QTest::mouseClick(w->tbbSave, Qt::LeftButton);
-    QCOMPARE(w->cdlSave, save);
-    QCOMPARE(w->findChildren<QFileDialog *>().size(), 2);
+    QTest::mouseClick(mW->tbbSave, Qt::LeftButton);
+    QCOMPARE(mW->cdlSave, save);
+    QCOMPARE(mW->findChildren<QFileDialog *>().size(), 2);
     QCOMPARE(driver.visits.size(), 3);
     QCOMPARE(driver.visits[0].dialog, QString("cdlSave"));
     QCOMPARE(driver.visits[1].dialog, QString("cdlOpen"));
@@ -325,32 +325,32 @@ void TestMainWindow::dialogsAtFirstUseBeforeAnyPaint()
 
 void TestMainWindow::coolBar()
 {
-    for (QToolBar *band : w->cbrMainBands()) {
-        QCOMPARE(w->toolBarArea(band), Qt::TopToolBarArea);
+    for (QToolBar *band : mW->cbrMainBands()) {
+        QCOMPARE(mW->toolBarArea(band), Qt::TopToolBarArea);
         QVERIFY(band->isVisible());
     }
-    const QRect io = w->tbrIO->geometry();
-    const QRect site = w->tbrSite->geometry();
-    const QRect tiles1 = w->tbrTiles1->geometry();
-    const QRect tiles2 = w->tbrTiles2->geometry();
+    const QRect io = mW->tbrIO->geometry();
+    const QRect site = mW->tbrSite->geometry();
+    const QRect tiles1 = mW->tbrTiles1->geometry();
+    const QRect tiles2 = mW->tbrTiles2->geometry();
     // Row 1: tbrIO as designed, the site band after it to the right end.
     QCOMPARE(io.topLeft(), QPoint(0, 0));
     QCOMPARE(io.width(), 679);
     QCOMPARE(site.y(), 0);
     QCOMPARE(site.x(), 679);
-    QCOMPARE(site.right(), w->width() - 1);
+    QCOMPARE(site.right(), mW->width() - 1);
     QCOMPARE(site.height(), 37);
     // Rows 2 and 3, full width, each 40 high: the cool bar is 117 high.
     QCOMPARE(tiles1.topLeft(), QPoint(0, 37));
     QCOMPARE(tiles2.topLeft(), QPoint(0, 77));
     QCOMPARE(tiles1.size(), QSize(792, 40));
     QCOMPARE(tiles2.size(), QSize(792, 40));
-    QCOMPARE(w->scbMain->geometry(), QRect(0, 117, 792, 430));
+    QCOMPARE(mW->scbMain->geometry(), QRect(0, 117, 792, 430));
 }
 
 void TestMainWindow::bandsStayInTopArea()
 {
-    for (QToolBar *band : w->cbrMainBands()) {
+    for (QToolBar *band : mW->cbrMainBands()) {
         QVERIFY(band->isMovable());
         QVERIFY(!band->isFloatable());
         QCOMPARE(band->allowedAreas(), Qt::TopToolBarArea);
@@ -361,31 +361,31 @@ void TestMainWindow::bandsStayInTopArea()
 void TestMainWindow::noToolBarMenu()
 {
     // Qt's tool bar menu would let the user hide and re-show bands.
-    QMainWindow *base = w;
+    QMainWindow *base = mW;
     QVERIFY(base->createPopupMenu() == nullptr);
     const QPoint at(3, 10);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, w->tbrIO->mapToGlobal(at));
-    QApplication::sendEvent(w->tbrIO, &event);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, mW->tbrIO->mapToGlobal(at));
+    QApplication::sendEvent(mW->tbrIO, &event);
     QVERIFY(QApplication::activePopupWidget() == nullptr);
 }
 
 void TestMainWindow::scrollBox()
 {
-    QScrollArea *box = w->scbMain;
+    QScrollArea *box = mW->scbMain;
     QCOMPARE(box->frameShadow(), QFrame::Sunken);
     QVERIFY(box->frameShape() != QFrame::NoFrame);
     QVERIFY(!box->widgetResizable());
     QWidget *content = box->widget();
     QCOMPARE(content->size(), QSize(849, 625));
     // The 8-pixel margin around the image shows the button face.
-    QVERIFY(isFilledWith(content->grab(QRect(0, 0, 8, 8)).toImage(),
-                         w->palette().color(QPalette::Button)));
-    QCOMPARE(w->imgWork->parentWidget(), content);
-    QCOMPARE(w->imgWork->geometry(), QRect(8, 8, 832, 608));
-    QCOMPARE(w->Label1->parentWidget(), content);
-    QCOMPARE(w->Label1->geometry(), QRect(841, 617, 8, 8));
-    QVERIFY(w->Label1->text().isEmpty());
-    QCOMPARE(w->imgWork->cursor().shape(), Qt::PointingHandCursor);
+    QVERIFY(IsFilledWith(content->grab(QRect(0, 0, 8, 8)).toImage(),
+                         mW->palette().color(QPalette::Button)));
+    QCOMPARE(mW->imgWork->parentWidget(), content);
+    QCOMPARE(mW->imgWork->geometry(), QRect(8, 8, 832, 608));
+    QCOMPARE(mW->Label1->parentWidget(), content);
+    QCOMPARE(mW->Label1->geometry(), QRect(841, 617, 8, 8));
+    QVERIFY(mW->Label1->text().isEmpty());
+    QCOMPARE(mW->imgWork->cursor().shape(), Qt::PointingHandCursor);
 
     // At the first size the box is smaller than its content.
     QScrollBar *h = box->horizontalScrollBar();
@@ -394,43 +394,43 @@ void TestMainWindow::scrollBox()
     QVERIFY(v->isVisible());
     // Scrolled to the start, 8 pixels precede the image; to the end, 9 follow.
     QWidget *viewport = box->viewport();
-    QCOMPARE(w->imgWork->mapTo(viewport, QPoint(0, 0)), QPoint(8, 8));
+    QCOMPARE(mW->imgWork->mapTo(viewport, QPoint(0, 0)), QPoint(8, 8));
     h->setValue(h->maximum());
     v->setValue(v->maximum());
-    const QPoint end = w->imgWork->mapTo(viewport, QPoint(832, 608));
+    const QPoint end = mW->imgWork->mapTo(viewport, QPoint(832, 608));
     QCOMPARE(QPoint(viewport->width() - end.x(), viewport->height() - end.y()), QPoint(9, 9));
     // One arrow step moves the content 8 pixels, on either bar.
     h->triggerAction(QAbstractSlider::SliderSingleStepSub);
     v->triggerAction(QAbstractSlider::SliderSingleStepSub);
-    QCOMPARE(w->imgWork->mapTo(viewport, QPoint(832, 608)), end + QPoint(8, 8));
+    QCOMPARE(mW->imgWork->mapTo(viewport, QPoint(832, 608)), end + QPoint(8, 8));
     // Dragging a bar's slider moves the content before the slider is let go.
     for (QScrollBar *bar : {h, v}) {
-        const QPoint before = w->imgWork->mapTo(viewport, QPoint(0, 0));
+        const QPoint before = mW->imgWork->mapTo(viewport, QPoint(0, 0));
         bar->setSliderDown(true);
         bar->setSliderPosition(bar->minimum());
-        const QPoint during = w->imgWork->mapTo(viewport, QPoint(0, 0));
+        const QPoint during = mW->imgWork->mapTo(viewport, QPoint(0, 0));
         bar->setSliderDown(false);
         QVERIFY(during != before);
     }
-    QCOMPARE(w->imgWork->mapTo(viewport, QPoint(0, 0)), QPoint(8, 8));
+    QCOMPARE(mW->imgWork->mapTo(viewport, QPoint(0, 0)), QPoint(8, 8));
 }
 
 void TestMainWindow::scrollBoxLargerThanContent()
 {
     // As when maximized on a large screen: no bars, the image stays at 8,8.
-    w->resize(1400, 1000);
-    vtme::test::waitUntil([&] {
-        return w->scbMain->width() == 1400 && !w->scbMain->horizontalScrollBar()->isVisible() &&
-               !w->scbMain->verticalScrollBar()->isVisible();
+    mW->resize(1400, 1000);
+    vtme::test::WaitUntil([&] {
+        return mW->scbMain->width() == 1400 && !mW->scbMain->horizontalScrollBar()->isVisible() &&
+               !mW->scbMain->verticalScrollBar()->isVisible();
     });
-    QCOMPARE(w->scbMain->width(), 1400);
-    QVERIFY(!w->scbMain->horizontalScrollBar()->isVisible());
-    QVERIFY(!w->scbMain->verticalScrollBar()->isVisible());
-    QCOMPARE(w->imgWork->mapTo(w->scbMain->viewport(), QPoint(0, 0)), QPoint(8, 8));
+    QCOMPARE(mW->scbMain->width(), 1400);
+    QVERIFY(!mW->scbMain->horizontalScrollBar()->isVisible());
+    QVERIFY(!mW->scbMain->verticalScrollBar()->isVisible());
+    QCOMPARE(mW->imgWork->mapTo(mW->scbMain->viewport(), QPoint(0, 0)), QPoint(8, 8));
     // Beyond the content the viewport shows the button face.
-    QWidget *viewport = w->scbMain->viewport();
-    QVERIFY(isFilledWith(viewport->grab(QRect(viewport->width() - 20, 0, 20, 20)).toImage(),
-                         w->palette().color(QPalette::Button)));
+    QWidget *viewport = mW->scbMain->viewport();
+    QVERIFY(IsFilledWith(viewport->grab(QRect(viewport->width() - 20, 0, 20, 20)).toImage(),
+                         mW->palette().color(QPalette::Button)));
 }
 
 void TestMainWindow::statusBar_data()
@@ -444,34 +444,36 @@ void TestMainWindow::statusBar_data()
 void TestMainWindow::statusBar()
 {
     QFETCH(int, width);
-    w->resize(width, 566);
-    vtme::test::waitUntil([&] { return w->stbMain->width() == width; });
-    QCOMPARE(w->stbMain->width(), width);
-    QCOMPARE(w->stbMain->height(), 19);
-    QCOMPARE(w->stbMain->geometry().bottom(), w->height() - 1);
-    const QRect panel0(w->stbMainPanel0->mapTo(w->stbMain, QPoint(0, 0)), w->stbMainPanel0->size());
-    const QRect panel1(w->stbMainPanel1->mapTo(w->stbMain, QPoint(0, 0)), w->stbMainPanel1->size());
+    mW->resize(width, 566);
+    vtme::test::WaitUntil([&] { return mW->stbMain->width() == width; });
+    QCOMPARE(mW->stbMain->width(), width);
+    QCOMPARE(mW->stbMain->height(), 19);
+    QCOMPARE(mW->stbMain->geometry().bottom(), mW->height() - 1);
+    const QRect panel0(mW->stbMainPanel0->mapTo(mW->stbMain, QPoint(0, 0)),
+                       mW->stbMainPanel0->size());
+    const QRect panel1(mW->stbMainPanel1->mapTo(mW->stbMain, QPoint(0, 0)),
+                       mW->stbMainPanel1->size());
     QCOMPARE(panel0, QRect(0, 2, 500, 17));
     QCOMPARE(panel1, QRect(500, 2, width - 500, 17)); // to the right end
     // The size grip sits over panel 1's right end and takes the pointer there.
-    auto *grip = w->stbMain->findChild<QSizeGrip *>();
+    auto *grip = mW->stbMain->findChild<QSizeGrip *>();
     QVERIFY(grip && grip->isVisible());
     QCOMPARE(grip->geometry().right(), width - 1);
-    QCOMPARE(w->stbMain->childAt(grip->geometry().center()), grip);
-    QCOMPARE(w->stbMainPanel0->frameStyle(), QFrame::Panel | QFrame::Sunken);
-    QCOMPARE(w->stbMainPanel1->frameStyle(), QFrame::Panel | QFrame::Sunken);
-    QCOMPARE(w->stbMainPanel0->text(), QString("Vantrel Map Editor by Wexal - " VTME_SITE_NAME));
-    QCOMPARE(w->stbMainPanel1->text(), QString("0;0"));
+    QCOMPARE(mW->stbMain->childAt(grip->geometry().center()), grip);
+    QCOMPARE(mW->stbMainPanel0->frameStyle(), QFrame::Panel | QFrame::Sunken);
+    QCOMPARE(mW->stbMainPanel1->frameStyle(), QFrame::Panel | QFrame::Sunken);
+    QCOMPARE(mW->stbMainPanel0->text(), QString("Vantrel Map Editor by Wexal - " VTME_SITE_NAME));
+    QCOMPARE(mW->stbMainPanel1->text(), QString("0;0"));
 }
 
 void TestMainWindow::minimumSize()
 {
     // The outer minimum is 640 x 480; offscreen windows have no frame.
-    const QSize frame = w->frameGeometry().size() - w->size();
-    QCOMPARE(w->minimumSize() + frame, QSize(640, 480));
-    w->resize(300, 200);
-    vtme::test::waitUntil([&] { return w->size() == QSize(640, 480) - frame; });
-    QCOMPARE(w->size(), QSize(640, 480) - frame);
+    const QSize frame = mW->frameGeometry().size() - mW->size();
+    QCOMPARE(mW->minimumSize() + frame, QSize(640, 480));
+    mW->resize(300, 200);
+    vtme::test::WaitUntil([&] { return mW->size() == QSize(640, 480) - frame; });
+    QCOMPARE(mW->size(), QSize(640, 480) - frame);
 }
 
 void TestMainWindow::hintShown_data()
@@ -495,16 +497,16 @@ void TestMainWindow::hintShown()
     // What resting the pointer on the button shows.
     QFETCH(QString, name);
     QFETCH(QString, hint);
-    auto *button = w->findChild<QToolButton *>(name);
+    auto *button = mW->findChild<QToolButton *>(name);
     QToolTip::hideText();
-    QVERIFY(vtme::test::waitUntil([] { return !QToolTip::isVisible(); }));
+    QVERIFY(vtme::test::WaitUntil([] { return !QToolTip::isVisible(); }));
     const QPoint at(button->width() / 2, button->height() / 2);
     QHelpEvent event(QEvent::ToolTip, at, button->mapToGlobal(at));
     QApplication::sendEvent(button, &event);
     if (hint.isEmpty()) {
         QVERIFY(!QToolTip::isVisible());
     } else {
-        QVERIFY(vtme::test::waitUntil([] { return QToolTip::isVisible(); }));
+        QVERIFY(vtme::test::WaitUntil([] { return QToolTip::isVisible(); }));
         QCOMPARE(QToolTip::text(), hint);
     }
     QToolTip::hideText();
@@ -513,8 +515,8 @@ void TestMainWindow::hintShown()
 void TestMainWindow::closesWithoutQuestion()
 {
     vtme::test::ErrorBoxCatcher catcher; // a question would be a box or a dialog
-    QVERIFY(w->close());
-    QVERIFY(!w->isVisible());
+    QVERIFY(mW->close());
+    QVERIFY(!mW->isVisible());
     QCoreApplication::processEvents();
     QVERIFY(catcher.texts.isEmpty());
     QCOMPARE(catcher.unexpected, 0);

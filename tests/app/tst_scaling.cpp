@@ -22,29 +22,34 @@ namespace {
 // The art enlarged the plain way: device pixel (x, y) takes art pixel
 // (floor((x + 0.5) / scale), floor((y + 0.5) / scale)). At a whole scale each
 // art pixel becomes an exact scale x scale block.
-QImage enlarged(const QImage &art, qreal scale)
+QImage Enlarged(const QImage &art, qreal scale)
 {
     const int side = qRound(art.width() * scale);
     QImage out(side, side, QImage::Format_RGB32);
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x)
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
             out.setPixel(x, y,
                          art.pixel(static_cast<int>(std::floor((x + 0.5) / scale)),
                                    static_cast<int>(std::floor((y + 0.5) / scale))));
+        }
+    }
     return out;
 }
 
 // Where `part` lies in `whole` pixel for pixel, if anywhere.
-bool contains(const QImage &whole, const QImage &part)
+bool Contains(const QImage &whole, const QImage &part)
 {
-    for (int oy = 0; oy + part.height() <= whole.height(); ++oy)
-        for (int ox = 0; ox + part.width() <= whole.width(); ++ox)
-            if (whole.copy(ox, oy, part.width(), part.height()) == part)
+    for (int oy = 0; oy + part.height() <= whole.height(); ++oy) {
+        for (int ox = 0; ox + part.width() <= whole.width(); ++ox) {
+            if (whole.copy(ox, oy, part.width(), part.height()) == part) {
                 return true;
+            }
+        }
+    }
     return false;
 }
 
-QImage readPng(const QString &path)
+QImage ReadPng(const QString &path)
 {
     QImageReader reader(path, "png");
     return reader.read().convertToFormat(QImage::Format_ARGB32);
@@ -66,39 +71,40 @@ private slots:
     void windowIconDrawnPerScale();
 
 private:
-    std::optional<vtme::test::EditorWindow> editor;
-    TfrmMain *w = nullptr;
-    qreal scale = 1.0;
+    std::optional<vtme::test::EditorWindow> mEditor;
+    TfrmMain *mW = nullptr;
+    qreal mScale = 1.0;
 };
 
 void TestScaling::initTestCase()
 {
-    editor.emplace(vtme::test::DefaultIni);
-    QVERIFY(editor->ok);
-    w = editor->get();
-    scale = w->devicePixelRatioF();
-    if (scale <= 1.0)
+    mEditor.emplace(vtme::test::DefaultIni);
+    QVERIFY(mEditor->ok);
+    mW = mEditor->get();
+    mScale = mW->devicePixelRatioF();
+    if (mScale <= 1.0) {
         QSKIP("needs a scaled screen: run with QT_SCALE_FACTOR set (CTest does)");
+    }
 }
 
 void TestScaling::cleanupTestCase()
 {
-    w = nullptr;
-    editor.reset();
-    vtme::test::removeIni();
+    mW = nullptr;
+    mEditor.reset();
+    vtme::test::RemoveIni();
 }
 
 void TestScaling::tileButtonsNeverSmoothed()
 {
-    const auto buttons = w->tileButtons();
+    const auto buttons = mW->tileButtons();
     for (int i = 0; i < static_cast<int>(buttons.size()); ++i) {
-        const QImage art = w->imlTiles.original(i).convertToFormat(QImage::Format_RGB32);
+        const QImage art = mW->imlTiles.original(i).convertToFormat(QImage::Format_RGB32);
         const QImage shown = buttons[i]->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        QCOMPARE(shown.size(), (QSizeF(39, 38) * scale).toSize());
-        // Every colour of a tile is the art's own (smoothing mixes new ones) ...
-        const QImage expected = enlarged(art, scale);
+        QCOMPARE(shown.size(), (QSizeF(39, 38) * mScale).toSize());
+        // Every color of a tile is the art's own (smoothing mixes new ones) ...
+        const QImage expected = Enlarged(art, mScale);
         // ... and the whole picture is the art, enlarged pixel by pixel.
-        QVERIFY2(contains(shown, expected),
+        QVERIFY2(Contains(shown, expected),
                  qPrintable(buttons[i]->objectName() + " does not show its tile enlarged exactly"));
     }
 }
@@ -125,12 +131,12 @@ void TestScaling::iconsDrawnPerScale()
 {
     QFETCH(QString, button);
     QFETCH(QString, art);
-    auto *shown = w->findChild<QToolButton *>(button);
+    auto *shown = mW->findChild<QToolButton *>(button);
     QVERIFY(shown);
     const QIcon icon = shown->icon();
-    const QImage one = readPng(art + ".png");
-    const QImage two = readPng(art + "@2x.png");
-    const QImage three = readPng(art + "@3x.png");
+    const QImage one = ReadPng(art + ".png");
+    const QImage two = ReadPng(art + "@2x.png");
+    const QImage three = ReadPng(art + "@3x.png");
     QVERIFY(!one.isNull() && !two.isNull() && !three.isNull());
     QCOMPARE(two.size(), one.size() * 2);
     QCOMPARE(three.size(), one.size() * 3);
@@ -146,43 +152,47 @@ void TestScaling::iconsDrawnPerScale()
     // Between whole scales the smaller drawing is enlarged, never smoothed.
     const QImage between =
         icon.pixmap(design, 1.5).toImage().convertToFormat(QImage::Format_ARGB32);
-    std::set<QRgb> colours(reinterpret_cast<const QRgb *>(one.constBits()),
-                           reinterpret_cast<const QRgb *>(one.constBits()) +
-                               one.width() * one.height());
-    for (int y = 0; y < between.height(); ++y)
-        for (int x = 0; x < between.width(); ++x)
-            QVERIFY2(colours.count(between.pixel(x, y)), "a colour not in the 1x drawing");
+    std::set<QRgb> colors(reinterpret_cast<const QRgb *>(one.constBits()),
+                          reinterpret_cast<const QRgb *>(one.constBits()) +
+                              one.width() * one.height());
+    for (int y = 0; y < between.height(); ++y) {
+        for (int x = 0; x < between.width(); ++x) {
+            QVERIFY2(colors.count(between.pixel(x, y)), "a color not in the 1x drawing");
+        }
+    }
 }
 
 void TestScaling::layoutKeepsLogicalSizes()
 {
-    QCOMPARE(w->imgWork->size(), QSize(832, 608));
-    QCOMPARE(w->surface->image().size(), QSize(832, 608));
-    QCOMPARE(w->tbbN1->size(), QSize(39, 38));
-    QCOMPARE(w->tbbNew->size(), QSize(38, 35));
-    QCOMPARE(w->tbbWexal->size(), QSize(95, 37));
+    QCOMPARE(mW->imgWork->size(), QSize(832, 608));
+    QCOMPARE(mW->surface->image().size(), QSize(832, 608));
+    QCOMPARE(mW->tbbN1->size(), QSize(39, 38));
+    QCOMPARE(mW->tbbNew->size(), QSize(38, 35));
+    QCOMPARE(mW->tbbWexal->size(), QSize(95, 37));
     // The map is shown by whole pixels too: a cell's device pixels repeat its
     // tile's pixels exactly where the scale is whole.
-    const qreal whole = std::round(scale);
-    if (std::abs(whole - scale) > 1e-9)
+    const qreal whole = std::round(mScale);
+    if (std::abs(whole - mScale) > 1e-9) {
         return;
+    }
     QImage shown =
-        w->imgWork->grab(QRect(32, 32, 32, 32)).toImage().convertToFormat(QImage::Format_RGB32);
+        mW->imgWork->grab(QRect(32, 32, 32, 32)).toImage().convertToFormat(QImage::Format_RGB32);
     shown.setDevicePixelRatio(1.0);
     const QImage cell =
-        w->surface->image().copy(32, 32, 32, 32).convertToFormat(QImage::Format_RGB32);
-    QCOMPARE(shown, enlarged(cell, scale));
+        mW->surface->image().copy(32, 32, 32, 32).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown, Enlarged(cell, mScale));
 }
 
 // The window icon offers the 32 and 48 pixel drawings at 1x, 2x and 3x.
 void TestScaling::windowIconDrawnPerScale()
 {
-    const QList<QSize> sizes = w->windowIcon().availableSizes();
-    for (const int side : {32, 48, 64, 96, 144})
+    const QList<QSize> sizes = mW->windowIcon().availableSizes();
+    for (const int side : {32, 48, 64, 96, 144}) {
         QVERIFY2(sizes.contains(QSize(side, side)), qPrintable(QString::number(side)));
-    QImage big = readPng(":/appicon-48@3x.png");
+    }
+    QImage big = ReadPng(":/appicon-48@3x.png");
     big.setDevicePixelRatio(1.0);
-    QCOMPARE(w->windowIcon()
+    QCOMPARE(mW->windowIcon()
                  .pixmap(QSize(144, 144), 1.0)
                  .toImage()
                  .convertToFormat(QImage::Format_ARGB32),

@@ -1,5 +1,5 @@
 // The start-up sequence with the settings file beside the executable: the first
-// picture, grid colours, the hidden site band and the failures that leave the
+// picture, grid colors, the hidden site band and the failures that leave the
 // window working.
 #include "colorvalue.h"
 #include "mainfrm.h"
@@ -30,18 +30,18 @@ const QRgb Black = qRgb(0, 0, 0);
 // Builds the window as main() does, with the settings the test left, and shows
 // it only when the test says (show()); arm an ErrorBoxCatcher first to see its
 // boxes.
-vtme::test::EditorWindow start()
+vtme::test::EditorWindow Start()
 {
     return vtme::test::EditorWindow(vtme::test::AsTheyStand, vtme::test::Show::Later);
 }
 
-QRgb at(const TfrmMain &w, int x, int y)
+QRgb At(const TfrmMain &w, int x, int y)
 {
     return w.surface->image().pixel(x, y);
 }
 
 // True when every pixel off the grid lines shows that tile's own pixel.
-bool showsTileEverywhere(const TfrmMain &w, int32_t tile)
+bool ShowsTileEverywhere(const TfrmMain &w, int32_t tile)
 {
     const QImage &picture = w.surface->image();
     const QImage &art = w.imlTiles.prepared(tile);
@@ -56,7 +56,7 @@ bool showsTileEverywhere(const TfrmMain &w, int32_t tile)
     return true;
 }
 
-bool isWhite(const QImage &image)
+bool IsWhite(const QImage &image)
 {
     QImage white(image.size(), image.format());
     white.fill(Qt::white);
@@ -73,8 +73,8 @@ private slots:
     void cleanupTestCase();
 
     void firstPicture();
-    void gridColour_data();
-    void gridColour();
+    void gridColor_data();
+    void gridColor();
     void gridSwitchFromSettings_data();
     void gridSwitchFromSettings();
     void siteBand_data();
@@ -90,35 +90,35 @@ private slots:
 
 void TestStartup::cleanupTestCase()
 {
-    vtme::test::removeIni();
+    vtme::test::RemoveIni();
 }
 
 void TestStartup::firstPicture()
 {
-    QVERIFY(vtme::test::writeIni(vtme::test::DefaultIni));
+    QVERIFY(vtme::test::WriteIni(vtme::test::DefaultIni));
     ErrorBoxCatcher catcher;
-    auto w = start();
+    auto w = Start();
     QVERIFY(catcher.texts.isEmpty());
 
     const QImage &grass = w->imlTiles.prepared(1);
-    QCOMPARE(at(*w, 0, 0), grass.pixel(0, 0));
-    QCOMPARE(at(*w, 831, 607), grass.pixel(31, 31));
-    QCOMPARE(at(*w, 32, 0), Black);
-    QCOMPARE(at(*w, 0, 32), Black);
-    QCOMPARE(at(*w, 800, 607), Black);
+    QCOMPARE(At(*w, 0, 0), grass.pixel(0, 0));
+    QCOMPARE(At(*w, 831, 607), grass.pixel(31, 31));
+    QCOMPARE(At(*w, 32, 0), Black);
+    QCOMPARE(At(*w, 0, 32), Black);
+    QCOMPARE(At(*w, 800, 607), Black);
     // No lines on the outer edges: the tile shows there, and everywhere off
     // the lines.
-    QVERIFY(showsTileEverywhere(*w, 1));
+    QVERIFY(ShowsTileEverywhere(*w, 1));
     for (int i = 0; i < 832; ++i) {
         if (i % 32 != 0) {
-            QCOMPARE(at(*w, i, 0), grass.pixel(i % 32, 0));
-            QCOMPARE(at(*w, i, 607), grass.pixel(i % 32, 31));
+            QCOMPARE(At(*w, i, 0), grass.pixel(i % 32, 0));
+            QCOMPARE(At(*w, i, 607), grass.pixel(i % 32, 31));
         }
     }
     for (int i = 0; i < 608; ++i) {
         if (i % 32 != 0) {
-            QCOMPARE(at(*w, 0, i), grass.pixel(0, i % 32));
-            QCOMPARE(at(*w, 831, i), grass.pixel(31, i % 32));
+            QCOMPARE(At(*w, 0, i), grass.pixel(0, i % 32));
+            QCOMPARE(At(*w, 831, i), grass.pixel(31, i % 32));
         }
     }
     for (int c = 0; c < vtme::MapCols; ++c) {
@@ -148,28 +148,28 @@ void TestStartup::firstPicture()
     QCOMPARE(onScreen(17, 23), grass.pixel(17, 23));
 }
 
-void TestStartup::gridColour_data()
+void TestStartup::gridColor_data()
 {
     QTest::addColumn<QByteArray>("value");
-    QTest::addColumn<int>("expected"); // the stored colour value
-    QTest::addColumn<QRgb>("line");    // the lines' pixels; 0 here: a system colour
+    QTest::addColumn<int>("expected"); // the stored color value
+    QTest::addColumn<QRgb>("line");    // the lines' pixels; 0 here: a system color
 
     QTest::newRow("255 red") << QByteArray("255") << 255 << qRgb(255, 0, 0);
     QTest::newRow("$FF0000 blue") << QByteArray("$FF0000") << 0xFF0000 << qRgb(0, 0, 255);
     QTest::newRow("0xff00 lime") << QByteArray("0xff00") << 0xFF00 << qRgb(0, 255, 0);
     QTest::newRow("$C0C0C0 grey") << QByteArray("$C0C0C0") << 0xC0C0C0 << qRgb(192, 192, 192);
-    QTest::newRow("-1 system colour") << QByteArray("-1") << -1 << QRgb(0);
+    QTest::newRow("-1 system color") << QByteArray("-1") << -1 << QRgb(0);
     QTest::newRow("button face") << QByteArray("$8000000F") << int(0x8000000F) << QRgb(0);
 }
 
-void TestStartup::gridColour()
+void TestStartup::gridColor()
 {
     QFETCH(QByteArray, value);
     QFETCH(int, expected);
     QFETCH(QRgb, line);
-    QVERIFY(vtme::test::writeIni("gridcolor=" + value + "\r\ngrid=true\r\n"));
+    QVERIFY(vtme::test::WriteIni("gridcolor=" + value + "\r\ngrid=true\r\n"));
     ErrorBoxCatcher catcher;
-    auto w = start();
+    auto w = Start();
     QVERIFY2(catcher.texts.isEmpty(), qPrintable(catcher.texts.join('|')));
     QCOMPARE(w->GridColor, expected);
     if (line == 0) {
@@ -178,10 +178,10 @@ void TestStartup::gridColour()
     if (expected == int(0x8000000F)) {
         QCOMPARE(line, w->palette().color(QPalette::Button).rgb());
     }
-    QCOMPARE(at(*w, 32, 0), line);
-    QCOMPARE(at(*w, 0, 32), line);
-    QCOMPARE(at(*w, 800, 576), line);
-    QVERIFY(showsTileEverywhere(*w, 1));
+    QCOMPARE(At(*w, 32, 0), line);
+    QCOMPARE(At(*w, 0, 32), line);
+    QCOMPARE(At(*w, 800, 576), line);
+    QVERIFY(ShowsTileEverywhere(*w, 1));
 }
 
 void TestStartup::gridSwitchFromSettings_data()
@@ -202,16 +202,16 @@ void TestStartup::gridSwitchFromSettings()
     QFETCH(QByteArray, content);
     QFETCH(bool, on);
     QFETCH(QRgb, line);
-    QVERIFY(vtme::test::writeIni(content));
+    QVERIFY(vtme::test::WriteIni(content));
     ErrorBoxCatcher catcher;
-    auto w = start();
+    auto w = Start();
     QVERIFY(catcher.texts.isEmpty());
     QCOMPARE(w->tbbGrid->isChecked(), on);
     const QImage &grass = w->imlTiles.prepared(1);
-    QCOMPARE(at(*w, 32, 0), line ? line : grass.pixel(0, 0));
-    QCOMPARE(at(*w, 0, 32), line ? line : grass.pixel(0, 0));
-    QCOMPARE(at(*w, 800, 576), line ? line : grass.pixel(0, 0));
-    QVERIFY(showsTileEverywhere(*w, 1));
+    QCOMPARE(At(*w, 32, 0), line ? line : grass.pixel(0, 0));
+    QCOMPARE(At(*w, 0, 32), line ? line : grass.pixel(0, 0));
+    QCOMPARE(At(*w, 800, 576), line ? line : grass.pixel(0, 0));
+    QVERIFY(ShowsTileEverywhere(*w, 1));
 }
 
 void TestStartup::siteBand_data()
@@ -231,9 +231,9 @@ void TestStartup::siteBand()
 {
     QFETCH(QByteArray, content);
     QFETCH(bool, shown);
-    QVERIFY(vtme::test::writeIni(content));
+    QVERIFY(vtme::test::WriteIni(content));
     ErrorBoxCatcher catcher;
-    auto w = start();
+    auto w = Start();
     QVERIFY(catcher.texts.isEmpty());
     w.show();
     QVERIFY(w.exposed);
@@ -246,7 +246,7 @@ void TestStartup::siteBand()
     if (!shown) {
         QCOMPARE(w->tbrIO->width(), w->width()); // the row to itself
     }
-    QVERIFY(showsTileEverywhere(*w, 1));
+    QVERIFY(ShowsTileEverywhere(*w, 1));
 }
 
 void TestStartup::failedStart_data()
@@ -259,9 +259,9 @@ void TestStartup::failedStart_data()
 
     QTest::newRow("missing") << "missing" << QByteArray() << "File not found." << true << true;
     QTest::newRow("folder") << "folder" << QByteArray() << "File access denied." << true << true;
-    QTest::newRow("bad colour") << "file" << QByteArray("gridcolor=black\r\n")
-                                << "'black' is not a valid integer value." << true << true;
-    QTest::newRow("bad colour after grid=false")
+    QTest::newRow("bad color") << "file" << QByteArray("gridcolor=black\r\n")
+                               << "'black' is not a valid integer value." << true << true;
+    QTest::newRow("bad color after grid=false")
         << "file" << QByteArray("grid=false\r\ngridcolor=1 \r\nbanner=" VTME_BANNER_CODE "\r\n")
         << "'1 ' is not a valid integer value." << false << true;
     QTest::newRow("bare gridcolor=")
@@ -277,19 +277,19 @@ void TestStartup::failedStart()
     QFETCH(bool, gridDown);
     QFETCH(bool, siteShown);
 
-    vtme::test::removeIni();
+    vtme::test::RemoveIni();
     if (setup == "folder") {
-        QVERIFY(QDir().mkpath(vtme::test::iniPath()));
+        QVERIFY(QDir().mkpath(vtme::test::IniPath()));
     } else if (setup == "file") {
-        QVERIFY(vtme::test::writeIni(content));
+        QVERIFY(vtme::test::WriteIni(content));
     }
     ErrorBoxCatcher catcher;
-    auto w = start();
+    auto w = Start();
     QCOMPARE(catcher.texts, QStringList{message});
     QVERIFY(!catcher.windowVisibleAtBox); // the box comes before the window
 
     // The sequence ended at LoadIni: a white surface, every cell 0.
-    QVERIFY(isWhite(w->surface->image()));
+    QVERIFY(IsWhite(w->surface->image()));
     QVERIFY(w->map == vtme::MapGrid());
     QCOMPARE(w->GridColor, 0);
     QCOMPARE(w->CurTile, 0);
@@ -301,42 +301,42 @@ void TestStartup::failedStart()
     QCOMPARE(w->tbrSite->isVisible(), siteShown);
     QVERIFY(w->isVisible());
     QCOMPARE(w->imgWork->size(), QSize(832, 608));
-    vtme::test::removeIni();
+    vtme::test::RemoveIni();
 }
 
 void TestStartup::worksAfterFailedStart()
 {
-    vtme::test::removeIni();
+    vtme::test::RemoveIni();
     ErrorBoxCatcher catcher;
-    auto w = start();
+    auto w = Start();
     QCOMPARE(catcher.texts, QStringList{"File not found."});
     w.show();
     QVERIFY(w.exposed);
     // Refresh draws the cells as they are (tile 0) with black lines.
     QTest::mouseClick(w->tbbRefresh, Qt::LeftButton);
-    QVERIFY(showsTileEverywhere(*w, 0));
-    QCOMPARE(at(*w, 32, 0), Black);
-    QCOMPARE(at(*w, 0, 32), Black);
+    QVERIFY(ShowsTileEverywhere(*w, 0));
+    QCOMPARE(At(*w, 32, 0), Black);
+    QCOMPARE(At(*w, 0, 32), Black);
 }
 
 void TestStartup::settingGridFromCodeRunsNothing()
 {
-    QVERIFY(vtme::test::writeIni(vtme::test::DefaultIni));
+    QVERIFY(vtme::test::WriteIni(vtme::test::DefaultIni));
     ErrorBoxCatcher catcher;
-    auto w = start();
+    auto w = Start();
     const QImage before = w->surface->image().copy();
     w->tbbGrid->setChecked(false);
     w->tbbGrid->setChecked(true);
     w->tbbGrid->setChecked(false);
     QCOMPARE(w->surface->image(), before); // the Grid command did not run
-    QCOMPARE(at(*w, 32, 0), Black);
+    QCOMPARE(At(*w, 32, 0), Black);
 }
 
 void TestStartup::redrawShowsEveryValue()
 {
-    QVERIFY(vtme::test::writeIni("grid=false\r\n"));
+    QVERIFY(vtme::test::WriteIni("grid=false\r\n"));
     ErrorBoxCatcher catcher;
-    auto w = start();
+    auto w = Start();
     // Every tile, and values without a tile, at both ends of the map.
     const int32_t values[] = {0, 18, 19, -1, INT32_MIN, INT32_MAX, 7};
     const QPoint cells[] = {{0, 0}, {25, 18}, {1, 0}, {24, 18}, {0, 18}, {25, 0}, {12, 9}};
@@ -360,7 +360,7 @@ void TestStartup::redrawShowsEveryValue()
 void TestStartup::workingFolderIgnored()
 {
     // Only the file beside the executable counts, never one in the working folder.
-    QVERIFY(vtme::test::writeIni(vtme::test::DefaultIni));
+    QVERIFY(vtme::test::WriteIni(vtme::test::DefaultIni));
     QTemporaryDir elsewhere;
     QVERIFY(elsewhere.isValid());
     QFile other(elsewhere.filePath("vtme.ini"));
@@ -370,7 +370,7 @@ void TestStartup::workingFolderIgnored()
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(elsewhere.path()));
     ErrorBoxCatcher catcher;
-    auto w = start();
+    auto w = Start();
     QDir::setCurrent(previous);
     QVERIFY(catcher.texts.isEmpty());
     QCOMPARE(w->GridColor, 0);
@@ -383,13 +383,13 @@ void TestStartup::settingsNeverWritten()
     // Duplicate keys, a line of no key and no final line end: nothing the editor would
     // write itself, so a rewrite of any kind shows in the bytes.
     const QByteArray ini = "grid=false\r\nGRID=true\nnote: mine\r\ngridcolor=255";
-    QVERIFY(vtme::test::writeIni(ini));
-    const QByteArray path = QFile::encodeName(vtme::test::iniPath());
+    QVERIFY(vtme::test::WriteIni(ini));
+    const QByteArray path = QFile::encodeName(vtme::test::IniPath());
     const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
     QCOMPARE(::utimensat(AT_FDCWD, path.constData(), old, 0), 0);
     {
         ErrorBoxCatcher catcher;
-        auto w = start();
+        auto w = Start();
         QVERIFY(catcher.texts.isEmpty());
         QVERIFY(w->tbbGrid->isChecked());
         QTest::mouseClick(w->tbbGrid, Qt::LeftButton);
@@ -397,7 +397,7 @@ void TestStartup::settingsNeverWritten()
         QVERIFY(!w->tbbGrid->isChecked());
         w->close();
     }
-    QFile file(vtme::test::iniPath());
+    QFile file(vtme::test::IniPath());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), ini);
     struct stat after

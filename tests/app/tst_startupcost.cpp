@@ -13,7 +13,7 @@
 
 namespace {
 
-QStringList loadedImagePlugins()
+QStringList LoadedImagePlugins()
 {
     QFile maps(QStringLiteral("/proc/self/maps"));
     if (!maps.open(QIODevice::ReadOnly)) {
@@ -43,24 +43,24 @@ private slots:
 
 void TestStartupCost::nothingNeedlessBeforeFirstPaint()
 {
-    QVERIFY(vtme::test::writeIni(vtme::test::DefaultIni));
+    QVERIFY(vtme::test::WriteIni(vtme::test::DefaultIni));
     QApplication::setStyle(new vtme::CoolBandStyle(QApplication::style()->name()));
-    QVERIFY2(loadedImagePlugins().isEmpty(), qPrintable(loadedImagePlugins().join(' ')));
+    QVERIFY2(LoadedImagePlugins().isEmpty(), qPrintable(LoadedImagePlugins().join(' ')));
     vtme::test::EditorWindow window(vtme::test::AsTheyStand, vtme::test::Show::Later);
     QVERIFY(window.ok); // no box at start-up
     const vtme::TfrmMain &w = *window;
     QVERIFY(!w.imlTiles.original(0).isNull()); // the art did load
     QVERIFY(!w.tbbNew->icon().isNull());
-    QCOMPARE(loadedImagePlugins(), QStringList());
+    QCOMPARE(LoadedImagePlugins(), QStringList());
     QVERIFY(w.findChild<QFileDialog *>() == nullptr);
     // Nor once it has painted and has nothing left to do.
     window.show();
     QVERIFY(window.exposed);
     int looks = 0; // the first look is before the loop runs, the second once it has run dry
-    QVERIFY(vtme::test::waitUntil([&] { return ++looks > 1; }));
+    QVERIFY(vtme::test::WaitUntil([&] { return ++looks > 1; }));
     QVERIFY(w.findChild<QFileDialog *>() == nullptr);
-    QCOMPARE(loadedImagePlugins(), QStringList());
-    vtme::test::removeIni();
+    QCOMPARE(LoadedImagePlugins(), QStringList());
+    vtme::test::RemoveIni();
 }
 
 void TestStartupCost::extensionArrowsFromQtArt()

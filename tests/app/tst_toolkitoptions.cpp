@@ -26,7 +26,7 @@ struct Run
 // ("NAME=value", if any); waits until it ends, or until it has drawn its map and its
 // output holds `until` (if given), then stops it. The 60 s guard only ends the wait
 // for an editor that hangs.
-Run runEditor(const QStringList &args, const QString &extra, const QByteArray &until)
+Run RunEditor(const QStringList &args, const QString &extra, const QByteArray &until)
 {
     QProcess editor;
     auto env = QProcessEnvironment::systemEnvironment();
@@ -138,13 +138,15 @@ void TestToolkitOptions::options()
 
     // A refused platform ends at once; a running editor is stopped once it has
     // drawn its map and said what the row waits for.
-    const Run run = runEditor(args, env, ends ? QByteArray() : mentions);
+    const Run run = RunEditor(args, env, ends ? QByteArray() : mentions);
     QVERIFY2(run.finished == ends, run.output.constData());
     QVERIFY2(ends || run.running, run.output.constData());
-    if (!mentions.isEmpty())
+    if (!mentions.isEmpty()) {
         QVERIFY2(run.output.contains(mentions), run.output.constData());
-    if (!absent.isEmpty())
+    }
+    if (!absent.isEmpty()) {
         QVERIFY2(!run.output.contains(absent), run.output.constData());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestToolkitOptions)

@@ -9,17 +9,18 @@
 
 namespace {
 
-QStringList artFiles(const QString &root, const QString &pattern = QStringLiteral("*.png"))
+QStringList ArtFiles(const QString &root, const QString &pattern = QStringLiteral("*.png"))
 {
     QStringList files;
     QDirIterator it(root, {pattern}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
+    while (it.hasNext()) {
         files << QDir(root).relativeFilePath(it.next());
+    }
     files.sort();
     return files;
 }
 
-bool runArt(const QString &outDir, QByteArray *errors)
+bool RunArt(const QString &outDir, QByteArray *errors)
 {
 #ifdef VTME_ART_EXE
     QProcess p;
@@ -58,15 +59,15 @@ void ArtProgramTest::initTestCase()
 #endif
     QVERIFY(mFirst.isValid() && mSecond.isValid());
     QByteArray errors;
-    QVERIFY2(runArt(mFirst.path(), &errors), errors.constData());
-    QVERIFY2(runArt(mSecond.path(), &errors), errors.constData());
+    QVERIFY2(RunArt(mFirst.path(), &errors), errors.constData());
+    QVERIFY2(RunArt(mSecond.path(), &errors), errors.constData());
 }
 
 // Someone who changes the program must redraw res/ with it: the pictures in
 // the tree are the program's, pixel for pixel (PNG encoders may differ).
 void ArtProgramTest::redrawsCommittedArt()
 {
-    const QStringList drawn = artFiles(mFirst.path());
+    const QStringList drawn = ArtFiles(mFirst.path());
     // Tiles; icons, banner and the window's two app icons at 1x, 2x and 3x;
     // the app icon's installed sizes 16, 24, 64, 128, 256 and 512.
     QCOMPARE(drawn.size(), 19 + (5 + 1 + 2) * 3 + 6);
@@ -79,7 +80,7 @@ void ArtProgramTest::redrawsCommittedArt()
                  qPrintable(name + QStringLiteral(" differs from the program's drawing")));
     }
     // The scalable icon is text: the committed file is the program's, byte for byte.
-    QCOMPARE(artFiles(mFirst.path(), QStringLiteral("*.svg")), QStringList{"appicon.svg"});
+    QCOMPARE(ArtFiles(mFirst.path(), QStringLiteral("*.svg")), QStringList{"appicon.svg"});
     QFile fresh(mFirst.filePath(QStringLiteral("appicon.svg")));
     QFile committed(QStringLiteral(VTME_RES_DIR "/appicon.svg"));
     QVERIFY(fresh.open(QIODevice::ReadOnly) && committed.open(QIODevice::ReadOnly));
@@ -88,8 +89,8 @@ void ArtProgramTest::redrawsCommittedArt()
 
 void ArtProgramTest::sameBytesEveryRun()
 {
-    const QStringList names = artFiles(mFirst.path(), QStringLiteral("*.*"));
-    QCOMPARE(artFiles(mSecond.path(), QStringLiteral("*.*")), names);
+    const QStringList names = ArtFiles(mFirst.path(), QStringLiteral("*.*"));
+    QCOMPARE(ArtFiles(mSecond.path(), QStringLiteral("*.*")), names);
     for (const QString &name : names) {
         QFile a(mFirst.filePath(name)), b(mSecond.filePath(name));
         QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));

@@ -1,4 +1,4 @@
-// The tile set: opaque 32 x 32 pictures whose every pixel is a colour of its
+// The tile set: opaque 32 x 32 pictures whose every pixel is a color of its
 // terrain (or of an object), and whose shore pieces meet their neighbours.
 
 #include <QImage>
@@ -10,12 +10,12 @@ namespace {
 
 enum Kind { Ground = 1, Grass = 2, Water = 4, Object = 8, Other = 16 };
 
-const std::set<QRgb> GroundColours = {0x6C4000, 0x744404};
-const std::set<QRgb> GrassColours = {0x28540C, 0x244804, 0x2C5C10, 0x3C6414, 0x4C6C1C};
-const std::set<QRgb> WaterColours = {0x043470, 0x043874};
-const std::set<QRgb> RippleColours = {0x084078, 0x0C4C80, 0x08447C, 0x0C4880};
+const std::set<QRgb> GroundColors = {0x6C4000, 0x744404};
+const std::set<QRgb> GrassColors = {0x28540C, 0x244804, 0x2C5C10, 0x3C6414, 0x4C6C1C};
+const std::set<QRgb> WaterColors = {0x043470, 0x043874};
+const std::set<QRgb> RippleColors = {0x084078, 0x0C4C80, 0x08447C, 0x0C4880};
 
-bool isNeutral(QRgb c)
+bool IsNeutral(QRgb c)
 {
     const int hi = std::max({qRed(c), qGreen(c), qBlue(c)});
     const int lo = std::min({qRed(c), qGreen(c), qBlue(c)});
@@ -23,31 +23,35 @@ bool isNeutral(QRgb c)
 }
 
 // Orange to dark brown: red over green over blue, clearly saturated.
-bool isBrown(QRgb c)
+bool IsBrown(QRgb c)
 {
     return qRed(c) > qGreen(c) && qGreen(c) > qBlue(c) && qRed(c) - qBlue(c) >= 40;
 }
 
-Kind kindOf(QRgb argb)
+Kind KindOf(QRgb argb)
 {
     const QRgb c = argb & 0xFFFFFF;
-    if (GroundColours.count(c))
+    if (GroundColors.count(c)) {
         return Ground;
-    if (GrassColours.count(c))
+    }
+    if (GrassColors.count(c)) {
         return Grass;
-    if (WaterColours.count(c) || RippleColours.count(c))
+    }
+    if (WaterColors.count(c) || RippleColors.count(c)) {
         return Water;
-    if (isNeutral(c) || isBrown(c))
+    }
+    if (IsNeutral(c) || IsBrown(c)) {
         return Object;
+    }
     return Other;
 }
 
-QImage tile(int i)
+QImage Tile(int i)
 {
     return QImage(QStringLiteral(":/tiles/tile%1.png").arg(i, 2, 10, QLatin1Char('0')));
 }
 
-const char *kindName(int k)
+const char *KindName(int k)
 {
     switch (k) {
     case Ground:
@@ -123,7 +127,7 @@ void TileArtTest::tilePixels()
     QFETCH(QPoint, baseAt);
     QFETCH(int, base);
 
-    const QImage img = tile(index);
+    const QImage img = Tile(index);
     QCOMPARE(img.size(), QSize(32, 32));
     int browns = 0;
     for (int y = 0; y < 32; ++y) {
@@ -132,24 +136,25 @@ void TileArtTest::tilePixels()
             const QByteArray where = QByteArray::number(x) + ',' + QByteArray::number(y);
             QVERIFY2(qAlpha(c) == 255, "transparent pixel at " + where);
             QVERIFY2((c & 0xFFFFFF) != 0x00FF00, "lime pixel at " + where);
-            const Kind k = kindOf(c);
-            QVERIFY2(k & allowed, QByteArray(kindName(k)) + " pixel at " + where + ": " +
+            const Kind k = KindOf(c);
+            QVERIFY2(k & allowed, QByteArray(KindName(k)) + " pixel at " + where + ": " +
                                       QByteArray::number(c & 0xFFFFFF, 16));
-            if (k == Object && isBrown(c))
+            if (k == Object && IsBrown(c)) {
                 ++browns;
+            }
         }
     }
     // Only the bone has brown bits (its tip and joint), and only a few.
     QVERIFY2(index == 3 ? browns > 0 && browns <= 24 : browns == 0,
              QByteArray::number(browns) + " browns");
-    QCOMPARE(kindName(kindOf(img.pixel(featureAt))), kindName(feature));
-    QCOMPARE(kindName(kindOf(img.pixel(baseAt))), kindName(base));
+    QCOMPARE(KindName(KindOf(img.pixel(featureAt))), KindName(feature));
+    QCOMPARE(KindName(KindOf(img.pixel(baseAt))), KindName(base));
 }
 
 void TileArtTest::plainTextures_data()
 {
     QTest::addColumn<int>("index");
-    QTest::addColumn<int>("minColours"); // distinct colours the texture must show
+    QTest::addColumn<int>("minColors"); // distinct colors the texture must show
     QTest::addColumn<int>("minRipples");
     QTest::addColumn<int>("maxRipples");
     QTest::newRow("ground: both browns") << 0 << 2 << 0 << 0;
@@ -161,20 +166,19 @@ void TileArtTest::plainTextures_data()
 void TileArtTest::plainTextures()
 {
     QFETCH(int, index);
-    QFETCH(int, minColours);
+    QFETCH(int, minColors);
     QFETCH(int, minRipples);
     QFETCH(int, maxRipples);
-    const QImage img = tile(index);
-    std::set<QRgb> colours;
+    const QImage img = Tile(index);
+    std::set<QRgb> colors;
     int ripples = 0;
     for (int y = 0; y < 32; ++y) {
         for (int x = 0; x < 32; ++x) {
-            colours.insert(img.pixel(x, y) & 0xFFFFFF);
-            ripples += RippleColours.count(img.pixel(x, y) & 0xFFFFFF) ? 1 : 0;
+            colors.insert(img.pixel(x, y) & 0xFFFFFF);
+            ripples += RippleColors.count(img.pixel(x, y) & 0xFFFFFF) ? 1 : 0;
         }
     }
-    QVERIFY2(static_cast<int>(colours.size()) >= minColours,
-             QByteArray::number(int(colours.size())));
+    QVERIFY2(static_cast<int>(colors.size()) >= minColors, QByteArray::number(int(colors.size())));
     QVERIFY2(ripples >= minRipples && ripples <= maxRipples, QByteArray::number(ripples));
 }
 
@@ -252,22 +256,22 @@ void TileArtTest::seams()
     QFETCH(bool, vertical);
     QFETCH(int, from);
     QFETCH(int, to);
-    const QImage a = tile(first);
-    const QImage b = tile(second);
+    const QImage a = Tile(first);
+    const QImage b = Tile(second);
     QVERIFY(!a.isNull() && !b.isNull());
     for (int i = from; i < to; ++i) {
         const QRgb pa = vertical ? a.pixel(i, 31) : a.pixel(31, i);
         const QRgb pb = vertical ? b.pixel(i, 0) : b.pixel(0, i);
-        QVERIFY2(kindOf(pa) == kindOf(pb), QByteArray("at ") + QByteArray::number(i) + ": " +
-                                               kindName(kindOf(pa)) + " meets " +
-                                               kindName(kindOf(pb)));
+        QVERIFY2(KindOf(pa) == KindOf(pb), QByteArray("at ") + QByteArray::number(i) + ": " +
+                                               KindName(KindOf(pa)) + " meets " +
+                                               KindName(KindOf(pb)));
         // No spike: the two pixels at the seam never form a one-pixel-wide
         // sliver of one terrain between the same other terrain on both sides.
         const QRgb inA = vertical ? a.pixel(i, 30) : a.pixel(30, i);
         const QRgb inB = vertical ? b.pixel(i, 1) : b.pixel(1, i);
         QVERIFY2(
-            !(kindOf(inA) == kindOf(inB) && kindOf(pa) != kindOf(inA) && kindOf(pb) != kindOf(inB)),
-            QByteArray("a spike of ") + kindName(kindOf(pa)) + " at " + QByteArray::number(i));
+            !(KindOf(inA) == KindOf(inB) && KindOf(pa) != KindOf(inA) && KindOf(pb) != KindOf(inB)),
+            QByteArray("a spike of ") + KindName(KindOf(pa)) + " at " + QByteArray::number(i));
     }
 }
 

@@ -15,7 +15,7 @@ struct Coverage
     int opaque = 0;
 };
 
-Coverage coverage(const QImage &img)
+Coverage CoverageOf(const QImage &img)
 {
     Coverage c;
     const QImage argb = img.convertToFormat(QImage::Format_ARGB32);
@@ -29,7 +29,7 @@ Coverage coverage(const QImage &img)
     return c;
 }
 
-double meanDifference(const QImage &a, const QImage &b)
+double MeanDifference(const QImage &a, const QImage &b)
 {
     const QImage pa = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const QImage pb = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -70,9 +70,10 @@ void UiArtTest::pictures_data()
     QTest::addColumn<bool>("cutOut"); // drawn on a transparent background
 
     const QSize icon(23, 24);
-    for (const char *name : {"new", "open", "save", "refresh", "grid"})
+    for (const char *name : {"new", "open", "save", "refresh", "grid"}) {
         QTest::newRow(name) << QStringLiteral(":/icons/%1.png").arg(QLatin1String(name)) << icon
                             << true;
+    }
     QTest::newRow("banner") << QStringLiteral(":/banner.png") << QSize(88, 31) << false;
     QTest::newRow("app icon 32") << QStringLiteral(":/appicon-32.png") << QSize(32, 32) << true;
     QTest::newRow("app icon 48") << QStringLiteral(":/appicon-48.png") << QSize(48, 48) << true;
@@ -88,7 +89,7 @@ void UiArtTest::pictures()
     const QImage img(path);
     QVERIFY2(!img.isNull(), qPrintable(path));
     QCOMPARE(img.size(), size);
-    const Coverage c = coverage(img);
+    const Coverage c = CoverageOf(img);
     const int all = size.width() * size.height();
     if (cutOut) {
         // A shape on nothing: clear corners, and a drawing that fills a good part.
@@ -163,9 +164,11 @@ void UiArtTest::gridIconReadsOnLightAndDarkBars()
         return std::abs(qGray(shown.pixel(x, y)) - qGray(bar.rgb())) >= 100;
     };
     int standOut = 0;
-    for (int y = 0; y < shown.height(); ++y)
-        for (int x = 0; x < shown.width(); ++x)
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
             standOut += standsOut(x, y) ? 1 : 0;
+        }
+    }
     // About the pixels of the four dark lines alone.
     QVERIFY2(standOut >= 60 * scale * scale, QByteArray::number(standOut));
     // Each vertical line, with its shadow and edge, reads all along but where it
@@ -174,8 +177,9 @@ void UiArtTest::gridIconReadsOnLightAndDarkBars()
         int rows = 0;
         for (int y = 0; y < shown.height(); ++y) {
             bool seen = false;
-            for (int x = (v - 1) * scale; x < (v + 3) * scale; ++x)
+            for (int x = (v - 1) * scale; x < (v + 3) * scale; ++x) {
                 seen = seen || standsOut(x, y);
+            }
             rows += seen ? 1 : 0;
         }
         QVERIFY2(rows >= 16 * scale, QByteArray::number(rows));
@@ -188,9 +192,10 @@ void UiArtTest::largeAppIconMatchesSmallOnes_data()
     QTest::newRow("32") << QStringLiteral(":/appicon-32.png");
     QTest::newRow("48") << QStringLiteral(":/appicon-48.png");
     // The sizes installed for the desktop.
-    for (const int size : {16, 24, 64, 128, 512})
+    for (const int size : {16, 24, 64, 128, 512}) {
         QTest::newRow(QByteArray::number(size).constData())
             << QStringLiteral(VTME_RES_DIR "/appicon-%1.png").arg(size);
+    }
 }
 
 // The desktop menu's icon is the same drawing as the window's, only larger.
@@ -207,45 +212,49 @@ void UiArtTest::largeAppIconMatchesSmallOnes()
     const auto coarse = [grid](const QImage &img) {
         return img.scaled(grid, grid, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     };
-    const double diff = meanDifference(coarse(small), coarse(large));
+    const double diff = MeanDifference(coarse(small), coarse(large));
     QVERIFY2(diff < 36.0, QByteArray::number(diff));
 }
 
 void UiArtTest::scaledVersions_data()
 {
     QTest::addColumn<QString>("stem");
-    for (const char *name : {"new", "open", "save", "refresh", "grid"})
+    for (const char *name : {"new", "open", "save", "refresh", "grid"}) {
         QTest::newRow(name) << QStringLiteral(":/icons/%1").arg(QLatin1String(name));
+    }
     QTest::newRow("banner") << QStringLiteral(":/banner");
     QTest::newRow("app icon 32") << QStringLiteral(":/appicon-32");
     QTest::newRow("app icon 48") << QStringLiteral(":/appicon-48");
 }
 
 // The 2x and 3x drawings for scaled screens: exactly 2 and 3 times the size,
-// sharp (every pixel fully clear or fully opaque, in a colour of the 1x
+// sharp (every pixel fully clear or fully opaque, in a color of the 1x
 // drawing: no smoothing) and the same picture as the 1x one.
 void UiArtTest::scaledVersions()
 {
     QFETCH(QString, stem);
     const QImage one = QImage(stem + ".png").convertToFormat(QImage::Format_ARGB32);
     QVERIFY(!one.isNull());
-    QSet<QRgb> colours;
-    for (int y = 0; y < one.height(); ++y)
-        for (int x = 0; x < one.width(); ++x)
-            colours.insert(one.pixel(x, y));
+    QSet<QRgb> colors;
+    for (int y = 0; y < one.height(); ++y) {
+        for (int x = 0; x < one.width(); ++x) {
+            colors.insert(one.pixel(x, y));
+        }
+    }
     for (const int scale : {2, 3}) {
         const QImage big = QImage(stem + QStringLiteral("@%1x.png").arg(scale))
                                .convertToFormat(QImage::Format_ARGB32);
         QVERIFY2(!big.isNull(), qPrintable(QString::number(scale)));
         QCOMPARE(big.size(), one.size() * scale);
-        for (int y = 0; y < big.height(); ++y)
+        for (int y = 0; y < big.height(); ++y) {
             for (int x = 0; x < big.width(); ++x) {
                 const QRgb c = big.pixel(x, y);
-                QVERIFY2(qAlpha(c) == 0 || colours.contains(c),
+                QVERIFY2(qAlpha(c) == 0 || colors.contains(c),
                          qPrintable(QStringLiteral("@%1x at %2,%3").arg(scale).arg(x).arg(y)));
             }
+        }
         const QImage back = big.scaled(one.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        const double diff = meanDifference(back, one);
+        const double diff = MeanDifference(back, one);
         QVERIFY2(diff < 12.0, QByteArray::number(diff));
     }
 }
@@ -259,10 +268,12 @@ void UiArtTest::scalableIcon()
     int paths = 0;
     QString viewBox;
     while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement)
+        if (xml.readNext() != QXmlStreamReader::StartElement) {
             continue;
-        if (xml.name() == QLatin1String("svg"))
+        }
+        if (xml.name() == QLatin1String("svg")) {
             viewBox = xml.attributes().value(QLatin1String("viewBox")).toString();
+        }
         if (xml.name() == QLatin1String("path")) {
             ++paths;
             QVERIFY(!xml.attributes().value(QLatin1String("d")).isEmpty());

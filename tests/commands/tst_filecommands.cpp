@@ -17,19 +17,19 @@ namespace {
 const QString MapFilter = QStringLiteral("Vantrel Map (*.map)");
 const QString AllFilter = QStringLiteral("All Files (*)");
 
-MapGrid filledMap(int value)
+MapGrid FilledMap(int value)
 {
     MapGrid map;
     map.FillMap(value);
     return map;
 }
 
-DialogStep typeAndAccept(const QString &name, int filterIndex = -1)
+DialogStep TypeAndAccept(const QString &name, int filterIndex = -1)
 {
     return {name, filterIndex, true};
 }
 
-DialogStep typeAndCancel(const QString &name = {}, int filterIndex = -1)
+DialogStep TypeAndCancel(const QString &name = {}, int filterIndex = -1)
 {
     return {name, filterIndex, false};
 }
@@ -65,27 +65,27 @@ private:
     void show(const MapGrid &map);
 
     std::optional<QTemporaryDir> mDir;
-    std::optional<EditorWindow> w;
+    std::optional<EditorWindow> mW;
 };
 
 void TestFileCommands::init()
 {
     mDir.emplace();
     QVERIFY(mDir->isValid());
-    w.emplace();
-    QVERIFY(w->iniWritten && w->exposed);
+    mW.emplace();
+    QVERIFY(mW->iniWritten && mW->exposed);
 }
 
 void TestFileCommands::cleanup()
 {
-    w.reset();
+    mW.reset();
     mDir.reset();
 }
 
 void TestFileCommands::show(const MapGrid &map)
 {
-    (*w)->map = map;
-    w->click((*w)->tbbRefresh);
+    (*mW)->map = map;
+    mW->click((*mW)->tbbRefresh);
 }
 
 void TestFileCommands::firstUse_data()
@@ -98,29 +98,29 @@ void TestFileCommands::firstUse_data()
 void TestFileCommands::firstUse()
 {
     QFETCH(QString, button);
-    QToolButton *target = (*w)->findChild<QToolButton *>(button);
+    QToolButton *target = (*mW)->findChild<QToolButton *>(button);
     QVERIFY(target != nullptr);
 
     // A cancel after typing a name and choosing a filter changes neither.
-    ModalDriver driver({typeAndCancel(path("typed.map"), 1), typeAndCancel()});
-    w->click(target);
-    w->click(target);
+    ModalDriver driver({TypeAndCancel(path("typed.map"), 1), TypeAndCancel()});
+    mW->click(target);
+    mW->click(target);
     QCOMPARE(driver.visits.size(), 2);
     QVERIFY(driver.clean());
     for (const DialogVisit &visit : std::as_const(driver.visits)) {
-        QCOMPARE(visit.dialog, target == (*w)->tbbOpen ? "cdlOpen" : "cdlSave");
+        QCOMPARE(visit.dialog, target == (*mW)->tbbOpen ? "cdlOpen" : "cdlSave");
         QCOMPARE(visit.offeredName, QString());
         QCOMPARE(visit.offeredFilter, MapFilter);
         QCOMPARE(visit.filterTexts, (QStringList{"Vantrel Map", "All Files"}));
         QVERIFY(visit.modal);
-        QCOMPARE(visit.parent, static_cast<QWidget *>(&**w));
+        QCOMPARE(visit.parent, static_cast<QWidget *>(&**mW));
         // The platform's starting folder, the editor's working folder, both times.
         QCOMPARE(visit.offeredFolder, QDir::current().absolutePath());
     }
     QVERIFY(files().isEmpty());
     // The dialog made at its first use has the designed settings.
-    const bool open = target == (*w)->tbbOpen;
-    const QFileDialog *dialog = open ? (*w)->cdlOpen : (*w)->cdlSave;
+    const bool open = target == (*mW)->tbbOpen;
+    const QFileDialog *dialog = open ? (*mW)->cdlOpen : (*mW)->cdlSave;
     QVERIFY(dialog != nullptr);
     QCOMPARE(dialog->acceptMode(), open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     QCOMPARE(dialog->fileMode(), QFileDialog::AnyFile); // a missing file may be named
@@ -132,56 +132,56 @@ void TestFileCommands::firstUse()
 
 void TestFileCommands::cancelOpenRedraws()
 {
-    const QImage before = w->picture();
-    (*w)->map = PatternMap();
-    QVERIFY(w->picture() == before);
+    const QImage before = mW->picture();
+    (*mW)->map = PatternMap();
+    QVERIFY(mW->picture() == before);
 
-    ModalDriver driver({typeAndCancel(path("typed.map"))});
-    w->click((*w)->tbbOpen);
+    ModalDriver driver({TypeAndCancel(path("typed.map"))});
+    mW->click((*mW)->tbbOpen);
     QCOMPARE(driver.visits.size(), 1);
     QVERIFY(driver.clean());
     QVERIFY(driver.boxTexts.isEmpty());
-    QCOMPARE((*w)->map, PatternMap());
-    QVERIFY(w->picture() == w->pictureOf(PatternMap()));
+    QCOMPARE((*mW)->map, PatternMap());
+    QVERIFY(mW->picture() == mW->pictureOf(PatternMap()));
 }
 
 void TestFileCommands::cancelSaveDoesNothing()
 {
-    const QImage before = w->picture();
-    (*w)->map = PatternMap();
+    const QImage before = mW->picture();
+    (*mW)->map = PatternMap();
 
-    ModalDriver driver({typeAndCancel(path("typed.map"))});
-    w->click((*w)->tbbSave);
+    ModalDriver driver({TypeAndCancel(path("typed.map"))});
+    mW->click((*mW)->tbbSave);
     QCOMPARE(driver.visits.size(), 1);
     QVERIFY(driver.clean());
     QVERIFY(driver.boxTexts.isEmpty());
     QVERIFY(files().isEmpty());
-    QCOMPARE((*w)->map, PatternMap());
-    QVERIFY(w->picture() == before);
+    QCOMPARE((*mW)->map, PatternMap());
+    QVERIFY(mW->picture() == before);
 }
 
 void TestFileCommands::saveReplacesLongerFile()
 {
     show(PatternMap());
-    const QImage before = w->picture();
+    const QImage before = mW->picture();
     QByteArray longer;
     for (int i = 0; i < 2000; ++i) {
         longer += " -2147483648  \r\n";
     }
-    QVERIFY(writeFile(path("old.map"), longer));
+    QVERIFY(WriteFile(path("old.map"), longer));
 
-    ModalDriver driver({typeAndAccept(path("old.map"))});
-    w->click((*w)->tbbSave);
+    ModalDriver driver({TypeAndAccept(path("old.map"))});
+    mW->click((*mW)->tbbSave);
     QCOMPARE(driver.visits.size(), 1);
     QVERIFY(driver.clean());
     // No question before replacing, and no error.
     QVERIFY(driver.boxTexts.isEmpty());
-    const QByteArray saved = readFile(path("old.map"));
+    const QByteArray saved = ReadFile(path("old.map"));
     QCOMPARE(saved.count('\n'), CellCount);
-    QCOMPARE(saved, mapBytes(PatternMap()));
+    QCOMPARE(saved, MapBytes(PatternMap()));
     QCOMPARE(files(), QStringList{"old.map"});
-    QCOMPARE((*w)->map, PatternMap());
-    QVERIFY(w->picture() == before);
+    QCOMPARE((*mW)->map, PatternMap());
+    QVERIFY(mW->picture() == before);
 }
 
 void TestFileCommands::defaultSuffix_data()
@@ -220,18 +220,18 @@ void TestFileCommands::defaultSuffix()
     QVERIFY(QDir(mDir->path()).mkpath(QStringLiteral("v1.2")));
     const bool open = button == QLatin1String("tbbOpen");
     if (open) {
-        QVERIFY(writeFile(path(used), mapBytes(PatternMap())));
+        QVERIFY(WriteFile(path(used), MapBytes(PatternMap())));
     } else {
         show(PatternMap());
     }
 
-    ModalDriver driver({typeAndAccept(path(typed))});
-    w->click((*w)->findChild<QToolButton *>(button));
+    ModalDriver driver({TypeAndAccept(path(typed))});
+    mW->click((*mW)->findChild<QToolButton *>(button));
     QCOMPARE(driver.visits.size(), 1);
     QVERIFY(driver.clean());
     QVERIFY2(driver.boxTexts.isEmpty(), qPrintable(driver.boxTexts.join('|')));
-    QCOMPARE((*w)->map, PatternMap());
-    QCOMPARE(readFile(path(used)), mapBytes(PatternMap()));
+    QCOMPARE((*mW)->map, PatternMap());
+    QCOMPARE(ReadFile(path(used)), MapBytes(PatternMap()));
     if (typed != used) {
         QVERIFY(!QFile::exists(path(typed)));
     }
@@ -256,16 +256,16 @@ void TestFileCommands::failedFile()
     QFETCH(QString, typed);
     QFETCH(QString, message);
     // The map differs from the picture, so that any redraw would show.
-    (*w)->map = PatternMap();
-    const QImage before = w->picture();
+    (*mW)->map = PatternMap();
+    const QImage before = mW->picture();
 
-    ModalDriver driver({typeAndAccept(path(typed))});
-    w->click((*w)->findChild<QToolButton *>(button));
+    ModalDriver driver({TypeAndAccept(path(typed))});
+    mW->click((*mW)->findChild<QToolButton *>(button));
     QCOMPARE(driver.visits.size(), 1);
     QVERIFY(driver.clean());
     QCOMPARE(driver.boxTexts, QStringList{message});
-    QCOMPARE((*w)->map, PatternMap());
-    QVERIFY(w->picture() == before);
+    QCOMPARE((*mW)->map, PatternMap());
+    QVERIFY(mW->picture() == before);
     QVERIFY(QDir(mDir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
 
@@ -287,7 +287,7 @@ void TestFileCommands::rejectedLine()
     QFETCH(QByteArray, line30);
     QFETCH(QString, message);
     show(PatternMap());
-    const QImage before = w->picture();
+    const QImage before = mW->picture();
     QByteArray content;
     for (int k = 1; k < 30; ++k) {
         content += ' ' + QByteArray::number(k % TileCount) + "  \r\n";
@@ -298,10 +298,10 @@ void TestFileCommands::rejectedLine()
             content += " 0  \r\n";
         }
     }
-    QVERIFY(writeFile(path("bad.map"), content));
+    QVERIFY(WriteFile(path("bad.map"), content));
 
-    ModalDriver driver({typeAndAccept(path("bad.map"))});
-    w->click((*w)->tbbOpen);
+    ModalDriver driver({TypeAndAccept(path("bad.map"))});
+    mW->click((*mW)->tbbOpen);
     QCOMPARE(driver.boxTexts, QStringList{message});
 
     // Lines 1 to 29 are row 0 and the first three cells of row 1.
@@ -311,62 +311,62 @@ void TestFileCommands::rejectedLine()
     }
     QCOMPARE(mixed.GetCell(2, 1), 29 % TileCount);
     QCOMPARE(mixed.GetCell(3, 1), PatternMap().GetCell(3, 1));
-    QCOMPARE((*w)->map, mixed);
-    QVERIFY(w->picture() == before);
+    QCOMPARE((*mW)->map, mixed);
+    QVERIFY(mW->picture() == before);
 
-    w->click((*w)->tbbRefresh);
-    QVERIFY(w->picture() == w->pictureOf(mixed));
+    mW->click((*mW)->tbbRefresh);
+    QVERIFY(mW->picture() == mW->pictureOf(mixed));
 }
 
 void TestFileCommands::allTilesRoundTrip()
 {
     // Paint every cell with real clicks, each tile in turn.
     MapGrid painted;
-    const auto buttons = (*w)->tileButtons();
+    const auto buttons = (*mW)->tileButtons();
     for (int tile = 0; tile < TileCount; ++tile) {
-        w->click(buttons[size_t(tile)]);
+        mW->click(buttons[size_t(tile)]);
         for (int k = tile; k < CellCount; k += TileCount) {
-            w->paintCell(k % MapCols, k / MapCols);
+            mW->paintCell(k % MapCols, k / MapCols);
             painted.SetCell(k % MapCols, k / MapCols, tile);
         }
     }
-    QCOMPARE((*w)->map, painted);
+    QCOMPARE((*mW)->map, painted);
 
     {
-        ModalDriver saving({typeAndAccept(path("tiles"))});
-        w->click((*w)->tbbSave);
+        ModalDriver saving({TypeAndAccept(path("tiles"))});
+        mW->click((*mW)->tbbSave);
         QCOMPARE(saving.visits.size(), 1);
         QVERIFY(saving.clean());
         QVERIFY(saving.boxTexts.isEmpty());
     }
-    const QByteArray saved = readFile(path("tiles.map"));
-    QCOMPARE(saved, mapBytes(painted));
+    const QByteArray saved = ReadFile(path("tiles.map"));
+    QCOMPARE(saved, MapBytes(painted));
     // Lines 1, 19 and 494 by hand: tiles 0, 18 and 493 mod 19 = 18.
     QVERIFY(saved.startsWith(" 0  \r\n 1  \r\n"));
     QCOMPARE(saved.mid(6 * 10 + 7 * 8, 7), QByteArray(" 18  \r\n"));
     QVERIFY(saved.endsWith(" 18  \r\n"));
 
-    w->click((*w)->tbbNew);
-    QCOMPARE((*w)->map, filledMap(1));
+    mW->click((*mW)->tbbNew);
+    QCOMPARE((*mW)->map, FilledMap(1));
     {
-        ModalDriver opening({typeAndAccept(path("tiles.map"))});
-        w->click((*w)->tbbOpen);
+        ModalDriver opening({TypeAndAccept(path("tiles.map"))});
+        mW->click((*mW)->tbbOpen);
         QCOMPARE(opening.visits.size(), 1);
         QVERIFY(opening.clean());
         QVERIFY(opening.boxTexts.isEmpty());
     }
-    QCOMPARE((*w)->map, painted);
-    QVERIFY(w->picture() == w->pictureOf(painted));
-    QCOMPARE(readFile(path("tiles.map")), saved);
+    QCOMPARE((*mW)->map, painted);
+    QVERIFY(mW->picture() == mW->pictureOf(painted));
+    QCOMPARE(ReadFile(path("tiles.map")), saved);
 }
 
 void TestFileCommands::dialogsRememberSeparately()
 {
-    QVERIFY(writeFile(path("opened.map"), mapBytes(PatternMap())));
+    QVERIFY(WriteFile(path("opened.map"), MapBytes(PatternMap())));
     // Save: confirm a name with the second filter entry.
     {
-        ModalDriver driver({typeAndAccept(path("saved.map"), 1)});
-        w->click((*w)->tbbSave);
+        ModalDriver driver({TypeAndAccept(path("saved.map"), 1)});
+        mW->click((*mW)->tbbSave);
         QCOMPARE(driver.visits.size(), 1);
         QVERIFY(driver.clean());
         QCOMPARE(driver.visits[0].offeredName, QString());
@@ -375,18 +375,18 @@ void TestFileCommands::dialogsRememberSeparately()
     QVERIFY(QFile::exists(path("saved.map")));
     // Open: its own memory is still empty.
     {
-        ModalDriver driver({typeAndAccept(path("opened.map"))});
-        w->click((*w)->tbbOpen);
+        ModalDriver driver({TypeAndAccept(path("opened.map"))});
+        mW->click((*mW)->tbbOpen);
         QCOMPARE(driver.visits.size(), 1);
         QVERIFY(driver.clean());
         QCOMPARE(driver.visits[0].offeredName, QString());
         QCOMPARE(driver.visits[0].offeredFilter, MapFilter);
-        QCOMPARE((*w)->map, PatternMap());
+        QCOMPARE((*mW)->map, PatternMap());
     }
     // Save again offers its own last name and filter; cancel after changing both.
     {
-        ModalDriver driver({typeAndCancel(path("dropped.map"), 0)});
-        w->click((*w)->tbbSave);
+        ModalDriver driver({TypeAndCancel(path("dropped.map"), 0)});
+        mW->click((*mW)->tbbSave);
         QCOMPARE(driver.visits.size(), 1);
         QVERIFY(driver.clean());
         QCOMPARE(driver.visits[0].offeredFolder, QDir(mDir->path()).absolutePath());
@@ -395,10 +395,10 @@ void TestFileCommands::dialogsRememberSeparately()
     }
     // The cancel changed neither; Open offers what was confirmed in Open.
     {
-        ModalDriver driver({typeAndCancel(), typeAndCancel(path("x.map"), 1), typeAndCancel()});
-        w->click((*w)->tbbSave);
-        w->click((*w)->tbbOpen);
-        w->click((*w)->tbbOpen);
+        ModalDriver driver({TypeAndCancel(), TypeAndCancel(path("x.map"), 1), TypeAndCancel()});
+        mW->click((*mW)->tbbSave);
+        mW->click((*mW)->tbbOpen);
+        mW->click((*mW)->tbbOpen);
         QCOMPARE(driver.visits.size(), 3);
         QVERIFY(driver.clean());
         QCOMPARE(driver.visits[0].offeredName, QStringLiteral("saved.map"));

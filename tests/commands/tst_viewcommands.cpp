@@ -12,7 +12,7 @@ using namespace vtme::test;
 
 namespace {
 
-QList<int> downTileButtons(const TfrmMain &w)
+QList<int> DownTileButtons(const TfrmMain &w)
 {
     QList<int> down;
     const auto buttons = w.tileButtons();
@@ -57,43 +57,43 @@ private slots:
     void siteButtonOpensAddress();
 
 private:
-    std::optional<EditorWindow> w;
+    std::optional<EditorWindow> mW;
 };
 
 void TestViewCommands::cleanup()
 {
-    w.reset();
+    mW.reset();
 }
 
 void TestViewCommands::newFillsWithTile1()
 {
-    w.emplace();
-    QVERIFY(w->iniWritten && w->exposed);
-    (*w)->map = PatternMap();
-    w->click((*w)->tbbRefresh);
-    QCOMPARE((*w)->map, PatternMap());
+    mW.emplace();
+    QVERIFY(mW->iniWritten && mW->exposed);
+    (*mW)->map = PatternMap();
+    mW->click((*mW)->tbbRefresh);
+    QCOMPARE((*mW)->map, PatternMap());
 
-    w->click((*w)->tbbNew);
+    mW->click((*mW)->tbbNew);
     MapGrid ones;
     ones.FillMap(1);
-    QCOMPARE((*w)->map, ones);
-    QVERIFY(w->picture() == w->pictureOf(ones));
-    QVERIFY((*w)->tbbGrid->isChecked());
+    QCOMPARE((*mW)->map, ones);
+    QVERIFY(mW->picture() == mW->pictureOf(ones));
+    QVERIFY((*mW)->tbbGrid->isChecked());
 }
 
 void TestViewCommands::newKeepsPalette()
 {
-    w.emplace();
-    QVERIFY(w->iniWritten && w->exposed);
-    w->click((*w)->tbbN5);
-    QCOMPARE((*w)->CurTile, 4);
+    mW.emplace();
+    QVERIFY(mW->iniWritten && mW->exposed);
+    mW->click((*mW)->tbbN5);
+    QCOMPARE((*mW)->CurTile, 4);
 
-    w->click((*w)->tbbNew);
-    QCOMPARE((*w)->CurTile, 4);
-    QCOMPARE(downTileButtons(**w), QList<int>{5});
-    w->paintCell(3, 2);
-    QCOMPARE((*w)->map.GetCell(3, 2), 4);
-    QCOMPARE((*w)->map.GetCell(2, 2), 1);
+    mW->click((*mW)->tbbNew);
+    QCOMPARE((*mW)->CurTile, 4);
+    QCOMPARE(DownTileButtons(**mW), QList<int>{5});
+    mW->paintCell(3, 2);
+    QCOMPARE((*mW)->map.GetCell(3, 2), 4);
+    QCOMPARE((*mW)->map.GetCell(2, 2), 1);
 }
 
 void TestViewCommands::refreshShowsMap_data()
@@ -106,17 +106,17 @@ void TestViewCommands::refreshShowsMap_data()
 void TestViewCommands::refreshShowsMap()
 {
     QFETCH(QByteArray, ini);
-    w.emplace(ini);
-    QVERIFY(w->iniWritten && w->exposed);
-    const QImage before = w->picture();
-    (*w)->map = PatternMap();
+    mW.emplace(ini);
+    QVERIFY(mW->iniWritten && mW->exposed);
+    const QImage before = mW->picture();
+    (*mW)->map = PatternMap();
     // Changing the map draws nothing by itself.
-    QVERIFY(w->picture() == before);
+    QVERIFY(mW->picture() == before);
 
-    w->click((*w)->tbbRefresh);
-    QCOMPARE((*w)->map, PatternMap());
-    QVERIFY(w->picture() == w->pictureOf(PatternMap()));
-    QVERIFY(w->picture() != before);
+    mW->click((*mW)->tbbRefresh);
+    QCOMPARE((*mW)->map, PatternMap());
+    QVERIFY(mW->picture() == mW->pictureOf(PatternMap()));
+    QVERIFY(mW->picture() != before);
 }
 
 void TestViewCommands::gridTwice_data()
@@ -131,40 +131,40 @@ void TestViewCommands::gridTwice()
 {
     QFETCH(QByteArray, ini);
     QFETCH(bool, startsOn);
-    w.emplace(ini);
-    QVERIFY(w->iniWritten && w->exposed);
-    w->click((*w)->tbbN3);
-    w->paintCell(0, 0);
-    w->paintCell(25, 18);
-    const MapGrid map = (*w)->map;
-    QCOMPARE((*w)->tbbGrid->isChecked(), startsOn);
-    const QImage start = w->picture();
-    QVERIFY(start == pictureOf(**w, map, startsOn));
+    mW.emplace(ini);
+    QVERIFY(mW->iniWritten && mW->exposed);
+    mW->click((*mW)->tbbN3);
+    mW->paintCell(0, 0);
+    mW->paintCell(25, 18);
+    const MapGrid map = (*mW)->map;
+    QCOMPARE((*mW)->tbbGrid->isChecked(), startsOn);
+    const QImage start = mW->picture();
+    QVERIFY(start == PictureOf(**mW, map, startsOn));
 
-    w->click((*w)->tbbGrid);
-    QCOMPARE((*w)->tbbGrid->isChecked(), !startsOn);
-    QVERIFY(w->picture() == pictureOf(**w, map, !startsOn));
+    mW->click((*mW)->tbbGrid);
+    QCOMPARE((*mW)->tbbGrid->isChecked(), !startsOn);
+    QVERIFY(mW->picture() == PictureOf(**mW, map, !startsOn));
 
-    w->click((*w)->tbbGrid);
-    QCOMPARE((*w)->tbbGrid->isChecked(), startsOn);
-    QVERIFY(w->picture() == start);
-    QCOMPARE((*w)->map, map);
+    mW->click((*mW)->tbbGrid);
+    QCOMPARE((*mW)->tbbGrid->isChecked(), startsOn);
+    QVERIFY(mW->picture() == start);
+    QCOMPARE((*mW)->map, map);
 }
 
 void TestViewCommands::gridFromCodeRunsNothing()
 {
-    w.emplace();
-    QVERIFY(w->iniWritten && w->exposed);
-    const QImage start = w->picture();
+    mW.emplace();
+    QVERIFY(mW->iniWritten && mW->exposed);
+    const QImage start = mW->picture();
     int clicks = 0;
-    QObject::connect((*w)->tbbGrid, &QToolButton::clicked, [&clicks] { ++clicks; });
+    QObject::connect((*mW)->tbbGrid, &QToolButton::clicked, [&clicks] { ++clicks; });
 
-    (*w)->tbbGrid->setChecked(false);
+    (*mW)->tbbGrid->setChecked(false);
     QCOMPARE(clicks, 0);
-    QVERIFY(w->picture() == start);
+    QVERIFY(mW->picture() == start);
 
-    w->click((*w)->tbbRefresh);
-    QVERIFY(w->picture() == pictureOf(**w, (*w)->map, false));
+    mW->click((*mW)->tbbRefresh);
+    QVERIFY(mW->picture() == PictureOf(**mW, (*mW)->map, false));
 }
 
 void TestViewCommands::commandsLeavePaletteAndStroke_data()
@@ -182,39 +182,39 @@ void TestViewCommands::commandsLeavePaletteAndStroke()
 {
     QFETCH(QString, button);
     QFETCH(bool, dialog);
-    w.emplace();
-    QVERIFY(w->iniWritten && w->exposed);
-    w->click((*w)->tbbN12);
-    QToolButton *target = (*w)->findChild<QToolButton *>(button);
+    mW.emplace();
+    QVERIFY(mW->iniWritten && mW->exposed);
+    mW->click((*mW)->tbbN12);
+    QToolButton *target = (*mW)->findChild<QToolButton *>(button);
     QVERIFY(target != nullptr);
 
     ModalDriver driver({DialogStep{{}, -1, false}});
-    w->click(target);
+    mW->click(target);
     QCOMPARE(driver.visits.size(), dialog ? 1 : 0);
     QVERIFY(driver.boxTexts.isEmpty());
-    QCOMPARE((*w)->CurTile, 11);
-    QCOMPARE((*w)->DrawState, TDrawState::Idle);
-    QCOMPARE(downTileButtons(**w), QList<int>{12});
+    QCOMPARE((*mW)->CurTile, 11);
+    QCOMPARE((*mW)->DrawState, TDrawState::Idle);
+    QCOMPARE(DownTileButtons(**mW), QList<int>{12});
 }
 
 void TestViewCommands::siteButtonOpensAddress()
 {
-    w.emplace();
-    QVERIFY(w->iniWritten && w->exposed);
+    mW.emplace();
+    QVERIFY(mW->iniWritten && mW->exposed);
     const QUrl site(QStringLiteral(VTME_SITE_URL));
     QVERIFY(site.isValid());
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler(site.scheme(), &catcher, "open");
-    const QImage start = w->picture();
-    const MapGrid map = (*w)->map;
+    const QImage start = mW->picture();
+    const MapGrid map = (*mW)->map;
 
     ModalDriver driver;
-    w->click((*w)->tbbWexal);
+    mW->click((*mW)->tbbWexal);
     QDesktopServices::unsetUrlHandler(site.scheme());
     QCOMPARE(catcher.urls, QList<QUrl>{site});
     QVERIFY(driver.visits.isEmpty() && driver.boxTexts.isEmpty());
-    QCOMPARE((*w)->map, map);
-    QVERIFY(w->picture() == start);
+    QCOMPARE((*mW)->map, map);
+    QVERIFY(mW->picture() == start);
 }
 
 QTEST_MAIN(TestViewCommands)

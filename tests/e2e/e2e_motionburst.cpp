@@ -64,7 +64,7 @@ struct CellPos
 
 std::vector<pid_t> children;
 
-void stopChildren()
+void StopChildren()
 {
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         kill(*it, SIGTERM);
@@ -74,14 +74,14 @@ void stopChildren()
     children.clear();
 }
 
-[[noreturn]] void fail(const std::string &why)
+[[noreturn]] void Fail(const std::string &why)
 {
     std::printf("FAIL: %s\n", why.c_str());
-    stopChildren();
+    StopChildren();
     std::exit(1);
 }
 
-bool onPath(const char *tool)
+bool OnPath(const char *tool)
 {
     const char *path = std::getenv("PATH");
     std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
@@ -89,25 +89,29 @@ bool onPath(const char *tool)
     while (start <= dirs.size()) {
         const size_t end = dirs.find(':', start);
         const std::string dir = dirs.substr(start, end - start);
-        if (access((dir + "/" + tool).c_str(), X_OK) == 0)
+        if (access((dir + "/" + tool).c_str(), X_OK) == 0) {
             return true;
-        if (end == std::string::npos)
+        }
+        if (end == std::string::npos) {
             break;
+        }
         start = end + 1;
     }
     return false;
 }
 
-pid_t spawn(const std::vector<std::string> &argv, const std::function<void()> &inChild)
+pid_t Spawn(const std::vector<std::string> &argv, const std::function<void()> &inChild)
 {
     const pid_t pid = fork();
-    if (pid < 0)
-        fail("fork failed");
+    if (pid < 0) {
+        Fail("fork failed");
+    }
     if (pid == 0) {
         inChild();
         std::vector<char *> args;
-        for (const std::string &a : argv)
+        for (const std::string &a : argv) {
             args.push_back(const_cast<char *>(a.c_str()));
+        }
         args.push_back(nullptr);
         execvp(args[0], args.data());
         _exit(127);
@@ -124,11 +128,12 @@ struct Watched
 };
 std::vector<Watched> watched;
 
-void watch(pid_t pid, const std::string &what)
+void Watch(pid_t pid, const std::string &what)
 {
     const int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-    if (fd < 0)
-        fail("pidfd_open failed for " + what);
+    if (fd < 0) {
+        Fail("pidfd_open failed for " + what);
+    }
     watched.push_back({fd, what});
 }
 
@@ -136,7 +141,7 @@ void watch(pid_t pid, const std::string &what)
 // events (which `handle` takes from the queue first). Fails as soon as a watched
 // child ends, since then the event can never come; false when no event at all
 // came for `seconds`.
-bool waitOn(Display *display, int seconds, const std::function<void(XEvent &)> &handle,
+bool WaitOn(Display *display, int seconds, const std::function<void(XEvent &)> &handle,
             const std::function<bool()> &ready)
 {
     for (int guard = seconds * 1000;;) {
@@ -145,25 +150,32 @@ bool waitOn(Display *display, int seconds, const std::function<void(XEvent &)> &
             XNextEvent(display, &event);
             handle(event);
         }
-        if (ready())
+        if (ready()) {
             return true;
-        // ready() talks to the server too, and the replies may have brought events.
-        if (XEventsQueued(display, QueuedAfterFlush) > 0)
-            continue;
-        std::vector<pollfd> fds{{ConnectionNumber(display), POLLIN, 0}};
-        for (const Watched &child : watched)
-            fds.push_back({child.pidfd, POLLIN, 0});
-        const int got = poll(fds.data(), fds.size(), guard);
-        if (got == 0)
-            return false;
-        if (got < 0)
-            continue; // interrupted
-        for (size_t i = 1; i < fds.size(); ++i) {
-            if (fds[i].revents != 0)
-                fail(watched[i - 1].what + " ended while the test waited for it");
         }
-        if ((fds[0].revents & (POLLERR | POLLHUP)) != 0)
-            fail("the connection to the X server broke");
+        // ready() talks to the server too, and the replies may have brought events.
+        if (XEventsQueued(display, QueuedAfterFlush) > 0) {
+            continue;
+        }
+        std::vector<pollfd> fds{{ConnectionNumber(display), POLLIN, 0}};
+        for (const Watched &child : watched) {
+            fds.push_back({child.pidfd, POLLIN, 0});
+        }
+        const int got = poll(fds.data(), fds.size(), guard);
+        if (got == 0) {
+            return false;
+        }
+        if (got < 0) {
+            continue; // interrupted
+        }
+        for (size_t i = 1; i < fds.size(); ++i) {
+            if (fds[i].revents != 0) {
+                Fail(watched[i - 1].what + " ended while the test waited for it");
+            }
+        }
+        if ((fds[0].revents & (POLLERR | POLLHUP)) != 0) {
+            Fail("the connection to the X server broke");
+        }
     }
 }
 
@@ -181,8 +193,9 @@ struct ScreenShot
     {
         image.reset(XGetImage(display, DefaultRootWindow(display), 0, 0, ScreenWidth, ScreenHeight,
                               AllPlanes, ZPixmap));
-        if (!image)
-            fail("cannot read the screen");
+        if (!image) {
+            Fail("cannot read the screen");
+        }
     }
     unsigned long at(int x, int y) const { return XGetPixel(image.get(), x, y) & 0xFFFFFF; }
     bool black(int x, int y) const { return at(x, y) == 0; }
@@ -196,7 +209,7 @@ struct ScreenShot
 
 // The map's pixel (0, 0) on the screen: the grid line at y = 32 is the first
 // long black run from the top, starting at the map's left edge.
-bool findMap(ScreenShot &screen, int *ox, int *oy)
+bool FindMap(ScreenShot &screen, int *ox, int *oy)
 {
     screen.grab();
     for (int y = 0; y < ScreenHeight; ++y) {
@@ -207,8 +220,9 @@ bool findMap(ScreenShot &screen, int *ox, int *oy)
                 const int left = x - run + 1;
                 // The vertical line at x = 32 crosses it; x = 31 is a tile pixel.
                 if (y - Cell < 0 || !screen.black(left + Cell, y - 10) ||
-                    screen.black(left + Cell - 1, y - 10))
+                    screen.black(left + Cell - 1, y - 10)) {
                     break;
+                }
                 *ox = left;
                 *oy = y - Cell;
                 return true;
@@ -222,10 +236,11 @@ int damageError = 0;
 
 // A window of the editor can go between its event and the requests about it:
 // those requests fail, and nothing is lost by that.
-int ignoreGoneWindows(Display *, XErrorEvent *error)
+int IgnoreGoneWindows(Display *, XErrorEvent *error)
 {
-    if (error->error_code != BadWindow && error->error_code != damageError + BadDamage)
-        fail("X error " + std::to_string(error->error_code));
+    if (error->error_code != BadWindow && error->error_code != damageError + BadDamage) {
+        Fail("X error " + std::to_string(error->error_code));
+    }
     return 0;
 }
 
@@ -237,7 +252,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: e2e_motionburst <vtme binary>\n");
         return 2;
     }
-    if (!onPath("Xvfb")) {
+    if (!OnPath("Xvfb")) {
         std::printf("SKIP: Xvfb is not installed (apt-get install xvfb)\n");
         return Skip;
     }
@@ -245,10 +260,11 @@ int main(int argc, char **argv)
 
     // --- X server on a free display, chosen by the server itself ---------
     int displayPipe[2];
-    if (pipe(displayPipe) != 0)
-        fail("pipe failed");
+    if (pipe(displayPipe) != 0) {
+        Fail("pipe failed");
+    }
     const pid_t server =
-        spawn({"Xvfb", "-displayfd", std::to_string(displayPipe[1]), "-screen", "0",
+        Spawn({"Xvfb", "-displayfd", std::to_string(displayPipe[1]), "-screen", "0",
                std::to_string(ScreenWidth) + "x" + std::to_string(ScreenHeight) + "x24",
                "-nolisten", "tcp"},
               [&] {
@@ -257,34 +273,39 @@ int main(int argc, char **argv)
                   dup2(null, 2);
               });
     close(displayPipe[1]);
-    watch(server, "Xvfb");
+    Watch(server, "Xvfb");
     // The server writes the number once it listens; EOF means it died first.
     std::string number;
     pollfd readable{displayPipe[0], POLLIN, 0};
     while (poll(&readable, 1, 10000) > 0) {
         char c = 0;
-        if (read(displayPipe[0], &c, 1) != 1 || c == '\n')
+        if (read(displayPipe[0], &c, 1) != 1 || c == '\n') {
             break;
+        }
         number += c;
     }
     close(displayPipe[0]);
-    if (number.empty())
-        fail("Xvfb did not start");
+    if (number.empty()) {
+        Fail("Xvfb did not start");
+    }
     const std::string name = ":" + number;
     Display *display = XOpenDisplay(name.c_str());
-    if (display == nullptr)
-        fail("cannot open display " + name);
+    if (display == nullptr) {
+        Fail("cannot open display " + name);
+    }
     int event = 0, error = 0, major = 0, minor = 0;
-    if (!XTestQueryExtension(display, &event, &error, &major, &minor))
-        fail("the X server has no XTEST");
+    if (!XTestQueryExtension(display, &event, &error, &major, &minor)) {
+        Fail("the X server has no XTEST");
+    }
     // Every change of a window the editor maps comes as a DAMAGE report (drawing
     // into a window does not damage the root); each wait for the picture looks
     // again after each report. Without a window manager the editor's windows
     // are children of the root, and their mapping is reported there.
     int damageEvent = 0;
-    if (!XDamageQueryExtension(display, &damageEvent, &damageError))
-        fail("the X server has no DAMAGE");
-    XSetErrorHandler(ignoreGoneWindows);
+    if (!XDamageQueryExtension(display, &damageEvent, &damageError)) {
+        Fail("the X server has no DAMAGE");
+    }
+    XSetErrorHandler(IgnoreGoneWindows);
     XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
     const auto onDamage = [&](XEvent &e) {
         if (e.type == MapNotify) {
@@ -296,28 +317,32 @@ int main(int argc, char **argv)
     };
 
     // --- The editor --------------------------------------------------------
-    const pid_t editor = spawn({argv[1]}, [&] {
+    const pid_t editor = Spawn({argv[1]}, [&] {
         setenv("DISPLAY", name.c_str(), 1);
         setenv("QT_QPA_PLATFORM", "xcb", 1);
         unsetenv("QT_SCALE_FACTOR");
     });
-    watch(editor, "the editor");
+    Watch(editor, "the editor");
     ScreenShot screen{display, nullptr};
     int ox = 0, oy = 0;
-    if (!waitOn(display, 60, onDamage, [&] { return findMap(screen, &ox, &oy); }))
-        fail("the map did not appear on the screen");
+    if (!WaitOn(display, 60, onDamage, [&] { return FindMap(screen, &ox, &oy); })) {
+        Fail("the map did not appear on the screen");
+    }
     // The window may show only part of the map: its cells whole on the screen,
     // measured along the grid lines at x = 32 and y = 32.
     int shownWidth = 0, shownHeight = 0;
-    while (ox + shownWidth < ScreenWidth && screen.black(ox + shownWidth, oy + Cell))
+    while (ox + shownWidth < ScreenWidth && screen.black(ox + shownWidth, oy + Cell)) {
         ++shownWidth;
-    while (oy + shownHeight < ScreenHeight && screen.black(ox + Cell, oy + shownHeight))
+    }
+    while (oy + shownHeight < ScreenHeight && screen.black(ox + Cell, oy + shownHeight)) {
         ++shownHeight;
+    }
     const int shownColumns = std::min(MapColumns, shownWidth / Cell);
     const int shownRows = std::min(MapRows, shownHeight / Cell);
-    if (shownColumns < 18 || shownRows < 12) // the path below reaches cell (17, 11)
-        fail("the window shows only " + std::to_string(shownColumns) + " x " +
+    if (shownColumns < 18 || shownRows < 12) { // the path below reaches cell (17, 11)
+        Fail("the window shows only " + std::to_string(shownColumns) + " x " +
              std::to_string(shownRows) + " cells of the map");
+    }
 
     const auto centre = [&](CellPos c) {
         return std::pair{ox + c.column * Cell + 16, oy + c.row * Cell + 16};
@@ -334,14 +359,16 @@ int main(int argc, char **argv)
     const auto gridWhole = [&] {
         for (int y = 0; y < shownRows * Cell; ++y) {
             for (int x = Cell; x < shownColumns * Cell; x += Cell) {
-                if (!screen.black(ox + x, oy + y))
+                if (!screen.black(ox + x, oy + y)) {
                     return false;
+                }
             }
         }
         for (int y = Cell; y < shownRows * Cell; y += Cell) {
             for (int x = 0; x < shownColumns * Cell; ++x) {
-                if (!screen.black(ox + x, oy + y))
+                if (!screen.black(ox + x, oy + y)) {
                     return false;
+                }
             }
         }
         return true;
@@ -355,8 +382,9 @@ int main(int argc, char **argv)
     int opcode = 0, xiMajor = 2, xiMinor = 2; // 2.1 and later: raw events during grabs too
     if (watcher == nullptr ||
         !XQueryExtension(watcher, "XInputExtension", &opcode, &event, &error) ||
-        XIQueryVersion(watcher, &xiMajor, &xiMinor) != Success)
-        fail("the X server has no XInput 2");
+        XIQueryVersion(watcher, &xiMajor, &xiMinor) != Success) {
+        Fail("the X server has no XInput 2");
+    }
     unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
     XISetMask(bits, XI_RawMotion);
     XIEventMask rawMask{XIAllMasterDevices, static_cast<int>(sizeof(bits)), bits};
@@ -366,12 +394,14 @@ int main(int argc, char **argv)
     const auto onRaw = [&](XEvent &next) {
         XGenericEventCookie *cookie = &next.xcookie;
         if (cookie->type != GenericEvent || cookie->extension != opcode ||
-            cookie->evtype != XI_RawMotion || !XGetEventData(watcher, cookie))
+            cookie->evtype != XI_RawMotion || !XGetEventData(watcher, cookie)) {
             return;
+        }
         const auto *raw = static_cast<const XIRawEvent *>(cookie->data);
         if (raw->valuators.mask_len < 1 || !XIMaskIsSet(raw->valuators.mask, 0) ||
-            !XIMaskIsSet(raw->valuators.mask, 1))
-            fail("a raw motion event without both axes");
+            !XIMaskIsSet(raw->valuators.mask, 1)) {
+            Fail("a raw motion event without both axes");
+        }
         const int x = static_cast<int>(raw->valuators.values[0]) - ox;
         const int y = static_cast<int>(raw->valuators.values[1]) - oy;
         reported.push_back({x / Cell, y / Cell});
@@ -383,11 +413,12 @@ int main(int argc, char **argv)
     move(first);
     XTestFakeButtonEvent(display, 1, True, CurrentTime);
     XSync(display, False);
-    if (!waitOn(display, 30, onDamage, [&] { return screen.grab(), painted(first); }))
-        fail("the press did not paint its cell");
+    if (!WaitOn(display, 30, onDamage, [&] { return screen.grab(), painted(first); })) {
+        Fail("the press did not paint its cell");
+    }
     // The press's own move, reported before the press went out.
     XSync(watcher, False);
-    waitOn(watcher, 0, onRaw, [] { return true; });
+    WaitOn(watcher, 0, onRaw, [] { return true; });
     reported.clear();
 
     // Snake over every other row and column from row 3: each move two cells
@@ -402,34 +433,40 @@ int main(int argc, char **argv)
     }
     int status = 0;
     if (kill(editor, SIGSTOP) != 0 || waitpid(editor, &status, WUNTRACED) != editor ||
-        !WIFSTOPPED(status))
-        fail("the editor could not be stopped");
+        !WIFSTOPPED(status)) {
+        Fail("the editor could not be stopped");
+    }
     // Requests the editor sent before it stopped are handled before the burst.
     XSync(display, False);
-    for (const CellPos c : path)
+    for (const CellPos c : path) {
         move(c);
+    }
     // The server handles the moves in order and reports each to the watcher as
     // it delivers it to the editor's grab; the editor's events go out before the
     // reply of a round trip made after them. So once every move is reported and
     // one more round trip is done, the whole burst waits in the editor's socket.
     XSync(display, False);
-    if (!waitOn(watcher, 30, onRaw, [&] { return reported.size() >= path.size(); }))
-        fail("the server reported " + std::to_string(reported.size()) + " of " +
+    if (!WaitOn(watcher, 30, onRaw, [&] { return reported.size() >= path.size(); })) {
+        Fail("the server reported " + std::to_string(reported.size()) + " of " +
              std::to_string(path.size()) + " moves");
+    }
     XSync(display, False);
     kill(editor, SIGCONT);
-    if (!waitOn(display, 30, onDamage, [&] { return screen.grab(), painted(path.back()); }))
-        fail("the last move of the burst did not paint its cell");
+    if (!WaitOn(display, 30, onDamage, [&] { return screen.grab(), painted(path.back()); })) {
+        Fail("the last move of the burst did not paint its cell");
+    }
 
     // --- One painted cell for each reported position, nothing else ---------
     XSync(watcher, False);
-    waitOn(watcher, 0, onRaw, [] { return true; });
-    if (reported.size() != path.size())
-        fail("the server reported " + std::to_string(reported.size()) + " of " +
+    WaitOn(watcher, 0, onRaw, [] { return true; });
+    if (reported.size() != path.size()) {
+        Fail("the server reported " + std::to_string(reported.size()) + " of " +
              std::to_string(path.size()) + " moves");
+    }
     for (size_t i = 0; i < path.size(); ++i) {
-        if (reported[i].column != path[i].column || reported[i].row != path[i].row)
-            fail("move " + std::to_string(i) + " was reported in another cell");
+        if (reported[i].column != path[i].column || reported[i].row != path[i].row) {
+            Fail("move " + std::to_string(i) + " was reported in another cell");
+        }
     }
     const auto checkPainted = [&](const char *when) {
         int missing = 0, extra = 0;
@@ -440,20 +477,23 @@ int main(int argc, char **argv)
                                     std::any_of(reported.begin(), reported.end(), [&](CellPos p) {
                                         return p.column == column && p.row == row;
                                     });
-                if (wanted == painted(c))
+                if (wanted == painted(c)) {
                     continue;
+                }
                 std::printf("%s: cell %d,%d %s\n", when, column, row,
                             wanted ? "not painted" : "painted off the path");
                 ++(wanted ? missing : extra);
             }
         }
-        if (missing > 0)
-            fail(std::string(when) + ": " + std::to_string(missing) + " of " +
+        if (missing > 0) {
+            Fail(std::string(when) + ": " + std::to_string(missing) + " of " +
                  std::to_string(reported.size()) +
                  " reported positions left unpainted: the editor merged moves");
-        if (extra > 0)
-            fail(std::string(when) + ": " + std::to_string(extra) +
+        }
+        if (extra > 0) {
+            Fail(std::string(when) + ": " + std::to_string(extra) +
                  " cells painted that no position lies in");
+        }
     };
     screen.grab();
     checkPainted("before the release");
@@ -461,14 +501,16 @@ int main(int argc, char **argv)
     XTestFakeButtonEvent(display, 1, False, CurrentTime);
     XSync(display, False);
     // While the button is down the painted cells cover their grid lines.
-    if (gridWhole())
-        fail("the grid lines were whole before the release: their return shows nothing");
-    if (!waitOn(display, 30, onDamage, [&] { return screen.grab(), gridWhole(); }))
-        fail("the grid lines did not come back after the release");
+    if (gridWhole()) {
+        Fail("the grid lines were whole before the release: their return shows nothing");
+    }
+    if (!WaitOn(display, 30, onDamage, [&] { return screen.grab(), gridWhole(); })) {
+        Fail("the grid lines did not come back after the release");
+    }
     checkPainted("after the release");
     std::printf("PASS: %zu moves reported, one cell painted for each\n", reported.size());
     XCloseDisplay(watcher);
     XCloseDisplay(display);
-    stopChildren();
+    StopChildren();
     return 0;
 }

@@ -9,9 +9,11 @@ namespace faultkit {
 vtme::MapGrid Numbered(int32_t base)
 {
     vtme::MapGrid grid;
-    for (int32_t c = 0; c < vtme::MapCols; ++c)
-        for (int32_t r = 0; r < vtme::MapRows; ++r)
+    for (int32_t c = 0; c < vtme::MapCols; ++c) {
+        for (int32_t r = 0; r < vtme::MapRows; ++r) {
             grid.SetCell(c, r, base + vtme::CellIndex(c, r));
+        }
+    }
     return grid;
 }
 
@@ -34,9 +36,11 @@ int OpenDescriptors()
 {
     int count = 0;
     if (DIR *dir = ::opendir("/proc/self/fd")) {
-        while (const dirent *entry = ::readdir(dir))
-            if (entry->d_name[0] != '.')
+        while (const dirent *entry = ::readdir(dir)) {
+            if (entry->d_name[0] != '.') {
                 ++count;
+            }
+        }
         ::closedir(dir);
     }
     return count - 1; // the folder's own descriptor

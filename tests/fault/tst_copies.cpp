@@ -123,12 +123,12 @@ private slots:
 
 void TestCopies::initTestCase()
 {
-    QVERIFY(writeIni(DefaultIni));
+    QVERIFY(WriteIni(DefaultIni));
 }
 
 void TestCopies::cleanupTestCase()
 {
-    removeIni();
+    RemoveIni();
 }
 
 void TestCopies::namesOfTheCopy_data()
@@ -170,8 +170,9 @@ void TestCopies::namesOfTheCopy()
         seen.insert(copy);
     }
     QCOMPARE(seen.size(), qsizetype(BackupNameCount));
-    if (!first.isEmpty())
+    if (!first.isEmpty()) {
         QCOMPARE(Q(BackupName(name, 1)), first);
+    }
     // The same name always gives the same row.
     QCOMPARE(BackupName(name, 7), BackupName(name, 7));
 }
@@ -214,8 +215,9 @@ void TestCopies::somethingHoldsTheCopyName()
 {
     QFETCH(QString, what);
     const bool otherUser = what.startsWith("other") || what == "symlink";
-    if (otherUser && ::geteuid() != 0)
+    if (otherUser && ::geteuid() != 0) {
         QSKIP("needs root to make a file of uid 65534");
+    }
     ScratchDir dir;
     const std::string folder = dir.file("shared");
     QCOMPARE(::mkdir(folder.c_str(), 0755), 0);
@@ -233,8 +235,9 @@ void TestCopies::somethingHoldsTheCopyName()
         QCOMPARE(::lchown(planted.c_str(), Nobody, Nobody), 0);
     } else {
         WriteAll(planted, theirs, 0644);
-        if (otherUser)
+        if (otherUser) {
             QCOMPARE(::chown(planted.c_str(), Nobody, Nobody), 0);
+        }
     }
     const struct stat before = StatOf(planted);
 
@@ -255,12 +258,13 @@ void TestCopies::somethingHoldsTheCopyName()
     QCOMPARE(after.st_ino, before.st_ino);
     QCOMPARE(after.st_mode, before.st_mode);
     QCOMPARE(after.st_uid, before.st_uid);
-    if (what == "folder")
+    if (what == "folder") {
         QCOMPARE(Q(ReadAll(planted + "/inside")), Q(theirs));
-    else if (what == "symlink")
+    } else if (what == "symlink") {
         QCOMPARE(Q(ReadAll(dir.file("target"))), Q(theirs));
-    else
+    } else {
         QCOMPARE(Q(ReadAll(planted)), Q(theirs));
+    }
 }
 
 // uid 65534 saves root's 0666 map in a 1777 folder (in place: the new file could
@@ -269,8 +273,9 @@ void TestCopies::somethingHoldsTheCopyName()
 // copy, and root's file stays.
 void TestCopies::sharedMapInAStickyFolder()
 {
-    if (::geteuid() != 0)
+    if (::geteuid() != 0) {
         QSKIP("needs root to act as two users (root and uid 65534)");
+    }
     ScratchDir dir;
     const std::string folder = dir.file("tmp");
     QCOMPARE(::mkdir(folder.c_str(), 0755), 0);
@@ -282,8 +287,9 @@ void TestCopies::sharedMapInAStickyFolder()
     WriteAll(map + ".vtme-backup", "root's\n", 0644);
     const MapGrid grid = faultkit::Numbered(5);
     const std::string result = RunInChild([&]() -> std::string {
-        if (!BecomeNobody())
+        if (!BecomeNobody()) {
             return "cannot become uid 65534";
+        }
         return Save(map, grid);
     });
     QCOMPARE(Q(result), QByteArray("ok"));
@@ -304,13 +310,15 @@ void TestCopies::withoutUnnamedFiles()
     WriteAll(map + ".vtme-backup", "not a copy\n");
     const MapGrid grid = faultkit::Numbered(4);
     const std::string result = RunInChild([&]() -> std::string {
-        if (!RefuseUnnamedFiles())
+        if (!RefuseUnnamedFiles()) {
             return "skip";
+        }
         const std::string torn = TornSave(map, grid);
         return torn + "|" + Save(map, grid) + "|" + ListFolder(dir.path());
     });
-    if (result == "skip")
+    if (result == "skip") {
         QSKIP("cannot install a seccomp filter in a child process here");
+    }
     QCOMPARE(Q(result), "I/O error " + QByteArray::number(EIO) + "|" +
                             Q(CopyNote(map + ".vtme-backup-2")) +
                             "|ok|link.map m.map m.map.vtme-backup m.map.vtme-backup-2");
@@ -326,8 +334,9 @@ void TestCopies::everyCopyNameTaken()
     ScratchDir dir;
     const std::string map = dir.file("m.map");
     LinkedMap(dir.path(), "m.map");
-    for (int number = 1; number <= BackupNameCount; ++number)
+    for (int number = 1; number <= BackupNameCount; ++number) {
         WriteAll(dir.file(BackupName("m.map", number)), "taken\n");
+    }
     const std::string listing = ListFolder(dir.path());
     QCOMPARE(
         Q(Save(map, faultkit::Numbered(2))),
@@ -409,8 +418,9 @@ void TestCopies::longNamesSharingTheirStart()
 // 65534's, mode 0600, so the map's owner can read the only whole copy.
 void TestCopies::copyBelongsToTheMapsOwner()
 {
-    if (::geteuid() != 0)
+    if (::geteuid() != 0) {
         QSKIP("needs root to save a map of uid 65534");
+    }
     ScratchDir dir;
     QCOMPARE(::chmod(dir.path().c_str(), 0777), 0);
     const std::string map = dir.file("m.map");
@@ -436,8 +446,9 @@ void TestCopies::copyTakesNoAclOfTheFolder()
     const std::string map = dir.file("m.map");
     LinkedMap(dir.path(), "m.map");
     if (QProcess::execute("setfacl",
-                          {"-d", "-m", "u:1234:rw", QString::fromStdString(dir.path())}) != 0)
+                          {"-d", "-m", "u:1234:rw", QString::fromStdString(dir.path())}) != 0) {
         QSKIP("needs setfacl (the acl package) and a file system with ACLs");
+    }
     QCOMPARE(Q(TornSave(map, faultkit::Numbered(6))),
              "I/O error " + QByteArray::number(EIO) + "|" + Q(CopyNote(map + ".vtme-backup")));
     const std::string copy = map + ".vtme-backup";
@@ -457,21 +468,23 @@ void TestCopies::sparseMapOnASmallDisk()
     const std::string result = RunInChild([&]() -> std::string {
         if (::unshare(CLONE_NEWNS) != 0 ||
             ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("vtme-fault", disk.c_str(), "tmpfs", 0, "size=1m,mode=0755") != 0)
+            ::mount("vtme-fault", disk.c_str(), "tmpfs", 0, "size=1m,mode=0755") != 0) {
             return "skip";
+        }
         const std::string map = disk + "/m.map";
         WriteAll(map, OldText);
         if (::truncate(map.c_str(), off_t(1) << 30) != 0 ||
-            ::link(map.c_str(), (disk + "/link.map").c_str()) != 0)
+            ::link(map.c_str(), (disk + "/link.map").c_str()) != 0) {
             return "cannot make the sparse map";
+        }
         const std::string outcome = Save(map, grid);
-        return outcome + "|" +
-               (ReadAll(disk + "/link.map") == MapText(grid) ? "new" : "not new") + "|" +
-               ListFolder(disk);
+        return outcome + "|" + (ReadAll(disk + "/link.map") == MapText(grid) ? "new" : "not new") +
+               "|" + ListFolder(disk);
     });
-    if (result == "skip")
+    if (result == "skip") {
         QSKIP("needs a private mount namespace with a tmpfs (unshare -m, as root); this machine "
               "refuses it");
+    }
     QCOMPARE(Q(result), QByteArray("ok|new|link.map m.map"));
 }
 

@@ -67,8 +67,9 @@ void TestCrash::killedWhileSaving()
                                            : vtme::test::ScratchDir::BesideBinary);
     QVERIFY(dir.isValid());
     const std::string folder = dir.path();
-    if (tmpfs && !faultkit::OnTmpfs(folder))
+    if (tmpfs && !faultkit::OnTmpfs(folder)) {
         QSKIP("/dev/shm is no tmpfs on this machine");
+    }
 
     const std::string map = folder + "/m.map";
     const std::string link = folder + "/link.map";
@@ -85,20 +86,23 @@ void TestCrash::killedWhileSaving()
     std::mt19937 random(12345);
     Tally tally;
     for (int kill = 0; kill < Kills; ++kill) {
-        if (kind == "new name")
+        if (kind == "new name") {
             ::unlink(map.c_str());
-        else if (StatOf(map).st_ino == 0)
+        } else if (StatOf(map).st_ino == 0) {
             WriteAll(map, firstText);
-        if (kind == "hard link" && StatOf(link).st_ino == 0)
+        }
+        if (kind == "hard link" && StatOf(link).st_ino == 0) {
             QCOMPARE(::link(map.c_str(), link.c_str()), 0);
+        }
 
         const pid_t child = ::fork();
         QVERIFY(child >= 0);
         if (child == 0) {
             for (unsigned n = 0;; ++n) {
                 try {
-                    if (kind == "new name")
+                    if (kind == "new name") {
                         ::unlink(map.c_str());
+                    }
                     WriteMapFile(map, n % 2 ? first : second);
                 } catch (...) {
                     ::_exit(3);
@@ -118,14 +122,17 @@ void TestCrash::killedWhileSaving()
         if (copySt.st_ino != 0) {
             ++tally.copies;
             // Whole, and for the saver's eyes only.
-            if (!whole(ReadAll(copy)) || (copySt.st_mode & 077) != 0)
+            if (!whole(ReadAll(copy)) || (copySt.st_mode & 077) != 0) {
                 ++tally.bad;
+            }
         }
         const bool absentNew = kind == "new name" && st.st_ino == 0;
-        if (!absentNew && !whole(now) && !(copySt.st_ino != 0 && whole(ReadAll(copy))))
+        if (!absentNew && !whole(now) && !(copySt.st_ino != 0 && whole(ReadAll(copy)))) {
             ++tally.torn;
-        if (kind == "hard link" && StatOf(link).st_ino != st.st_ino)
+        }
+        if (kind == "hard link" && StatOf(link).st_ino != st.st_ino) {
             ++tally.unlinked;
+        }
 
         // Whatever else lies in the folder was left by the kill.
         QStringList left =
@@ -141,8 +148,9 @@ void TestCrash::killedWhileSaving()
         }
         // As a user would: a map the kill left incomplete is restored from its
         // copy (in place, so the second name stays), then the copy goes.
-        if (!absentNew && !whole(now) && copySt.st_ino != 0)
+        if (!absentNew && !whole(now) && copySt.st_ino != 0) {
             WriteAll(map, ReadAll(copy));
+        }
         ::unlink(copy.c_str());
     }
 
@@ -151,20 +159,24 @@ void TestCrash::killedWhileSaving()
     QCOMPARE(tally.torn, 0);
     QCOMPARE(tally.bad, 0);
     QCOMPARE(tally.unlinked, 0);
-    if (kind != "hard link")
+    if (kind != "hard link") {
         QCOMPARE(tally.copies, 0);
+    }
     // An in-place save may leave its copy of the old map, and nothing else.
-    if (kind == "hard link")
+    if (kind == "hard link") {
         QCOMPARE(tally.strays, 0);
+    }
     // A new name is linked in whole in one step: nothing can stay behind.
-    if (kind == "new name")
+    if (kind == "new name") {
         QCOMPARE(tally.strays, 0);
+    }
     // Linked in only once it is whole.
     QCOMPARE(tally.partial, 0);
     // A coarse bound, far from both the count of a right save under load and that
     // of a file named from the start: the count depends on the machine's speed.
-    if (kind == "rename" && !tmpfs)
+    if (kind == "rename" && !tmpfs) {
         QVERIFY2(tally.strays * 100 < 20 * Kills, "20 kills in 100 or more left a file behind");
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCrash)

@@ -61,12 +61,12 @@ private slots:
 
 void TestDialogFaults::initTestCase()
 {
-    QVERIFY(writeIni(DefaultIni));
+    QVERIFY(WriteIni(DefaultIni));
 }
 
 void TestDialogFaults::cleanupTestCase()
 {
-    removeIni();
+    RemoveIni();
 }
 
 void TestDialogFaults::fileChangesWhileTheDialogIsOpen_data()
@@ -127,10 +127,11 @@ void TestDialogFaults::fileChangesWhileTheDialogIsOpen()
 
     const QString typed = QFile::decodeName(QByteArray::fromStdString(path));
     ModalDriver driver({{typed, -1, true, [&] { Change(change.toStdString(), path); }}});
-    if (saving)
+    if (saving) {
         window.tbbSaveClick();
-    else
+    } else {
         window.tbbOpenClick();
+    }
 
     QCOMPARE(driver.visits.size(), 1);
     QVERIFY(driver.clean()); // accepted, and closed by it
@@ -142,9 +143,10 @@ void TestDialogFaults::fileChangesWhileTheDialogIsOpen()
         if (a == "other map") {
             expected = Other;
         } else if (a == "first 30 cells read") {
-            for (int32_t k = 0; k < 30; ++k)
+            for (int32_t k = 0; k < 30; ++k) {
                 expected.SetCell(k % MapCols, k / MapCols,
                                  OnDisk.GetCell(k % MapCols, k / MapCols));
+            }
         }
         QVERIFY(window.map == expected);
         return;

@@ -46,12 +46,14 @@ void TestEndurance::descriptorsComeBack()
         WriteMapFile(map, grid);
         MapGrid back;
         ReadMapFile(map, back);
-        if (!(back == grid))
+        if (!(back == grid)) {
             QFAIL(qPrintable(QStringLiteral("save %1 did not read back").arg(i)));
+        }
 
         // Every tenth round also the failures and the settings reading.
-        if (i % 10 != 0)
+        if (i % 10 != 0) {
             continue;
+        }
         failures += Outcome([&] { ReadMapFile(bad, back); }) != "ok";
         failures += Outcome([&] { ReadMapFile(scratch.file("missing.map"), back); }) != "ok";
         failures += Outcome([&] { ReadMapFile(folder, back); }) != "ok";

@@ -29,12 +29,14 @@ const std::string Skip = "skip";
 bool LeaveFree(const std::string &folder, int freePages)
 {
     const int fd = ::open((folder + "/filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0)
+    if (fd < 0) {
         return false;
+    }
     const std::string block(Page, 'f');
     off_t size = 0;
-    for (ssize_t n; (n = ::write(fd, block.data(), block.size())) > 0;)
+    for (ssize_t n; (n = ::write(fd, block.data(), block.size())) > 0;) {
         size += n;
+    }
     const bool ok = errno == ENOSPC && ::ftruncate(fd, size - freePages * Page) == 0;
     ::close(fd);
     return ok;
@@ -100,32 +102,39 @@ void TestFullDisk::saveWhileTheDiskFills()
     const std::string result = RunInChild([&]() -> std::string {
         if (::unshare(CLONE_NEWNS) != 0 ||
             ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("vtme-fault", disk.c_str(), "tmpfs", 0, "size=16k,mode=0755") != 0)
+            ::mount("vtme-fault", disk.c_str(), "tmpfs", 0, "size=16k,mode=0755") != 0) {
             return Skip;
+        }
         const std::string map = disk + "/m.map";
-        if (existing)
+        if (existing) {
             WriteAll(map, oldMap);
-        if (hardLinked && ::link(map.c_str(), (disk + "/link.map").c_str()) != 0)
+        }
+        if (hardLinked && ::link(map.c_str(), (disk + "/link.map").c_str()) != 0) {
             return "no link";
-        if (!LeaveFree(disk, freePages))
+        }
+        if (!LeaveFree(disk, freePages)) {
             return "cannot fill the disk";
+        }
         std::string text = Outcome([&] { WriteMapFile(map, bigger); });
         const std::string now = ReadAll(map);
         text += now == MapText(bigger) ? "|new"
                 : now == oldMap        ? "|old"
                 : now.empty()          ? "|none"
                                        : "|damaged";
-        if (hardLinked)
+        if (hardLinked) {
             text += ReadAll(disk + "/link.map") == now ? "|linked" : "|unlinked";
+        }
         return text + "|" + ListFolder(disk);
     });
-    if (result == Skip)
+    if (result == Skip) {
         QSKIP("needs a private mount namespace with a tmpfs (unshare -m, as root); this machine "
               "refuses it");
+    }
 
     QByteArray expected = outcome + (newContent ? "|new" : existing ? "|old" : "|none");
-    if (hardLinked)
+    if (hardLinked) {
         expected += "|linked";
+    }
     QCOMPARE(QByteArray::fromStdString(result), expected + "|" + listing);
 }
 

@@ -55,8 +55,9 @@ public:
         while (std::getline(self, line)) {
             const auto colon = line.find(':');
             const auto second = line.find(':', colon + 1);
-            if (colon == std::string::npos || second == std::string::npos)
+            if (colon == std::string::npos || second == std::string::npos) {
                 continue;
+            }
             const std::string controllers = line.substr(colon + 1, second - colon - 1);
             const std::string path = line.substr(second + 1);
             std::string base;
@@ -69,15 +70,17 @@ public:
                 std::ifstream subtree(base + "/cgroup.subtree_control");
                 std::string enabled;
                 std::getline(subtree, enabled);
-                if (enabled.find("memory") == std::string::npos)
+                if (enabled.find("memory") == std::string::npos) {
                     continue;
+                }
                 limitFile = "memory.max";
             } else {
                 continue;
             }
             const std::string dir = base + "/vtme-hugeline-" + std::to_string(::getpid());
-            if (::mkdir(dir.c_str(), 0755) != 0)
+            if (::mkdir(dir.c_str(), 0755) != 0) {
                 continue;
+            }
             if (!WriteText(dir + "/" + limitFile, std::to_string(Limit))) {
                 ::rmdir(dir.c_str());
                 continue;
@@ -89,11 +92,12 @@ public:
     }
     ~MemoryCgroup()
     {
-        if (!mDir.empty())
+        if (!mDir.empty()) {
             ::rmdir(mDir.c_str());
+        }
     }
     bool valid() const { return !mDir.empty(); }
-    bool Take(pid_t pid) const { return WriteText(mDir + "/cgroup.procs", std::to_string(pid)); }
+    bool take(pid_t pid) const { return WriteText(mDir + "/cgroup.procs", std::to_string(pid)); }
 
 private:
     std::string mDir;
@@ -116,15 +120,17 @@ HugeRead ReadLimited(const std::string &path)
     out.limit = cgroup.valid() ? "a 1 GB memory cgroup" : "a 1 GB RLIMIT_AS";
     int go[2];
     int back[2];
-    if (::pipe(go) != 0 || ::pipe(back) != 0)
+    if (::pipe(go) != 0 || ::pipe(back) != 0) {
         return out;
+    }
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(go[1]);
         ::close(back[0]);
         char ready = 0;
-        if (::read(go[0], &ready, 1) != 1)
+        if (::read(go[0], &ready, 1) != 1) {
             ::_exit(2);
+        }
 #ifndef __SANITIZE_ADDRESS__
         if (ready == 'r') {
             const rlimit limit{Limit, Limit};
@@ -144,28 +150,32 @@ HugeRead ReadLimited(const std::string &path)
         rusage usage{};
         ::getrusage(RUSAGE_SELF, &usage);
         std::string cells;
-        for (int32_t k = 0; k < CellCount; ++k)
+        for (int32_t k = 0; k < CellCount; ++k) {
             cells += std::to_string(grid.GetCell(k % MapCols, k / MapCols)) + ",";
+        }
         const std::string text = std::to_string(usage.ru_maxrss) + "\n" + cells + "\n" + report;
         for (std::size_t done = 0; done < text.size();) {
             const ssize_t n = ::write(back[1], text.data() + done, text.size() - done);
-            if (n <= 0)
+            if (n <= 0) {
                 break;
+            }
             done += std::size_t(n);
         }
         ::_exit(0);
     }
     ::close(go[0]);
     ::close(back[1]);
-    const char mode = cgroup.valid() && cgroup.Take(child) ? 'c' : 'r';
-    if (mode == 'r')
+    const char mode = cgroup.valid() && cgroup.take(child) ? 'c' : 'r';
+    if (mode == 'r') {
         out.limit = "a 1 GB RLIMIT_AS";
+    }
     [[maybe_unused]] const ssize_t sent = ::write(go[1], &mode, 1);
     ::close(go[1]);
     std::string text;
     char buffer[65536];
-    for (ssize_t n; (n = ::read(back[0], buffer, sizeof buffer)) > 0;)
+    for (ssize_t n; (n = ::read(back[0], buffer, sizeof buffer)) > 0;) {
         text.append(buffer, std::size_t(n));
+    }
     ::close(back[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -195,11 +205,13 @@ bool MakeSparse(const std::string &path, off_t size,
                 const std::vector<std::pair<off_t, std::string>> &pieces)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
+    if (fd < 0) {
         return false;
+    }
     bool ok = ::ftruncate(fd, size) == 0;
-    for (const auto &[offset, bytes] : pieces)
+    for (const auto &[offset, bytes] : pieces) {
         ok = ok && ::pwrite(fd, bytes.data(), bytes.size(), offset) == ssize_t(bytes.size());
+    }
     return ::close(fd) == 0 && ok;
 }
 
@@ -213,8 +225,9 @@ public:
     std::size_t read(char *buffer, std::size_t size) override
     {
         std::size_t done = 0;
-        while (done < size && mPos < mHead.size())
+        while (done < size && mPos < mHead.size()) {
             buffer[done++] = mHead[mPos++];
+        }
         const uint64_t blanksEnd = mHead.size() + mCount;
         if (done < size && mPos < blanksEnd) {
             const auto n =
@@ -223,8 +236,9 @@ public:
             done += n;
             mPos += n;
         }
-        while (done < size && mPos >= blanksEnd && mPos - blanksEnd < mTail.size())
+        while (done < size && mPos >= blanksEnd && mPos - blanksEnd < mTail.size()) {
             buffer[done++] = mTail[static_cast<std::size_t>(mPos++ - blanksEnd)];
+        }
         return done;
     }
 
@@ -271,18 +285,21 @@ void TestHugeLine::fourGigabyteLine()
     ScratchDir dir;
     const std::string path = dir.file("huge.map");
     std::vector<std::pair<off_t, std::string>> pieces;
-    if (kind == "seven")
+    if (kind == "seven") {
         pieces = {{FourGB - 3, "7\r\n"}};
-    else if (kind == "x and y")
+    } else if (kind == "x and y") {
         pieces = {{off_t(1) << 30, "x"}, {off_t(3) << 30, "y"}};
-    if (!MakeSparse(path, FourGB, pieces))
+    }
+    if (!MakeSparse(path, FourGB, pieces)) {
         QSKIP("the build folder's file system takes no 4 GB sparse file");
+    }
 
     const HugeRead read = ReadLimited(path);
     QCOMPARE(Q(read.message), message);
     MapGrid expected = faultkit::Filled(3);
-    if (cellsStored == 1)
+    if (cellsStored == 1) {
         expected.SetCell(0, 0, 7);
+    }
     QVERIFY(read.grid == expected);
     qInfo("peak %ld KiB under %s", read.peakKiB, read.limit.c_str());
 #ifdef __SANITIZE_ADDRESS__
@@ -331,8 +348,9 @@ void TestHugeLine::longLineStillANumber()
     ScratchDir dir;
     const std::string path = dir.file("long.map");
     std::string text = line.toStdString() + "\r\n";
-    for (int k = 1; k < CellCount; ++k)
+    for (int k = 1; k < CellCount; ++k) {
         text += " 4  \r\n";
+    }
     WriteAll(path, text);
     MapGrid grid = faultkit::Filled(3);
     std::string got = "ok";
@@ -353,13 +371,14 @@ void TestHugeLine::longLineStillANumber()
 }
 
 // 3 GB of blanks before 7, made on the way: the map's first cell and the grid
-// colour of a settings line both still read as 7.
+// color of a settings line both still read as 7.
 void TestHugeLine::threeGigabytesOfBlanks()
 {
     constexpr uint64_t Blanks = uint64_t(3) << 30;
     std::string rest;
-    for (int k = 1; k < CellCount; ++k)
+    for (int k = 1; k < CellCount; ++k) {
         rest += "4\r\n";
+    }
     BlankRun map("", Blanks, "7\r\n" + rest);
     TextReader mapReader(map);
     MapGrid grid;

@@ -4,9 +4,9 @@
 // program copies itself into such a folder, writes a vtme.ini there and starts
 // the copy, which builds the real window and reports what it took over.
 
-#include "windowharness.h"
 #include "mainfrm.h"
 #include "scratchdir.h"
+#include "windowharness.h"
 
 #include <QApplication>
 #include <QToolBar>
@@ -92,8 +92,9 @@ void TestIniFolder::settingsBesideTheCopy()
     ::close(out[1]);
     QByteArray report;
     char buffer[4096];
-    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) {
         report.append(buffer, n);
+    }
     ::close(out[0]);
     int status = 0;
     QCOMPARE(::waitpid(child, &status, 0), child);
@@ -104,8 +105,9 @@ void TestIniFolder::settingsBesideTheCopy()
 
 int main(int argc, char **argv)
 {
-    if (argc > 1 && std::strcmp(argv[1], ReportFlag) == 0)
+    if (argc > 1 && std::strcmp(argv[1], ReportFlag) == 0) {
         return ReportWindow(argc, argv);
+    }
     QApplication app(argc, argv);
     TestIniFolder test;
     return QTest::qExec(&test, argc, argv);

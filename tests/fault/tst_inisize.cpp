@@ -33,10 +33,12 @@ static std::atomic<std::size_t> gFailFrom{SIZE_MAX};
 
 void *operator new(std::size_t size)
 {
-    if (size >= gFailFrom.load())
+    if (size >= gFailFrom.load()) {
         throw std::bad_alloc();
-    if (void *p = std::malloc(size ? size : 1))
+    }
+    if (void *p = std::malloc(size ? size : 1)) {
         return p;
+    }
     throw std::bad_alloc();
 }
 void *operator new[](std::size_t size)
@@ -66,7 +68,7 @@ const std::string Ellipsis = "\xE2\x80\xA6";
 
 std::string IniPath()
 {
-    return QFile::encodeName(vtme::test::iniPath()).toStdString();
+    return QFile::encodeName(vtme::test::IniPath()).toStdString();
 }
 
 // The resident peak of this process, and its reset, from /proc.
@@ -74,9 +76,11 @@ long PeakKiB()
 {
     std::ifstream status("/proc/self/status");
     std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) {
             return std::atol(line.c_str() + 6);
+        }
+    }
     return -1;
 }
 
@@ -148,7 +152,7 @@ void TestIniSize::hugeSettingsFile_data()
     QTest::addColumn<int>("gridColor");
     const std::string nuls(512 * 1024, '\0');
     QTest::newRow("one line of NULs, no key: ignored") << QByteArray() << QString() << 0;
-    QTest::newRow("grid colour lines, then 4 GB without a line end")
+    QTest::newRow("grid color lines, then 4 GB without a line end")
         << QByteArray("gridcolor=255\r\nx") << QString() << 255;
     QTest::newRow("gridcolor= and 4 GB of NULs: both ends quoted")
         << QByteArray("gridcolor=")
@@ -167,8 +171,9 @@ void TestIniSize::hugeSettingsFile()
             ::ftruncate(fd, off_t(4) << 30) == 0 &&
             ::pwrite(fd, head.constData(), std::size_t(head.size()), 0) == head.size();
         ::close(fd);
-        if (!made)
+        if (!made) {
             QSKIP("the build folder's file system takes no 4 GB sparse file");
+        }
     }
     const bool measured = ResetPeak();
     const long before = PeakKiB();
@@ -177,8 +182,9 @@ void TestIniSize::hugeSettingsFile()
 
     QCOMPARE(started.boxes, box.isEmpty() ? QStringList() : QStringList{box});
     QCOMPARE(started.gridColor, gridColor);
-    if (!measured || before < 0 || peak < 0)
+    if (!measured || before < 0 || peak < 0) {
         QSKIP("this kernel cannot reset the resident peak (/proc/self/clear_refs)");
+    }
     qInfo("the start-up raised the resident peak by %ld KiB", peak - before);
 #ifdef __SANITIZE_ADDRESS__
     QSKIP("the address sanitizer's quarantine keeps freed memory resident: the peak says "
@@ -191,7 +197,7 @@ void TestIniSize::hugeSettingsFile()
 // 3 MiB of blanks in front of the number, which ParseInt skips.
 void TestIniSize::longValueIsANumber()
 {
-    QVERIFY(vtme::test::writeIni("grid=false\r\ngridcolor=" + QByteArray(3 << 20, ' ') +
+    QVERIFY(vtme::test::WriteIni("grid=false\r\ngridcolor=" + QByteArray(3 << 20, ' ') +
                                  "$FF0000\r\n"));
     const Started started = StartWindow();
     QCOMPARE(started.boxes, QStringList());
@@ -219,13 +225,13 @@ void TestIniSize::memoryRunsOut()
     QFETCH(QByteArray, content);
     QFETCH(int, failFrom);
     QFETCH(bool, gridOn);
-    QVERIFY(vtme::test::writeIni(vtme::test::GridOnIni));
+    QVERIFY(vtme::test::WriteIni(vtme::test::GridOnIni));
     vtme::test::ErrorBoxCatcher catcher;
     const vtme::test::EditorWindow built(vtme::test::AsTheyStand, vtme::test::Show::Later);
     TfrmMain &window = *built;
     QCOMPARE(catcher.texts, QStringList());
     QVERIFY(window.tbbGrid->isChecked());
-    QVERIFY(vtme::test::writeIni(content));
+    QVERIFY(vtme::test::WriteIni(content));
 
     const std::string message =
         OutcomeWithoutMemory(std::size_t(failFrom), [&] { window.LoadIni(); });

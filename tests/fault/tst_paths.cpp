@@ -31,12 +31,15 @@ std::string ReadOutcome(const std::string &path)
 {
     MapGrid grid = Before;
     std::string text = Outcome([&] { ReadMapFile(path, grid); });
-    if (grid == Before)
+    if (grid == Before) {
         return text + "|grid unchanged";
-    if (grid == Other)
+    }
+    if (grid == Other) {
         return text + "|other map";
-    if (grid == Saved)
+    }
+    if (grid == Saved) {
         return text + "|saved map";
+    }
     return text + "|grid changed";
 }
 
@@ -54,11 +57,13 @@ std::string DeepPath(const std::string &folder, std::size_t length, const std::s
         const std::size_t room = length - path.size() - 1 - name.size();
         // Leave no gap of one byte: the next part needs its slash.
         const std::size_t part = room > 201 ? 200 : room - 1;
-        if (part == 0)
+        if (part == 0) {
             break;
+        }
         path += "/" + std::string(part, 'd');
-        if (::mkdir(path.c_str(), 0755) != 0)
+        if (::mkdir(path.c_str(), 0755) != 0) {
             return {};
+        }
     }
     return path + "/" + name;
 }
@@ -138,8 +143,9 @@ void TestPaths::lengthLimits()
         QCOMPARE(path.size(), std::size_t(length));
     } else {
         path = scratch.path();
-        while (path.size() < std::size_t(length) - last.size() - 1)
+        while (path.size() < std::size_t(length) - last.size() - 1) {
             path += "/" + std::string(100, 'd');
+        }
         path = path.substr(0, std::size_t(length) - last.size() - 1) + "/" + last;
         QCOMPARE(path.size(), std::size_t(length));
     }
@@ -281,22 +287,25 @@ void TestPaths::changedAfterTheDialog()
         struct stat st
         {
         };
-        if (::lstat(path.c_str(), &st) != 0)
+        if (::lstat(path.c_str(), &st) != 0) {
             text += "|absent";
-        else if (S_ISFIFO(st.st_mode))
+        } else if (S_ISFIFO(st.st_mode)) {
             text += "|fifo";
-        else if (S_ISDIR(st.st_mode))
+        } else if (S_ISDIR(st.st_mode)) {
             text += ListFolder(path).empty() ? "|folder" : "|folder with files";
-        else
+        } else {
             text += ReadAll(path) == MapText(Saved) ? "|saved map" : "|incomplete";
-        if (c == "link")
+        }
+        if (c == "link") {
             text += S_ISLNK(st.st_mode) && ReadAll(elsewhere) == MapText(Saved)
                         ? "|through the link"
                         : "|link lost";
+        }
         QCOMPARE(Q(text), saved);
-        if (c == "rmdir" || c == "folder file")
+        if (c == "rmdir" || c == "folder file") {
             QCOMPARE(Q(ListFolder(scratch.path())),
                      QByteArray(c == "rmdir" ? "other.map" : "maps other.map"));
+        }
     }
 }
 

@@ -27,8 +27,9 @@ QByteArray Run(const QString &tool, const QStringList &args, bool *ok = nullptr)
     process.start(tool, args);
     const bool ran = process.waitForFinished(10000) &&
                      process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    if (ok)
+    if (ok) {
         *ok = ran;
+    }
     return ran ? process.readAllStandardOutput() : QByteArray();
 }
 
@@ -114,12 +115,15 @@ void TestRights::rightsKept()
     QFETCH(int, mode);
     QFETCH(QString, acl);
     QFETCH(QString, note);
-    if (!mTools)
+    if (!mTools) {
         QSKIP("needs getfacl/setfacl and getfattr/setfattr (the acl and attr packages)");
-    if (::geteuid() != 0)
+    }
+    if (::geteuid() != 0) {
         QSKIP("needs root to make a file of another user and to act as uid 65534");
-    if (tmpfs && note.startsWith("user.") && !KernelAtLeast(6, 6))
+    }
+    if (tmpfs && note.startsWith("user.") && !KernelAtLeast(6, 6)) {
         QSKIP("needs kernel 6.6 for user.* xattrs on tmpfs");
+    }
 
     // tmpfs: the system's shared memory folder; ext4 (or whatever the build
     // folder lies on): beside this program.
@@ -127,8 +131,9 @@ void TestRights::rightsKept()
                                            : vtme::test::ScratchDir::BesideBinary);
     QVERIFY(dir.isValid());
     const std::string folder = dir.path();
-    if (tmpfs && !faultkit::OnTmpfs(folder))
+    if (tmpfs && !faultkit::OnTmpfs(folder)) {
         QSKIP("/dev/shm is no tmpfs on this machine");
+    }
     // Nobody may create files here, so only the owner stands in the way.
     QCOMPARE(::chmod(folder.c_str(), 01777), 0);
 
@@ -136,12 +141,14 @@ void TestRights::rightsKept()
     WriteAll(map, MapText(faultkit::Filled(1)), 0600);
     QCOMPARE(::chmod(map.c_str(), mode_t(mode)), 0);
     const QString qmap = QString::fromStdString(map);
-    if (!acl.isEmpty() && QProcess::execute("setfacl", {"-m", acl, qmap}) != 0)
+    if (!acl.isEmpty() && QProcess::execute("setfacl", {"-m", acl, qmap}) != 0) {
         QSKIP("this file system takes no ACL");
+    }
     if (!note.isEmpty() && QProcess::execute("setfattr", {"-n", note, "-v", "keep", qmap}) != 0) {
         // A security module may reserve the whole security.* name space.
-        if (note.startsWith("security."))
+        if (note.startsWith("security.")) {
             QSKIP("this system refuses security.* attributes it does not know");
+        }
         QFAIL("setfattr refused the attribute");
     }
     const QByteArray aclBefore = Acl(map);
@@ -151,8 +158,9 @@ void TestRights::rightsKept()
     const MapGrid grid = faultkit::Numbered(100);
     const std::string result = RunInChild([&]() -> std::string {
         if (asNobody && (::setgroups(0, nullptr) != 0 || ::setresgid(Nobody, Nobody, Nobody) != 0 ||
-                         ::setresuid(Nobody, Nobody, Nobody) != 0))
+                         ::setresuid(Nobody, Nobody, Nobody) != 0)) {
             return "cannot become uid 65534";
+        }
         WriteMapFile(map, grid);
         return "ok";
     });
@@ -165,15 +173,18 @@ void TestRights::rightsKept()
     QCOMPARE(after.st_gid, before.st_gid);
     QCOMPARE(Acl(map), aclBefore);
     QCOMPARE(Xattrs(map), xattrsBefore);
-    if (!acl.isEmpty())
+    if (!acl.isEmpty()) {
         QVERIFY2(aclBefore.contains(acl.section(':', 0, 0) == "u" ? "user:65534:rw-"
                                                                   : "group:65534:r--"),
                  aclBefore.constData());
-    if (!note.isEmpty())
+    }
+    if (!note.isEmpty()) {
         QVERIFY2(xattrsBefore.contains(note.toUtf8() + "=\"keep\""), xattrsBefore.constData());
+    }
     // Written in place where the owner could not be kept: the same file.
-    if (asNobody)
+    if (asNobody) {
         QCOMPARE(after.st_ino, before.st_ino);
+    }
     QCOMPARE(Q(ListFolder(folder)), QByteArray("m.map"));
 }
 

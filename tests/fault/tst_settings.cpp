@@ -25,10 +25,10 @@ namespace {
 
 std::string IniPath()
 {
-    return QFile::encodeName(vtme::test::iniPath()).toStdString();
+    return QFile::encodeName(vtme::test::IniPath()).toStdString();
 }
 
-using vtme::test::removeIni;
+using vtme::test::RemoveIni;
 
 } // namespace
 
@@ -37,7 +37,7 @@ class TestSettingsFaults : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup() { removeIni(); }
+    void cleanup() { RemoveIni(); }
     void notARegularFile_data();
     void notARegularFile();
 };
@@ -60,7 +60,7 @@ void TestSettingsFaults::notARegularFile()
     QFETCH(QString, kind);
     const std::string path = IniPath();
     const std::string other = path + ".target";
-    removeIni();
+    RemoveIni();
     ::unlink(other.c_str());
     const std::string k = kind.toStdString();
     int writer = -1;
@@ -87,8 +87,9 @@ void TestSettingsFaults::notARegularFile()
         sock = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
-        if (path.size() >= sizeof address.sun_path)
+        if (path.size() >= sizeof address.sun_path) {
             QSKIP("the build folder's path is too long for a socket name");
+        }
         std::copy(path.begin(), path.end(), address.sun_path);
         QCOMPARE(::bind(sock, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
     } else {
@@ -112,10 +113,12 @@ void TestSettingsFaults::notARegularFile()
         gridColor = window.GridColor;
         map = window.map;
     }
-    if (writer >= 0)
+    if (writer >= 0) {
         ::close(writer);
-    if (sock >= 0)
+    }
+    if (sock >= 0) {
         ::close(sock);
+    }
     ::unlink(other.c_str());
 
     QCOMPARE(texts, QStringList{"File access denied."});

@@ -72,22 +72,27 @@ void TestSyncs::everyFsyncFails()
     ScratchDir dir;
     const std::string map = dir.file("m.map");
     const std::string oldText = FormatMap(faultkit::Filled(1));
-    if (kind != "new name")
+    if (kind != "new name") {
         WriteAll(map, oldText);
-    if (kind == "hard link")
+    }
+    if (kind == "hard link") {
         QCOMPARE(::link(map.c_str(), dir.file("link.map").c_str()), 0);
+    }
     const MapGrid grid = faultkit::Numbered(9);
     const std::string result = RunInChild([&]() -> std::string {
-        if (!FailEveryFsync())
+        if (!FailEveryFsync()) {
             return "skip";
+        }
         return Outcome([&] { WriteMapFile(map, grid); });
     });
-    if (result == "skip")
+    if (result == "skip") {
         QSKIP("cannot install a seccomp filter in a child process here");
+    }
     QCOMPARE(Q(result), "I/O error " + QByteArray::number(EIO));
     QCOMPARE(Q(ReadAll(map)), kind == "new name" ? QByteArray() : Q(oldText));
-    if (kind == "hard link")
+    if (kind == "hard link") {
         QCOMPARE(StatOf(dir.file("link.map")).st_ino, StatOf(map).st_ino);
+    }
     QCOMPARE(Q(ListFolder(dir.path())), listing);
 }
 
@@ -95,8 +100,9 @@ void TestSyncs::everyFsyncFails()
 // though the owner needs no change.
 void TestSyncs::otherGroupIsKept()
 {
-    if (::geteuid() != 0)
+    if (::geteuid() != 0) {
         QSKIP("needs root to give a map the group 65534");
+    }
     ScratchDir dir;
     const std::string map = dir.file("m.map");
     WriteAll(map, FormatMap(faultkit::Filled(1)), 0640);

@@ -51,8 +51,9 @@ std::string SaveOutcome(const std::string &path, const MapGrid &grid)
 std::string PlainOpen(const std::string &path)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
         return "errno " + std::to_string(errno);
+    }
     ::close(fd);
     return "ok";
 }
@@ -98,8 +99,9 @@ void TestTargets::magicLinkToAPipe()
     ::close(ends[1]);
     std::string got;
     char buffer[4096];
-    for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+    for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;) {
         got.append(buffer, std::size_t(n));
+    }
     ::close(ends[0]);
     QCOMPARE(Q(outcome), QByteArray("ok"));
     QCOMPARE(Q(got), Q(MapText(grid)));
@@ -121,8 +123,9 @@ void TestTargets::linkPlantedInASharedFolder_data()
 void TestTargets::linkPlantedInASharedFolder()
 {
     QFETCH(bool, saverIsNobody);
-    if (::geteuid() != 0)
+    if (::geteuid() != 0) {
         QSKIP("needs root to act as two users (root and uid 65534)");
+    }
     QTemporaryDir dir(QCoreApplication::applicationDirPath() + "/shared-XXXXXX");
     QVERIFY(dir.isValid());
     const std::string base = QFile::encodeName(dir.path()).toStdString();
@@ -143,8 +146,9 @@ void TestTargets::linkPlantedInASharedFolder()
 
     const MapGrid grid = faultkit::Numbered(40);
     const std::string result = RunInChild([&]() -> std::string {
-        if (saverIsNobody && !BecomeNobody())
+        if (saverIsNobody && !BecomeNobody()) {
             return "cannot become uid 65534";
+        }
         const std::string plain = PlainOpen(link);
         return plain + "|" + SaveOutcome(link, grid);
     });
@@ -194,8 +198,9 @@ void TestTargets::stalledFifo()
     const auto drain = [&] {
         char block[4096];
         std::size_t taken = 0;
-        for (ssize_t got; (got = ::read(reader, block, sizeof block)) > 0;)
+        for (ssize_t got; (got = ::read(reader, block, sizeof block)) > 0;) {
             taken += std::size_t(got);
+        }
         return taken;
     };
     QStringList outcomes;
@@ -204,8 +209,9 @@ void TestTargets::stalledFifo()
         outcomes << QString::fromStdString(SaveOutcome(fifo, grid));
         QCOMPARE(drain(), std::size_t(2964));
         QVERIFY(fill());
-        for (int save = 0; save < 2; ++save)
+        for (int save = 0; save < 2; ++save) {
             outcomes << QString::fromStdString(SaveOutcome(fifo, grid));
+        }
         drain();
         outcomes << QString::fromStdString(SaveOutcome(fifo, grid));
         QCOMPARE(drain(), std::size_t(2964));
@@ -231,12 +237,14 @@ void TestTargets::folderSyncFailsAfterTheRename()
         const int second = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
         ::close(first);
         ::close(second);
-        if (first < 0 || second < 0 || !FailFsyncOf(second))
+        if (first < 0 || second < 0 || !FailFsyncOf(second)) {
             return "skip";
+        }
         return SaveOutcome(map, grid);
     });
-    if (result == "skip")
+    if (result == "skip") {
         QSKIP("cannot install a seccomp filter in a child process here");
+    }
     QCOMPARE(Q(result), "I/O error " + QByteArray::number(EIO));
     QCOMPARE(Q(ReadAll(map)), Q(MapText(grid)));
     QCOMPARE(Q(ListFolder(dir.path())), QByteArray("m.map"));

@@ -1,6 +1,6 @@
 // The settings reading on arbitrary content, against a reference reading: the same
-// effects (grid colour, grid switch, site band), the same message for a bad
-// colour, with the lines before it applied, from memory and from short reads.
+// effects (grid color, grid switch, site band), the same message for a bad
+// color, with the lines before it applied, from memory and from short reads.
 
 #include "bytesource.h"
 #include "editorerror.h"
@@ -48,12 +48,12 @@ Outcome Expected(std::string_view bytes)
     for (const std::string &line : lines) {
         if (StartsWithKey(line, "gridcolor=")) {
             const std::string value = line.substr(10);
-            const auto colour = ref::ParseInt(value);
-            if (!colour) {
+            const auto color = ref::ParseInt(value);
+            if (!color) {
                 out.error = ref::BadIntegerMessage(value);
                 return out;
             }
-            out.effects.gridColor = *colour;
+            out.effects.gridColor = *color;
         } else if (StartsWithKey(line, "grid=")) {
             out.effects.gridOn = line.substr(5) == "true";
         } else if (StartsWithKey(line, "banner=") && line.substr(7) == Code) {

@@ -20,18 +20,18 @@
 
 namespace {
 
-const QString appDir = QStringLiteral("lib/vantrel-map-editor");
-const QString appId = QStringLiteral("example.wexal.VantrelMapEditor");
-const QString desktopPath = QStringLiteral("share/applications/%1.desktop").arg(appId);
-const QString metainfoPath = QStringLiteral("share/metainfo/%1.metainfo.xml").arg(appId);
+const QString AppDir = QStringLiteral("lib/vantrel-map-editor");
+const QString AppId = QStringLiteral("example.wexal.VantrelMapEditor");
+const QString DesktopPath = QStringLiteral("share/applications/%1.desktop").arg(AppId);
+const QString MetainfoPath = QStringLiteral("share/metainfo/%1.metainfo.xml").arg(AppId);
 
-QByteArray readAll(const QString &path)
+QByteArray ReadAll(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QString readLinkText(const QString &path)
+QString ReadLinkText(const QString &path)
 {
     char buf[4096];
     const ssize_t n = ::readlink(QFile::encodeName(path).constData(), buf, sizeof buf);
@@ -39,7 +39,7 @@ QString readLinkText(const QString &path)
 }
 
 // Value of `key` in the [Desktop Entry] group, or a null string.
-QString desktopValue(const QByteArray &entry, const QString &key)
+QString DesktopValue(const QByteArray &entry, const QString &key)
 {
     const QRegularExpression re(QStringLiteral("^%1=(.*)$").arg(QRegularExpression::escape(key)),
                                 QRegularExpression::MultilineOption);
@@ -53,13 +53,15 @@ QStringList ListedTreeFiles()
 {
     QStringList files;
     const QString list = QString::fromUtf8(
-        readAll(QStringLiteral(VTME_SOURCE_DIR "/packaging/installed-files.txt")));
+        ReadAll(QStringLiteral(VTME_SOURCE_DIR "/packaging/installed-files.txt")));
     for (QString line : list.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         line = line.trimmed();
-        if (line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1String("package:")))
+        if (line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1String("package:"))) {
             continue;
-        if (line.startsWith(QLatin1String("tree:")))
+        }
+        if (line.startsWith(QLatin1String("tree:"))) {
             line = line.mid(5).trimmed();
+        }
         files << line;
     }
     return files;
@@ -114,7 +116,7 @@ void TestInstalledTree::initTestCase()
              install.readAll().constData());
     // Read now: a later install (the stripped one) writes the manifest again.
     mManifest =
-        QString::fromLocal8Bit(readAll(QStringLiteral(VTME_BUILD_DIR "/install_manifest.txt")))
+        QString::fromLocal8Bit(ReadAll(QStringLiteral(VTME_BUILD_DIR "/install_manifest.txt")))
             .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
@@ -124,18 +126,18 @@ void TestInstalledTree::layout_data()
     QTest::addColumn<QString>("linkText"); // empty: a regular file
     QTest::addColumn<bool>("executable");
 
-    QTest::newRow("editor") << appDir + "/vtme" << QString() << true;
-    QTest::newRow("settings") << appDir + "/vtme.ini" << QString() << false;
+    QTest::newRow("editor") << AppDir + "/vtme" << QString() << true;
+    QTest::newRow("settings") << AppDir + "/vtme.ini" << QString() << false;
     // Relative, so that the tree still works when moved or unpacked under DESTDIR.
     QTest::newRow("command") << "bin/vtme"
                              << "../lib/vantrel-map-editor/vtme" << true;
-    QTest::newRow("desktop entry") << desktopPath << QString() << false;
-    QTest::newRow("metainfo") << metainfoPath << QString() << false;
+    QTest::newRow("desktop entry") << DesktopPath << QString() << false;
+    QTest::newRow("metainfo") << MetainfoPath << QString() << false;
     QTest::newRow("manual page") << "share/man/man1/vtme.1.gz" << QString() << false;
     QTest::newRow("licence") << "share/doc/vantrel-map-editor/LICENSE" << QString() << false;
     QTest::newRow("renderer") << "bin/vtme-render" << QString() << true;
     QTest::newRow("renderer's picture program")
-        << appDir + "/vtme-render-pictures" << QString() << true;
+        << AppDir + "/vtme-render-pictures" << QString() << true;
     QTest::newRow("renderer manual page")
         << "share/man/man1/vtme-render.1.gz" << QString() << false;
 }
@@ -149,7 +151,7 @@ void TestInstalledTree::layout()
     const QFileInfo fi(at(path));
     QVERIFY2(fi.exists(), qPrintable(path));
     QCOMPARE(fi.isSymLink(), !linkText.isEmpty());
-    QCOMPARE(readLinkText(fi.filePath()), linkText);
+    QCOMPARE(ReadLinkText(fi.filePath()), linkText);
     QVERIFY(fi.isFile());
     QCOMPARE(fi.isExecutable(), executable);
 }
@@ -159,8 +161,9 @@ void TestInstalledTree::listedFilesInstalled_data()
     QTest::addColumn<QString>("path");
     const QStringList files = ListedTreeFiles();
     QVERIFY(files.size() > 10);
-    for (const QString &file : files)
+    for (const QString &file : files) {
         QTest::newRow(qPrintable(file)) << file;
+    }
 }
 
 void TestInstalledTree::listedFilesInstalled()
@@ -172,8 +175,9 @@ void TestInstalledTree::listedFilesInstalled()
 void TestInstalledTree::rendererRunsWithoutDisplay()
 {
     QByteArray map;
-    for (int k = 0; k < 494; ++k)
+    for (int k = 0; k < 494; ++k) {
         map += ' ' + QByteArray::number(k % 19) + "  \r\n";
+    }
     const QString mapPath = mScratch.filePath(QStringLiteral("sample.map"));
     QFile file(mapPath);
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write(map) == map.size());
@@ -181,8 +185,9 @@ void TestInstalledTree::rendererRunsWithoutDisplay()
 
     QProcess renderer;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
         env.remove(QString::fromLatin1(name));
+    }
     renderer.setProcessEnvironment(env);
     renderer.start(at(QStringLiteral("bin/vtme-render")),
                    {QStringLiteral("--grid"), mapPath, QStringLiteral("-")});
@@ -198,8 +203,9 @@ void TestInstalledTree::iconsHaveTheirFolderSize_data()
     QTest::addColumn<int>("size");
     const QRegularExpression icon(QStringLiteral("^share/icons/hicolor/(\\d+)x\\1/apps/"));
     for (const QString &file : ListedTreeFiles()) {
-        if (const auto m = icon.match(file); m.hasMatch())
+        if (const auto m = icon.match(file); m.hasMatch()) {
             QTest::newRow(qPrintable(m.captured(1))) << m.captured(1).toInt();
+        }
     }
 }
 
@@ -207,7 +213,7 @@ void TestInstalledTree::iconsHaveTheirFolderSize()
 {
     QFETCH(int, size);
     const QString path =
-        at(QStringLiteral("share/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(appId));
+        at(QStringLiteral("share/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(AppId));
     QImageReader reader(path);
     QVERIFY2(reader.canRead(), qPrintable(path));
     QCOMPARE(reader.size(), QSize(size, size));
@@ -216,44 +222,44 @@ void TestInstalledTree::iconsHaveTheirFolderSize()
 // Renaming one of the desktop files without the others would break the menu entry.
 void TestInstalledTree::desktopEntryNamesInstalledFiles()
 {
-    const QByteArray entry = readAll(at(desktopPath));
+    const QByteArray entry = ReadAll(at(DesktopPath));
     QVERIFY(!entry.isEmpty());
 
-    const QString exec = desktopValue(entry, QStringLiteral("Exec"));
+    const QString exec = DesktopValue(entry, QStringLiteral("Exec"));
     QVERIFY(!exec.isEmpty());
     QVERIFY2(QFileInfo(at(QStringLiteral("bin/") + exec)).isExecutable(), qPrintable(exec));
     // A menu hides an entry whose TryExec it cannot find on the PATH.
-    QCOMPARE(desktopValue(entry, QStringLiteral("TryExec")), exec);
+    QCOMPARE(DesktopValue(entry, QStringLiteral("TryExec")), exec);
 
-    const QString icon = desktopValue(entry, QStringLiteral("Icon"));
+    const QString icon = DesktopValue(entry, QStringLiteral("Icon"));
     QVERIFY(QFileInfo::exists(at("share/icons/hicolor/48x48/apps/" + icon + ".png")));
 
     // Menus file the entry under Graphics.
     const QStringList categories =
-        desktopValue(entry, QStringLiteral("Categories")).split(QLatin1Char(';'));
+        DesktopValue(entry, QStringLiteral("Categories")).split(QLatin1Char(';'));
     QVERIFY2(categories.contains(QStringLiteral("Graphics")), qPrintable(categories.join(';')));
 
     // The editor takes no file on its command line, so it claims no file type.
-    QVERIFY(desktopValue(entry, QStringLiteral("MimeType")).isNull());
+    QVERIFY(DesktopValue(entry, QStringLiteral("MimeType")).isNull());
 
-    const QString metainfo = QString::fromUtf8(readAll(at(metainfoPath)));
+    const QString metainfo = QString::fromUtf8(ReadAll(at(MetainfoPath)));
     QVERIFY(metainfo.contains(
-        QStringLiteral("<launchable type=\"desktop-id\">%1.desktop</launchable>").arg(appId)));
-    QVERIFY(metainfo.contains(QStringLiteral("<id>%1</id>").arg(appId)));
+        QStringLiteral("<launchable type=\"desktop-id\">%1.desktop</launchable>").arg(AppId)));
+    QVERIFY(metainfo.contains(QStringLiteral("<id>%1</id>").arg(AppId)));
 }
 
 // The metainfo and the manual pages: both commands named, the date of the newest
 // entry of debian/changelog, the site's address where a reader follows it.
 void TestInstalledTree::releaseDateAndCommands()
 {
-    QByteArray changelog = readAll(QStringLiteral(VTME_SOURCE_DIR "/debian/changelog"));
+    QByteArray changelog = ReadAll(QStringLiteral(VTME_SOURCE_DIR "/debian/changelog"));
     const QByteArray signoff = changelog.mid(changelog.indexOf("\n -- "));
     const QByteArray stamp = signoff.mid(signoff.indexOf(">  ") + 3).split('\n').first();
     const QDateTime when = QDateTime::fromString(QString::fromLatin1(stamp), Qt::RFC2822Date);
     QVERIFY2(when.isValid(), stamp.constData());
     const QString date = when.toString(QStringLiteral("yyyy-MM-dd"));
 
-    const QString metainfo = QString::fromUtf8(readAll(at(metainfoPath)));
+    const QString metainfo = QString::fromUtf8(ReadAll(at(MetainfoPath)));
     QVERIFY(metainfo.contains(QStringLiteral("<binary>vtme</binary>")));
     QVERIFY(metainfo.contains(QStringLiteral("<binary>vtme-render</binary>")));
     QVERIFY2(metainfo.contains(QStringLiteral(" date=\"%1\">").arg(date)), qPrintable(date));
@@ -281,23 +287,24 @@ void TestInstalledTree::releaseDateAndCommands()
 void TestInstalledTree::defaultSettings()
 {
     const QByteArray expected = "gridcolor=0\r\ngrid=true\r\n";
-    QCOMPARE(readAll(at(appDir + "/vtme.ini")), expected);
-    QCOMPARE(readAll(QStringLiteral(VTME_BUILD_DIR "/bin/vtme.ini")), expected);
+    QCOMPARE(ReadAll(at(AppDir + "/vtme.ini")), expected);
+    QCOMPARE(ReadAll(QStringLiteral(VTME_BUILD_DIR "/bin/vtme.ini")), expected);
 }
 
 void TestInstalledTree::licenceIsTheProjects()
 {
     const QByteArray installed =
-        readAll(at(QStringLiteral("share/doc/vantrel-map-editor/LICENSE")));
+        ReadAll(at(QStringLiteral("share/doc/vantrel-map-editor/LICENSE")));
     QVERIFY(installed.contains("MIT License"));
-    QCOMPARE(installed, readAll(QStringLiteral(VTME_SOURCE_DIR "/LICENSE")));
+    QCOMPARE(installed, ReadAll(QStringLiteral(VTME_SOURCE_DIR "/LICENSE")));
 }
 
 // `cmake --install --strip` drops the symbol table that a plain install keeps.
 void TestInstalledTree::stripLeavesNoSymbols()
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("readelf")).isEmpty())
+    if (QStandardPaths::findExecutable(QStringLiteral("readelf")).isEmpty()) {
         QSKIP("needs readelf (package binutils)");
+    }
     const QString stripped = mScratch.filePath(QStringLiteral("stripped"));
     QProcess install;
     install.setProcessChannelMode(QProcess::MergedChannels);
@@ -315,8 +322,8 @@ void TestInstalledTree::stripLeavesNoSymbols()
         return readelf.waitForFinished(60000) && readelf.exitCode() == 0 ? readelf.readAll()
                                                                          : QByteArray();
     };
-    const QByteArray plain = sections(at(appDir + "/vtme"));
-    const QByteArray small = sections(stripped + "/" + appDir + "/vtme");
+    const QByteArray plain = sections(at(AppDir + "/vtme"));
+    const QByteArray small = sections(stripped + "/" + AppDir + "/vtme");
     QVERIFY(plain.contains(".text") && small.contains(".text"));
     QVERIFY2(plain.contains(".symtab"),
              "a plain install is stripped already: the check shows nothing");
@@ -331,8 +338,9 @@ void TestInstalledTree::manifestListsEveryInstalledFile()
     QStringList installed;
     QDirIterator it(mPrefix, QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
-    while (it.hasNext())
+    while (it.hasNext()) {
         installed << it.next();
+    }
     installed.sort();
     QStringList listed = mManifest;
     listed.sort();
@@ -344,21 +352,22 @@ void TestInstalledTree::validators_data()
 {
     QTest::addColumn<QString>("tool");
     QTest::addColumn<QStringList>("args");
-    QTest::newRow("desktop entry") << "desktop-file-validate" << QStringList{at(desktopPath)};
+    QTest::newRow("desktop entry") << "desktop-file-validate" << QStringList{at(DesktopPath)};
     // The whole tree: the metainfo and the desktop entry and icons it relies on.
     QTest::newRow("metainfo") << "appstreamcli"
                               << QStringList{"validate-tree", "--no-net",
                                              mScratch.filePath("root")};
     QTest::newRow("metainfo, pedantic")
-        << "appstreamcli" << QStringList{"validate", "--no-net", "--pedantic", at(metainfoPath)};
+        << "appstreamcli" << QStringList{"validate", "--no-net", "--pedantic", at(MetainfoPath)};
 }
 
 void TestInstalledTree::validators()
 {
     QFETCH(QString, tool);
     QFETCH(QStringList, args);
-    if (QStandardPaths::findExecutable(tool).isEmpty())
+    if (QStandardPaths::findExecutable(tool).isEmpty()) {
         QSKIP("needs the validator installed (packages desktop-file-utils, appstream)");
+    }
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(tool, args);
@@ -385,8 +394,9 @@ void TestInstalledTree::editorReadsSettingsBesideRealExecutable()
         QString from, to;
         ~MoveBack()
         {
-            if (!from.isEmpty())
+            if (!from.isEmpty()) {
                 QDir().rename(from, to);
+            }
         }
     } moveBack;
     if (how == QLatin1String("moved")) {
@@ -399,7 +409,7 @@ void TestInstalledTree::editorReadsSettingsBesideRealExecutable()
     // The working folder holds a vtme.ini of its own, which the editor must not take.
     QTemporaryDir cwd;
     QVERIFY(cwd.isValid());
-    QVERIFY(QFile::copy(tree + "/" + appDir + "/vtme.ini", cwd.filePath("vtme.ini")));
+    QVERIFY(QFile::copy(tree + "/" + AppDir + "/vtme.ini", cwd.filePath("vtme.ini")));
 
     QString command = QStringLiteral("exec vtme");
     if (how == QLatin1String("link")) {
@@ -410,7 +420,7 @@ void TestInstalledTree::editorReadsSettingsBesideRealExecutable()
 
     vtme::test::OpenWatch watch;
     QVERIFY(watch.ok());
-    const QString settingsDir = tree + "/" + appDir;
+    const QString settingsDir = tree + "/" + AppDir;
     QVERIFY(watch.watch(settingsDir));
     QVERIFY(watch.watch(cwd.path()));
 

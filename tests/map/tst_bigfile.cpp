@@ -86,24 +86,28 @@ void TestBigFile::lineBeyondTheMemoryLeftFails()
     const std::string result = RunInChild([&]() -> std::string {
         long pages = 0;
         if (std::FILE *statm = std::fopen("/proc/self/statm", "r")) {
-            if (std::fscanf(statm, "%ld", &pages) != 1)
+            if (std::fscanf(statm, "%ld", &pages) != 1) {
                 pages = 0;
+            }
             std::fclose(statm);
         }
-        if (pages <= 0)
+        if (pages <= 0) {
             return "skip";
+        }
         const rlim_t cap = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (32u << 20);
         const rlimit limit{cap, cap};
-        if (setrlimit(RLIMIT_AS, &limit) != 0)
+        if (setrlimit(RLIMIT_AS, &limit) != 0) {
             return "skip";
+        }
         MapGrid grid;
         grid.FillMap(4);
         const MapGrid before = grid;
         std::string outcome = Outcome([&] { ReadMapFile(path, grid); });
         return outcome + (grid == before ? "|grid unchanged" : "|grid changed");
     });
-    if (result == "skip")
+    if (result == "skip") {
         QSKIP("cannot read or cap the address space of a child process here");
+    }
     const std::string end(512 * 1024, '5');
     QCOMPARE(QByteArray::fromStdString(result),
              QByteArray::fromStdString("'" + end + "\xE2\x80\xA6" + end +

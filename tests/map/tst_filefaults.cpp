@@ -68,8 +68,9 @@ std::string WriteOutcome(const std::string &path)
 std::string AsNobody(const std::function<std::string()> &body)
 {
     return RunInChild([&]() -> std::string {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
             return "crash: cannot drop privileges";
+        }
         return body();
     });
 }
@@ -182,8 +183,9 @@ void TestFileFaults::fullDeviceInPlace()
 {
     ScratchDir dir;
     const std::string node = dir.file("full");
-    if (::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+    if (::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
         QSKIP("needs the right to make device nodes (root with CAP_MKNOD)");
+    }
     QCOMPARE(Q(WriteOutcome(node)), "I/O error " + QByteArray::number(ENOSPC));
     QVERIFY(S_ISCHR(StatOf(node).st_mode));
     QCOMPARE(StatOf(node).st_rdev, makedev(1, 7));
@@ -213,12 +215,14 @@ void TestFileFaults::fullDiskKeepsTheOldFile()
     const std::string result = RunInChild([&]() -> std::string {
         if (::unshare(CLONE_NEWNS) != 0 ||
             ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("vtme-test", mountPoint.c_str(), "tmpfs", 0, "size=16k") != 0)
+            ::mount("vtme-test", mountPoint.c_str(), "tmpfs", 0, "size=16k") != 0) {
             return "skip";
+        }
         const std::string map = mountPoint + "/m.map";
         WriteAll(map, OldMap);
-        if (hardLinked && ::link(map.c_str(), (mountPoint + "/link.map").c_str()) != 0)
+        if (hardLinked && ::link(map.c_str(), (mountPoint + "/link.map").c_str()) != 0) {
             return "cannot make the second link";
+        }
         // Fill every block that is left.
         const int filler = ::open((mountPoint + "/filler").c_str(), O_WRONLY | O_CREAT, 0644);
         const std::string block(4096, 'f');
@@ -231,9 +235,10 @@ void TestFileFaults::fullDiskKeepsTheOldFile()
         return outcome + "|" + (ReadAll(map) == OldMap ? "same" : "changed") + "|" +
                ListFolder(mountPoint);
     });
-    if (result == "skip")
+    if (result == "skip") {
         QSKIP("needs a private mount namespace with tmpfs (unshare -m), which this machine "
               "refuses");
+    }
     QCOMPARE(Q(result), "I/O error " + QByteArray::number(ENOSPC) + "|same|" + listing);
 }
 
@@ -251,14 +256,16 @@ void TestFileFaults::readOnlyFileSystem()
             ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             ::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
             ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) !=
-                0)
+                0) {
             return "skip";
+        }
         MapGrid grid;
         return WriteOutcome(map) + "|" + WriteOutcome(folder + "/new.map") + "|" +
                Outcome([&] { ReadMapFile(map, grid); });
     });
-    if (result == "skip")
+    if (result == "skip") {
         QSKIP("needs a private mount namespace (unshare -m), which this machine refuses");
+    }
     const QByteArray readOnly = "I/O error " + QByteArray::number(EROFS);
     QCOMPARE(Q(result), readOnly + "|" + readOnly + "|ok");
     QCOMPARE(Q(ReadAll(map)), Q(OldMap));
@@ -299,8 +306,9 @@ void TestFileFaults::tooManyOpenFiles()
         // every type the steps use is met once before the limit, too.
         const auto limited = [&](const std::function<void()> &step) -> std::string {
             const rlimit limit{rlim_t(lowest + spare), wide.rlim_max};
-            if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+            if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) {
                 return "crash: setrlimit";
+            }
             try {
                 step();
                 ::setrlimit(RLIMIT_NOFILE, &wide);
@@ -357,8 +365,9 @@ void TestFileFaults::accessDenied()
 {
     QFETCH(QString, kind);
     QFETCH(QByteArray, expected);
-    if (geteuid() != 0)
+    if (geteuid() != 0) {
         QSKIP("needs root, to prepare files for another user and drop to uid 65534 in a child");
+    }
     ScratchDir dir;
     QCOMPARE(::chmod(dir.path().c_str(), 0755), 0);
     const std::string own = dir.file("own");       // nobody's folder
@@ -399,26 +408,32 @@ void TestFileFaults::accessDenied()
     const std::string lockedBefore = ListFolder(locked);
 
     const std::string result = AsNobody([&]() -> std::string {
-        if (k.rfind("read", 0) == 0)
+        if (k.rfind("read", 0) == 0) {
             return ReadOutcome(path);
+        }
         std::string text = WriteOutcome(path);
-        if (k == "save foreign write-only") // unreadable here: root reads it below
+        if (k == "save foreign write-only") { // unreadable here: root reads it below
             return text + (StatOf(path).st_ino == inode ? "|same inode" : "|new inode") +
                    "|owner " + std::to_string(StatOf(path).st_uid);
+        }
         const std::string now = ReadAll(path);
-        if (k == "save new in locked folder")
+        if (k == "save new in locked folder") {
             return text + "|" + (::access(path.c_str(), F_OK) == 0 ? "created" : "absent");
-        if (k == "save read-only")
+        }
+        if (k == "save read-only") {
             return text + "|" + (now == OldMap ? "same" : "changed");
+        }
         text += "|" + std::string(now == NewMapText() ? "new" : "wrong content");
         text += StatOf(path).st_ino == inode ? "|same inode" : "|new inode";
-        if (k == "save foreign writable")
+        if (k == "save foreign writable") {
             text += "|owner " + std::to_string(StatOf(path).st_uid);
+        }
         return text;
     });
     QCOMPARE(Q(result), expected);
-    if (k == "save foreign write-only")
+    if (k == "save foreign write-only") {
         QCOMPARE(Q(ReadAll(path)), Q(NewMapText()));
+    }
     QCOMPARE(Q(ListFolder(own)), Q(ownBefore));
     QCOMPARE(Q(ListFolder(locked)), Q(lockedBefore));
 }

@@ -49,7 +49,7 @@ void TestIntSyntax::accepted_data()
     QTest::newRow("negated top bit") << QByteArray("-$80000000") << INT_MIN;
     QTest::newRow("plus hex") << QByteArray("+x1f") << 31;
     QTest::newRow("blanks, sign, 0x") << QByteArray("  -0x1") << -1;
-    QTest::newRow("colour value") << QByteArray("$00FF8040") << 0x00FF8040;
+    QTest::newRow("color value") << QByteArray("$00FF8040") << 0x00FF8040;
 }
 
 void TestIntSyntax::accepted()

@@ -114,8 +114,9 @@ void TestMapFile::linesFollowRowOrder()
     grid.SetCell(c, r, 9);
     const QList<QByteArray> lines = QByteArray::fromStdString(FormatMap(grid)).split('\n');
     QCOMPARE(lines.size(), CellCount + 1);
-    for (int k = 1; k <= CellCount; ++k)
+    for (int k = 1; k <= CellCount; ++k) {
         QCOMPARE(lines[k - 1], k == line ? QByteArray(" 9  \r") : QByteArray(" 0  \r"));
+    }
 
     MapGrid back;
     QCOMPARE(Read(Counting("", "", "\n"), back), "ok");
@@ -135,12 +136,13 @@ void TestMapFile::roundTrip()
 {
     QFETCH(int, kind);
     MapGrid grid;
-    if (kind == 0)
+    if (kind == 0) {
         grid.FillMap(1);
-    else if (kind == 1)
+    } else if (kind == 1) {
         grid = Patterned();
-    else
+    } else {
         grid.FillMap(kind == 2 ? INT_MIN : -1);
+    }
     MapGrid back;
     back.FillMap(77);
     QCOMPARE(Read(QByteArray::fromStdString(FormatMap(grid)), back), "ok");
@@ -150,8 +152,9 @@ void TestMapFile::roundTrip()
 void TestMapFile::readsTheCountingMap_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    for (const GoodMapCase &good : GoodMapCases())
+    for (const GoodMapCase &good : GoodMapCases()) {
         QTest::newRow(good.name) << good.bytes;
+    }
 }
 
 void TestMapFile::readsTheCountingMap()
@@ -159,8 +162,9 @@ void TestMapFile::readsTheCountingMap()
     QFETCH(QByteArray, bytes);
     MapGrid grid;
     QCOMPARE(Read(bytes, grid), "ok");
-    for (int k = 1; k <= CellCount; ++k)
+    for (int k = 1; k <= CellCount; ++k) {
         QCOMPARE(grid.GetCell(ColumnOfLine(k), RowOfLine(k)), k - 1);
+    }
 }
 
 void TestMapFile::singleLineValues_data()
@@ -197,8 +201,9 @@ void TestMapFile::failingLineKeepsEarlierCells_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("failingLine");
     QTest::addColumn<QByteArray>("message");
-    for (const BadMapCase &bad : BadMapCases())
+    for (const BadMapCase &bad : BadMapCases()) {
         QTest::newRow(bad.name) << bad.bytes << bad.failingLine << bad.quoted;
+    }
 }
 
 void TestMapFile::failingLineKeepsEarlierCells()
@@ -210,8 +215,9 @@ void TestMapFile::failingLineKeepsEarlierCells()
     grid.FillMap(-7);
     QCOMPARE(QByteArray::fromStdString(Read(bytes, grid)),
              message + " is not a valid integer value");
-    for (int k = 1; k <= CellCount; ++k)
+    for (int k = 1; k <= CellCount; ++k) {
         QCOMPARE(grid.GetCell(ColumnOfLine(k), RowOfLine(k)), k < failingLine ? k - 1 : -7);
+    }
 
     // The error names its line, for tools that print it beside the message.
     MemorySource source(std::string_view(bytes.constData(), std::size_t(bytes.size())));

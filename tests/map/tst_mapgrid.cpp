@@ -27,9 +27,11 @@ private slots:
 void TestMapGrid::newGridHoldsZero()
 {
     const MapGrid grid;
-    for (int32_t c = 0; c < MapCols; ++c)
-        for (int32_t r = 0; r < MapRows; ++r)
+    for (int32_t c = 0; c < MapCols; ++c) {
+        for (int32_t r = 0; r < MapRows; ++r) {
             QCOMPARE(grid.GetCell(c, r), 0);
+        }
+    }
 }
 
 void TestMapGrid::cellIndexIsColumnMajor_data()
@@ -74,9 +76,11 @@ void TestMapGrid::setCellChangesOnlyThatCell()
     MapGrid grid;
     grid.FillMap(7);
     grid.SetCell(c, r, value);
-    for (int32_t cc = 0; cc < MapCols; ++cc)
-        for (int32_t rr = 0; rr < MapRows; ++rr)
+    for (int32_t cc = 0; cc < MapCols; ++cc) {
+        for (int32_t rr = 0; rr < MapRows; ++rr) {
             QCOMPARE(grid.GetCell(cc, rr), cc == c && rr == r ? value : 7);
+        }
+    }
 }
 
 void TestMapGrid::outsideTheMapIsIgnored_data()
@@ -100,9 +104,11 @@ void TestMapGrid::outsideTheMapIsIgnored()
     QFETCH(int, c);
     QFETCH(int, r);
     MapGrid grid;
-    for (int32_t cc = 0; cc < MapCols; ++cc)
-        for (int32_t rr = 0; rr < MapRows; ++rr)
+    for (int32_t cc = 0; cc < MapCols; ++cc) {
+        for (int32_t rr = 0; rr < MapRows; ++rr) {
             grid.SetCell(cc, rr, CellIndex(cc, rr) + 100);
+        }
+    }
     const MapGrid before = grid;
     grid.SetCell(c, r, 42);
     QCOMPARE(grid.GetCell(c, r), 0);
@@ -116,11 +122,12 @@ void TestMapGrid::fillMapSetsEveryCell()
     grid.SetCell(25, 18, -5);
     grid.FillMap(1);
     MapGrid expected;
-    for (int32_t c = 0; c < MapCols; ++c)
+    for (int32_t c = 0; c < MapCols; ++c) {
         for (int32_t r = 0; r < MapRows; ++r) {
             QCOMPARE(grid.GetCell(c, r), 1);
             expected.SetCell(c, r, 1);
         }
+    }
     QVERIFY(grid == expected);
 }
 

@@ -56,8 +56,9 @@ void TestSaveFile::replacesAndKeepsMode_data()
 void TestSaveFile::replacesAndKeepsMode()
 {
     QFETCH(int, mode);
-    if (mode == 0444 && geteuid() != 0)
+    if (mode == 0444 && geteuid() != 0) {
         QSKIP("needs root, who may write a read-only file");
+    }
     ScratchDir dir;
     const std::string path = dir.file("m.map");
     WriteAll(path, OldBytes, mode_t(mode));
@@ -128,8 +129,9 @@ void TestSaveFile::symbolicLinkIsFollowed()
     QCOMPARE(::mkdir(dir.file("real").c_str(), 0755), 0);
     QCOMPARE(::mkdir(dir.file("links").c_str(), 0755), 0);
     const std::string target = dir.file("real/t.map");
-    if (targetExists)
+    if (targetExists) {
         WriteAll(target, OldBytes, 0640);
+    }
     const std::string linkText = relative ? "../real/t.map" : target;
     const std::string link = dir.file("links/l.map");
     QCOMPARE(::symlink(linkText.c_str(), link.c_str()), 0);
@@ -141,16 +143,18 @@ void TestSaveFile::symbolicLinkIsFollowed()
     QCOMPARE(Q(ReadAll(target)), Q(NewBytes));
     QVERIFY(S_ISLNK(StatOf(link).st_mode));
     QVERIFY(S_ISLNK(StatOf(outer).st_mode));
-    if (targetExists)
+    if (targetExists) {
         QCOMPARE(int(StatOf(target).st_mode & 07777), 0640);
+    }
     QCOMPARE(Q(ListFolder(dir.file("real"))), QByteArray("t.map"));
     QCOMPARE(Q(ListFolder(dir.file("links"))), QByteArray("l.map outer.map"));
 }
 
 void TestSaveFile::ownerIsKept()
 {
-    if (geteuid() != 0)
+    if (geteuid() != 0) {
         QSKIP("needs root to give the file to another user");
+    }
     ScratchDir dir;
     const std::string path = dir.file("o.map");
     WriteAll(path, OldBytes, 0664);
@@ -169,8 +173,9 @@ void TestSaveFile::deviceNodeIsWrittenInPlace()
 {
     ScratchDir dir;
     const std::string node = dir.file("null");
-    if (::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+    if (::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
         QSKIP("needs the right to make device nodes (root with CAP_MKNOD)");
+    }
     SaveFile(node, NewBytes);
     const struct stat st = StatOf(node);
     QVERIFY(S_ISCHR(st.st_mode));
@@ -216,13 +221,15 @@ void TestSaveFile::mountedFileIsWrittenInPlace()
     const std::string result = RunInChild([&]() -> std::string {
         if (::unshare(CLONE_NEWNS) != 0 ||
             ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) != 0)
+            ::mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) != 0) {
             return "skip";
+        }
         SaveFile(target, NewBytes);
         return "ok " + ReadAll(target);
     });
-    if (result == "skip")
+    if (result == "skip") {
         QSKIP("needs a private mount namespace (unshare -m), which this machine refuses");
+    }
     QCOMPARE(Q(result), Q("ok " + NewBytes));
     QCOMPARE(Q(ReadAll(source)), Q(NewBytes));
     QCOMPARE(Q(ReadAll(target)), Q(OldBytes));

@@ -38,8 +38,9 @@ public:
     explicit FailingSource(const char *bytes) : mBytes(bytes) {}
     std::size_t read(char *buffer, std::size_t size) override
     {
-        if (mCalls++ == 1)
+        if (mCalls++ == 1) {
             throw EditorError("I/O error 5");
+        }
         const std::size_t count = mCalls == 1 ? std::min(size, std::strlen(mBytes)) : 0;
         std::memcpy(buffer, mBytes, count);
         return count;

@@ -66,7 +66,7 @@ private:
 using Cells = std::set<std::pair<int, int>>;
 
 // Every cell holds 1 (the new map) except the given ones, which hold tile.
-bool mapIs(const MapGrid &map, const Cells &painted, int tile)
+bool MapIs(const MapGrid &map, const Cells &painted, int tile)
 {
     for (int c = 0; c < MapCols; ++c) {
         for (int r = 0; r < MapRows; ++r) {
@@ -112,20 +112,20 @@ private slots:
 
 private:
     void afterTheWindow();
-    TfrmMain *win() const { return w->get(); }
+    TfrmMain *win() const { return mW->get(); }
     const QImage &tile(int t) const { return win()->imlTiles.prepared(t); }
-    std::optional<EditorWindow> w;
+    std::optional<EditorWindow> mW;
 };
 
 void TestPainting::initTestCase()
 {
-    QVERIFY(writeIni(GridOnIni));
+    QVERIFY(WriteIni(GridOnIni));
 }
 
 void TestPainting::init()
 {
-    w.emplace();
-    QVERIFY(w->ok);
+    mW.emplace();
+    QVERIFY(mW->ok);
     // Painting shows only where the selected tile differs from the new map's.
     QTest::mouseClick(win()->tbbN5, Qt::LeftButton);
     QCOMPARE(win()->CurTile, 4);
@@ -134,48 +134,48 @@ void TestPainting::init()
 
 void TestPainting::cleanup()
 {
-    w.reset();
+    mW.reset();
 }
 
 void TestPainting::strokeAcrossCells()
 {
     // Right, down, back into the first cell, then into a cell painted already.
-    const QList<QPoint> path = {cellPixel(2, 2, 5, 5), cellPixel(3, 2, 0, 31),
-                                cellPixel(4, 3, 31, 0), cellPixel(2, 2, 20, 20),
-                                cellPixel(4, 4, 16, 16)};
+    const QList<QPoint> path = {CellPixel(2, 2, 5, 5), CellPixel(3, 2, 0, 31),
+                                CellPixel(4, 3, 31, 0), CellPixel(2, 2, 20, 20),
+                                CellPixel(4, 4, 16, 16)};
     const Cells painted = {{2, 2}, {3, 2}, {4, 3}, {4, 4}};
-    w->press(Qt::LeftButton, path.front());
+    mW->press(Qt::LeftButton, path.front());
     for (const QPoint &p : path.mid(1)) {
-        w->move(p);
+        mW->move(p);
     }
     QCOMPARE(win()->DrawState, TDrawState::Painting);
-    QVERIFY(mapIs(win()->map, painted, 4));
+    QVERIFY(MapIs(win()->map, painted, 4));
     for (const auto &[c, r] : painted) {
-        QVERIFY2(squareIs(w->surface(), c, r, tile(4), Lines::Off),
+        QVERIFY2(SquareIs(mW->surface(), c, r, tile(4), Lines::Off),
                  qPrintable(QString("%1,%2").arg(c).arg(r)));
     }
     // Lines owned by neighbouring squares stay; untouched squares keep theirs.
-    QVERIFY(squareIs(w->surface(), 5, 3, tile(1), Lines::On));
-    QVERIFY(squareIs(w->surface(), 3, 3, tile(1), Lines::On));
-    QVERIFY(squareIs(w->surface(), 2, 3, tile(1), Lines::On));
+    QVERIFY(SquareIs(mW->surface(), 5, 3, tile(1), Lines::On));
+    QVERIFY(SquareIs(mW->surface(), 3, 3, tile(1), Lines::On));
+    QVERIFY(SquareIs(mW->surface(), 2, 3, tile(1), Lines::On));
 
-    w->release(Qt::LeftButton, path.back());
+    mW->release(Qt::LeftButton, path.back());
     QCOMPARE(win()->DrawState, TDrawState::Idle);
-    QVERIFY(mapIs(win()->map, painted, 4));
+    QVERIFY(MapIs(win()->map, painted, 4));
     for (const auto &[c, r] : painted) {
-        QVERIFY(squareIs(w->surface(), c, r, tile(4), Lines::On));
+        QVERIFY(SquareIs(mW->surface(), c, r, tile(4), Lines::On));
     }
 
     // A new stroke on a cell that holds the tile already draws it again.
-    w->press(Qt::LeftButton, cellPixel(3, 2, 9, 9));
-    QVERIFY(squareIs(w->surface(), 3, 2, tile(4), Lines::Off));
-    w->release(Qt::LeftButton, cellPixel(3, 2, 9, 9));
-    QVERIFY(squareIs(w->surface(), 3, 2, tile(4), Lines::On));
+    mW->press(Qt::LeftButton, CellPixel(3, 2, 9, 9));
+    QVERIFY(SquareIs(mW->surface(), 3, 2, tile(4), Lines::Off));
+    mW->release(Qt::LeftButton, CellPixel(3, 2, 9, 9));
+    QVERIFY(SquareIs(mW->surface(), 3, 2, tile(4), Lines::On));
 
     // With the grid switch up the release draws no lines.
     win()->tbbGrid->setChecked(false);
-    w->click(Qt::LeftButton, cellPixel(6, 6, 3, 3));
-    QVERIFY(squareIs(w->surface(), 6, 6, tile(4), Lines::Off));
+    mW->click(Qt::LeftButton, CellPixel(6, 6, 3, 3));
+    QVERIFY(SquareIs(mW->surface(), 6, 6, tile(4), Lines::Off));
 }
 
 void TestPainting::dragBeyondEdges_data()
@@ -217,17 +217,17 @@ void TestPainting::dragBeyondEdges()
     QFETCH(QString, text);
     QFETCH(bool, onMap);
     if (scrolled) {
-        w->scrollToEnd();
+        mW->scrollToEnd();
     }
-    QVERIFY(w->visible(start));
+    QVERIFY(mW->visible(start));
     const int c0 = PixelToCell(start.x()), r0 = PixelToCell(start.y());
     const int c1 = PixelToCell(int(std::floor(end.x()))),
               r1 = PixelToCell(int(std::floor(end.y())));
     const Cells painted = onMap ? Cells{{c0, r0}, {c1, r1}} : Cells{{c0, r0}};
 
-    w->press(Qt::LeftButton, start);
+    mW->press(Qt::LeftButton, start);
     if (end == end.toPoint()) {
-        w->move(end.toPoint());
+        mW->move(end.toPoint());
     } else {
         // QTest moves by whole pixels only; the captured move as the platform
         // hands it over from a scaled screen.
@@ -235,16 +235,16 @@ void TestPainting::dragBeyondEdges()
                          Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(win()->imgWork, &move);
     }
-    QCOMPARE(w->status(), text);
+    QCOMPARE(mW->status(), text);
     // Off the map nothing is stored or drawn; the press's cell stays painted.
-    QVERIFY(mapIs(win()->map, painted, 4));
+    QVERIFY(MapIs(win()->map, painted, 4));
     QCOMPARE(win()->DrawState, TDrawState::Painting);
 
-    w->release(Qt::LeftButton, QPoint(int(std::floor(end.x())), int(std::floor(end.y()))));
+    mW->release(Qt::LeftButton, QPoint(int(std::floor(end.x())), int(std::floor(end.y()))));
     QCOMPARE(win()->DrawState, TDrawState::Idle);
-    QVERIFY(mapIs(win()->map, painted, 4));
+    QVERIFY(MapIs(win()->map, painted, 4));
     for (const auto &[c, r] : painted) {
-        QVERIFY(squareIs(w->surface(), c, r, tile(4), Lines::On));
+        QVERIFY(SquareIs(mW->surface(), c, r, tile(4), Lines::On));
     }
 }
 
@@ -259,47 +259,47 @@ void TestPainting::otherButtonAlone()
 {
     QFETCH(Qt::MouseButton, button);
     win()->iwr(); // every line gone: the release must bring them back
-    QVERIFY(squareIs(w->surface(), 3, 3, tile(1), Lines::Off));
-    const QPoint p = cellPixel(3, 3, 4, 4);
+    QVERIFY(SquareIs(mW->surface(), 3, 3, tile(1), Lines::Off));
+    const QPoint p = CellPixel(3, 3, 4, 4);
 
-    w->press(button, p);
-    QCOMPARE(w->status(), QStringLiteral(" x, y = 3,3"));
+    mW->press(button, p);
+    QCOMPARE(mW->status(), QStringLiteral(" x, y = 3,3"));
     QCOMPARE(win()->DrawState, TDrawState::Idle);
-    w->move(cellPixel(4, 3, 4, 4));
-    QCOMPARE(w->status(), QStringLiteral(" x, y = 4,3"));
-    w->release(button, cellPixel(4, 3, 4, 4));
+    mW->move(CellPixel(4, 3, 4, 4));
+    QCOMPARE(mW->status(), QStringLiteral(" x, y = 4,3"));
+    mW->release(button, CellPixel(4, 3, 4, 4));
 
-    QVERIFY(mapIs(win()->map, {}, 4));
-    QVERIFY(squareIs(w->surface(), 3, 3, tile(1), Lines::On));
-    QVERIFY(squareIs(w->surface(), 4, 3, tile(1), Lines::On));
+    QVERIFY(MapIs(win()->map, {}, 4));
+    QVERIFY(SquareIs(mW->surface(), 3, 3, tile(1), Lines::On));
+    QVERIFY(SquareIs(mW->surface(), 4, 3, tile(1), Lines::On));
 }
 
 void TestPainting::rightClickDuringStroke()
 {
     Recorder rec(win()->imgWork);
-    w->press(Qt::LeftButton, cellPixel(1, 1, 5, 5));
-    w->move(cellPixel(2, 1, 5, 5));
+    mW->press(Qt::LeftButton, CellPixel(1, 1, 5, 5));
+    mW->move(CellPixel(2, 1, 5, 5));
     // The right press paints, as every press while painting does.
-    w->press(Qt::RightButton, cellPixel(3, 1, 5, 5), Qt::ShiftModifier);
-    QVERIFY(mapIs(win()->map, {{1, 1}, {2, 1}, {3, 1}}, 4));
+    mW->press(Qt::RightButton, CellPixel(3, 1, 5, 5), Qt::ShiftModifier);
+    QVERIFY(MapIs(win()->map, {{1, 1}, {2, 1}, {3, 1}}, 4));
     const Report &rightPress = rec.all.back();
     QCOMPARE(rightPress.kind, 'd');
     QCOMPARE(rightPress.button, Qt::RightButton);
     QCOMPARE(rightPress.buttons, Qt::LeftButton | Qt::RightButton);
     QCOMPARE(rightPress.keys, Qt::KeyboardModifiers(Qt::ShiftModifier));
-    QVERIFY(squareIs(w->surface(), 3, 1, tile(4), Lines::Off));
+    QVERIFY(SquareIs(mW->surface(), 3, 1, tile(4), Lines::Off));
     // Its release ends painting and draws the lines, the left still held.
-    w->release(Qt::RightButton, cellPixel(3, 1, 5, 5));
+    mW->release(Qt::RightButton, CellPixel(3, 1, 5, 5));
     QCOMPARE(win()->DrawState, TDrawState::Idle);
-    QVERIFY(squareIs(w->surface(), 3, 1, tile(4), Lines::On));
-    w->move(cellPixel(4, 1, 5, 5));
-    w->move(cellPixel(5, 2, 5, 5));
-    QCOMPARE(w->status(), QStringLiteral(" x, y = 5,2"));
-    QVERIFY(mapIs(win()->map, {{1, 1}, {2, 1}, {3, 1}}, 4));
+    QVERIFY(SquareIs(mW->surface(), 3, 1, tile(4), Lines::On));
+    mW->move(CellPixel(4, 1, 5, 5));
+    mW->move(CellPixel(5, 2, 5, 5));
+    QCOMPARE(mW->status(), QStringLiteral(" x, y = 5,2"));
+    QVERIFY(MapIs(win()->map, {{1, 1}, {2, 1}, {3, 1}}, 4));
 
     win()->iwr(); // the left release must draw the lines once more
-    w->release(Qt::LeftButton, cellPixel(5, 2, 5, 5));
-    QVERIFY(squareIs(w->surface(), 2, 1, tile(4), Lines::On));
+    mW->release(Qt::LeftButton, CellPixel(5, 2, 5, 5));
+    QVERIFY(SquareIs(mW->surface(), 2, 1, tile(4), Lines::On));
     QCOMPARE(rec.count('u'), 2);
     QCOMPARE(rec.count('d'), 2);
 }
@@ -307,34 +307,34 @@ void TestPainting::rightClickDuringStroke()
 void TestPainting::backAndForwardIgnored()
 {
     Recorder rec(win()->imgWork);
-    w->press(Qt::BackButton, cellPixel(1, 1, 5, 5));
-    w->release(Qt::BackButton, cellPixel(1, 1, 5, 5));
+    mW->press(Qt::BackButton, CellPixel(1, 1, 5, 5));
+    mW->release(Qt::BackButton, CellPixel(1, 1, 5, 5));
     QCOMPARE(rec.count('d') + rec.count('u'), 0);
 
-    w->press(Qt::LeftButton, cellPixel(1, 1, 5, 5));
-    w->press(Qt::ForwardButton, cellPixel(1, 1, 5, 5));
-    w->release(Qt::ForwardButton, cellPixel(1, 1, 5, 5));
+    mW->press(Qt::LeftButton, CellPixel(1, 1, 5, 5));
+    mW->press(Qt::ForwardButton, CellPixel(1, 1, 5, 5));
+    mW->release(Qt::ForwardButton, CellPixel(1, 1, 5, 5));
     QCOMPARE(win()->DrawState, TDrawState::Painting);
     QCOMPARE(rec.count('d'), 1);
     QCOMPARE(rec.count('u'), 0);
-    w->move(cellPixel(3, 1, 5, 5));
-    w->release(Qt::LeftButton, cellPixel(3, 1, 5, 5));
-    QVERIFY(mapIs(win()->map, {{1, 1}, {3, 1}}, 4));
+    mW->move(CellPixel(3, 1, 5, 5));
+    mW->release(Qt::LeftButton, CellPixel(3, 1, 5, 5));
+    QVERIFY(MapIs(win()->map, {{1, 1}, {3, 1}}, 4));
 }
 
 void TestPainting::doubleClickEqualsClick()
 {
-    const QPoint p = cellPixel(6, 4, 12, 12);
-    w->click(Qt::LeftButton, p);
-    const QImage single = w->surface();
+    const QPoint p = CellPixel(6, 4, 12, 12);
+    mW->click(Qt::LeftButton, p);
+    const QImage single = mW->surface();
     const MapGrid singleMap = win()->map;
     win()->tbbNewClick();
-    QVERIFY(mapIs(win()->map, {}, 4));
+    QVERIFY(MapIs(win()->map, {}, 4));
 
     Recorder rec(win()->imgWork);
-    QTest::mouseDClick(w->handle(), Qt::LeftButton, {}, w->at(p));
+    QTest::mouseDClick(mW->handle(), Qt::LeftButton, {}, mW->at(p));
     QVERIFY(win()->map == singleMap);
-    QVERIFY(w->surface() == single);
+    QVERIFY(mW->surface() == single);
     QCOMPARE(win()->DrawState, TDrawState::Idle);
     QCOMPARE(rec.count('d'), 2);
     QCOMPARE(rec.count('u'), 2);
@@ -359,31 +359,31 @@ void TestPainting::dragFromMargin()
 {
     QFETCH(bool, rightHeldOnSurface);
     const QPoint margin(-4, 20); // in the scroll box's 8-pixel margin
-    QVERIFY(!w->visible(margin));
+    QVERIFY(!mW->visible(margin));
     if (rightHeldOnSurface) {
-        w->press(Qt::RightButton, cellPixel(0, 0, 3, 20));
-        w->move(margin);
+        mW->press(Qt::RightButton, CellPixel(0, 0, 3, 20));
+        mW->move(margin);
     }
-    const QString statusBefore = w->status();
+    const QString statusBefore = mW->status();
     Recorder rec(win()->imgWork);
 
-    w->press(Qt::LeftButton, margin);
+    mW->press(Qt::LeftButton, margin);
     for (int c = 0; c < 5; ++c) {
-        w->move(cellPixel(c, 1, 10, 10));
+        mW->move(CellPixel(c, 1, 10, 10));
     }
-    w->release(Qt::LeftButton, cellPixel(4, 1, 10, 10));
+    mW->release(Qt::LeftButton, CellPixel(4, 1, 10, 10));
     QVERIFY(rec.all.empty());
-    QCOMPARE(w->status(), statusBefore);
-    QVERIFY(mapIs(win()->map, {}, 4));
+    QCOMPARE(mW->status(), statusBefore);
+    QVERIFY(MapIs(win()->map, {}, 4));
     QCOMPARE(win()->DrawState, TDrawState::Idle);
 
     if (rightHeldOnSurface) {
         // After the left release the surface reports again.
-        w->move(cellPixel(5, 1, 10, 10));
-        QCOMPARE(w->status(), QStringLiteral(" x, y = 5,1"));
-        w->release(Qt::RightButton, cellPixel(5, 1, 10, 10));
+        mW->move(CellPixel(5, 1, 10, 10));
+        QCOMPARE(mW->status(), QStringLiteral(" x, y = 5,1"));
+        mW->release(Qt::RightButton, CellPixel(5, 1, 10, 10));
         QCOMPARE(rec.count('u'), 1);
-        QVERIFY(mapIs(win()->map, {}, 4));
+        QVERIFY(MapIs(win()->map, {}, 4));
     }
 }
 
@@ -392,42 +392,42 @@ void TestPainting::visiblePartWithoutCapture()
     // At the first window size the scroll box hides the surface's right part.
     const QPoint hidden(775, 100);
     const QPoint shown(30, 100);
-    QVERIFY(!w->visible(hidden));
-    QVERIFY(w->visible(shown));
+    QVERIFY(!mW->visible(hidden));
+    QVERIFY(mW->visible(shown));
     Recorder rec(win()->imgWork);
 
     // A right drag reports only over the visible part, its release included.
-    w->press(Qt::RightButton, shown);
-    w->move(hidden);
-    w->move(QPoint(-100, -100)); // outside the scroll box
-    w->release(Qt::RightButton, hidden);
-    QCOMPARE(w->status(), QStringLiteral(" x, y = 0,3"));
+    mW->press(Qt::RightButton, shown);
+    mW->move(hidden);
+    mW->move(QPoint(-100, -100)); // outside the scroll box
+    mW->release(Qt::RightButton, hidden);
+    QCOMPARE(mW->status(), QStringLiteral(" x, y = 0,3"));
     QCOMPARE(rec.count('d'), 1);
     QCOMPARE(rec.count('u'), 0);
 
     // A left drag reports everywhere and paints the hidden cell.
-    w->press(Qt::LeftButton, shown);
-    w->move(hidden);
-    QCOMPARE(w->status(), QStringLiteral(" x, y = 24,3"));
-    w->press(Qt::MiddleButton, QPoint(-100, -100));
-    QCOMPARE(w->status(), QStringLiteral(" x, y = -3,-3"));
-    w->release(Qt::LeftButton, QPoint(-100, -100));
+    mW->press(Qt::LeftButton, shown);
+    mW->move(hidden);
+    QCOMPARE(mW->status(), QStringLiteral(" x, y = 24,3"));
+    mW->press(Qt::MiddleButton, QPoint(-100, -100));
+    QCOMPARE(mW->status(), QStringLiteral(" x, y = -3,-3"));
+    mW->release(Qt::LeftButton, QPoint(-100, -100));
     QCOMPARE(rec.all.back().kind, 'u');
     QCOMPARE(rec.all.back().pos, QPoint(-100, -100));
-    QVERIFY(mapIs(win()->map, {{0, 3}, {24, 3}}, 4));
+    QVERIFY(MapIs(win()->map, {{0, 3}, {24, 3}}, 4));
     QCOMPARE(win()->DrawState, TDrawState::Idle);
     // Without the capture again, the middle release outside is not reported.
     const size_t reports = rec.all.size();
-    w->release(Qt::MiddleButton, QPoint(-100, -100));
+    mW->release(Qt::MiddleButton, QPoint(-100, -100));
     QCOMPARE(rec.all.size(), reports);
 }
 
 void TestPainting::errorBoxEndsStroke()
 {
     Recorder rec(win()->imgWork);
-    w->press(Qt::LeftButton, cellPixel(2, 2, 5, 5));
-    w->move(cellPixel(3, 2, 5, 5));
-    QVERIFY(squareIs(w->surface(), 3, 2, tile(4), Lines::Off));
+    mW->press(Qt::LeftButton, CellPixel(2, 2, 5, 5));
+    mW->move(CellPixel(3, 2, 5, 5));
+    QVERIFY(SquareIs(mW->surface(), 3, 2, tile(4), Lines::Off));
 
     bool paintingAtBox = true;
     ErrorBoxCatcher catcher;
@@ -442,14 +442,14 @@ void TestPainting::errorBoxEndsStroke()
     QCOMPARE(rec.all.back().button, Qt::LeftButton);
     QCOMPARE(rec.all.back().pos, QPoint(-1, -1));
     QCOMPARE(rec.count('u'), 1);
-    QVERIFY(squareIs(w->surface(), 3, 2, tile(4), Lines::On));
+    QVERIFY(SquareIs(mW->surface(), 3, 2, tile(4), Lines::On));
 
     // The stroke is over: later moves paint nothing.
     QVERIFY(!win()->imgWork->isCapturing());
-    w->release(Qt::LeftButton, cellPixel(3, 2, 5, 5));
-    w->move(cellPixel(4, 2, 5, 5));
-    QCOMPARE(w->status(), QStringLiteral(" x, y = 4,2"));
-    QVERIFY(mapIs(win()->map, {{2, 2}, {3, 2}}, 4));
+    mW->release(Qt::LeftButton, CellPixel(3, 2, 5, 5));
+    mW->move(CellPixel(4, 2, 5, 5));
+    QCOMPARE(mW->status(), QStringLiteral(" x, y = 4,2"));
+    QVERIFY(MapIs(win()->map, {{2, 2}, {3, 2}}, 4));
 }
 
 void TestPainting::lostCapture_data()
@@ -467,7 +467,7 @@ void TestPainting::lostCapture()
 {
     QFETCH(QString, how);
     Recorder rec(win()->imgWork);
-    w->press(Qt::LeftButton, cellPixel(2, 2, 5, 5));
+    mW->press(Qt::LeftButton, CellPixel(2, 2, 5, 5));
     QVERIFY(win()->imgWork->isCapturing());
 
     QDialog dialog(win());
@@ -477,14 +477,14 @@ void TestPainting::lostCapture()
     if (how == "modal") {
         dialog.setModal(true);
         dialog.open();
-        QVERIFY(waitForExposed(&dialog));
+        QVERIFY(WaitForExposed(&dialog));
     } else if (how == "window") {
         other.show();
         other.activateWindow();
-        QVERIFY(waitUntil([&] { return other.isActiveWindow(); }));
+        QVERIFY(WaitUntil([&] { return other.isActiveWindow(); }));
     } else if (how == "popup") {
-        menu.popup(w->at(QPoint(50, 50)));
-        QVERIFY(waitForExposed(&menu));
+        menu.popup(mW->at(QPoint(50, 50)));
+        QVERIFY(WaitForExposed(&menu));
     } else if (how == "hide") {
         win()->scbMain->hide();
     } else {
@@ -494,7 +494,7 @@ void TestPainting::lostCapture()
         QApplication::sendEvent(win()->imgWork, &move);
     }
     // The pointer moves on; a popup learns of it (and the surface loses it) here.
-    w->move(cellPixel(3, 2, 5, 5));
+    mW->move(CellPixel(3, 2, 5, 5));
 
     QCOMPARE(rec.count('u'), 1);
     const auto up =
@@ -503,12 +503,12 @@ void TestPainting::lostCapture()
     QCOMPARE(up->pos, QPoint(-1, -1));
     QCOMPARE(win()->DrawState, TDrawState::Idle);
     QVERIFY(!win()->imgWork->isCapturing());
-    QVERIFY(squareIs(w->surface(), 2, 2, tile(4), Lines::On));
+    QVERIFY(SquareIs(mW->surface(), 2, 2, tile(4), Lines::On));
     dialog.close();
     menu.close();
     other.close();
     win()->scbMain->show();
-    w->release(Qt::LeftButton, QPoint(-100, -100));
+    mW->release(Qt::LeftButton, QPoint(-100, -100));
     QCOMPARE(rec.count('u'), 1);
 }
 
@@ -529,15 +529,15 @@ void TestPainting::strokeRepaintsOnlyTouchedSquares()
         }
     } watch;
     // Whatever the window's first showing asked for is painted before watching.
-    QVERIFY(waitForPaint(win()->imgWork));
+    QVERIFY(WaitForPaint(win()->imgWork));
     win()->imgWork->installEventFilter(&watch);
 
     auto touch = [&](QPoint p) {
-        watch.touched += QRect(cellPixel(PixelToCell(p.x()), PixelToCell(p.y())), QSize(32, 32));
+        watch.touched += QRect(CellPixel(PixelToCell(p.x()), PixelToCell(p.y())), QSize(32, 32));
     };
     const QPoint start(10, 10);
     touch(start);
-    w->press(Qt::LeftButton, start);
+    mW->press(Qt::LeftButton, start);
     // A long diagonal and back, several moves inside each cell.
     QList<QPoint> path;
     for (int i = 0; i < 360; i += 7) {
@@ -550,7 +550,7 @@ void TestPainting::strokeRepaintsOnlyTouchedSquares()
     for (const QPoint &p : path) {
         touch(p);
         allTouched += watch.touched;
-        w->move(p);
+        mW->move(p);
         QApplication::processEvents();
     }
     // Each square the stroke changed is shown; then the lines come back.
@@ -564,7 +564,7 @@ void TestPainting::strokeRepaintsOnlyTouchedSquares()
     }
     win()->imgWork->removeEventFilter(&watch);
     QVERIFY2((allTouched - allPainted).isEmpty(), "a painted square was never shown");
-    w->release(Qt::LeftButton, path.back());
+    mW->release(Qt::LeftButton, path.back());
 }
 
 void TestPainting::statusTextRepaintsOnlyItsPanel()
@@ -584,20 +584,20 @@ void TestPainting::statusTextRepaintsOnlyItsPanel()
             return false;
         }
     } watch;
-    QVERIFY(waitForPaint(win()->stbMainPanel1));
-    QVERIFY(waitForPaint(win()->stbMainPanel0));
+    QVERIFY(WaitForPaint(win()->stbMainPanel1));
+    QVERIFY(WaitForPaint(win()->stbMainPanel0));
     QObject *const watched[] = {win(), win()->stbMain, win()->stbMainPanel0, win()->stbMainPanel1};
     for (QObject *o : watched) {
         o->installEventFilter(&watch);
     }
     const QPoint start(10, 10);
-    w->press(Qt::LeftButton, start);
+    mW->press(Qt::LeftButton, start);
     QApplication::processEvents();
     for (int i = 1; i <= 6; ++i) {
-        w->move(start + QPoint(32 * i, 0));
+        mW->move(start + QPoint(32 * i, 0));
         QApplication::processEvents();
     }
-    w->release(Qt::LeftButton, start + QPoint(32 * 6, 0));
+    mW->release(Qt::LeftButton, start + QPoint(32 * 6, 0));
     QApplication::processEvents();
     for (QObject *o : watched) {
         o->removeEventFilter(&watch);
@@ -615,7 +615,7 @@ void TestPainting::afterTheWindow()
 {
     QWidget other;
     other.show();
-    QVERIFY(waitForExposed(&other));
+    QVERIFY(WaitForExposed(&other));
     QTest::mouseMove(other.windowHandle(), QPoint(20, 20));
     QTest::mousePress(other.windowHandle(), Qt::RightButton, {}, QPoint(20, 20));
     QTest::mouseRelease(other.windowHandle(), Qt::RightButton, {}, QPoint(30, 30));
@@ -638,13 +638,13 @@ void TestPainting::closeDuringStroke()
     QFETCH(bool, close);
     QFETCH(bool, destroy);
     Recorder rec(win()->imgWork);
-    w->press(Qt::LeftButton, cellPixel(2, 2, 5, 5));
-    w->move(cellPixel(3, 2, 5, 5));
+    mW->press(Qt::LeftButton, CellPixel(2, 2, 5, 5));
+    mW->move(CellPixel(3, 2, 5, 5));
     QVERIFY(win()->imgWork->isCapturing());
 
     ErrorBoxCatcher catcher; // no question, no error on closing
     if (!close) {
-        w->destroy();
+        mW->destroy();
         afterTheWindow();
         QVERIFY(catcher.texts.isEmpty());
         return;
@@ -656,16 +656,16 @@ void TestPainting::closeDuringStroke()
     QCOMPARE(rec.all.back().pos, QPoint(-1, -1));
     QCOMPARE(win()->DrawState, TDrawState::Idle);
     QVERIFY(!win()->imgWork->isCapturing());
-    QVERIFY(mapIs(win()->map, {{2, 2}, {3, 2}}, 4));
-    QVERIFY(squareIs(w->surface(), 3, 2, tile(4), Lines::On));
+    QVERIFY(MapIs(win()->map, {{2, 2}, {3, 2}}, 4));
+    QVERIFY(SquareIs(mW->surface(), 3, 2, tile(4), Lines::On));
     if (destroy) {
-        w->destroy();
+        mW->destroy();
         afterTheWindow();
     } else {
         // The release after closing reaches no stroke.
-        w->release(Qt::LeftButton, cellPixel(4, 2, 5, 5));
+        mW->release(Qt::LeftButton, CellPixel(4, 2, 5, 5));
         QCOMPARE(rec.count('u'), 1);
-        QVERIFY(mapIs(win()->map, {{2, 2}, {3, 2}}, 4));
+        QVERIFY(MapIs(win()->map, {{2, 2}, {3, 2}}, 4));
     }
     QVERIFY(catcher.texts.isEmpty());
     QCOMPARE(catcher.unexpected, 0);
@@ -689,7 +689,7 @@ void TestPainting::nanPositionPaintsNothing()
     // such a move is reported off the map and paints nothing.
     QFETCH(QPointF, pos);
     Recorder rec(win()->imgWork);
-    w->press(Qt::LeftButton, cellPixel(2, 2, 5, 5));
+    mW->press(Qt::LeftButton, CellPixel(2, 2, 5, 5));
     QMouseEvent move(QEvent::MouseMove, pos, win()->imgWork->mapToGlobal(QPointF(0, 0)),
                      Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(win()->imgWork, &move);
@@ -700,8 +700,8 @@ void TestPainting::nanPositionPaintsNothing()
     for (const int coordinate : {reported.x(), reported.y()}) {
         QVERIFY(coordinate >= -1000000 && coordinate <= 1000000);
     }
-    QVERIFY(mapIs(win()->map, {{2, 2}}, 4));
-    w->release(Qt::LeftButton, cellPixel(2, 2, 5, 5));
+    QVERIFY(MapIs(win()->map, {{2, 2}}, 4));
+    mW->release(Qt::LeftButton, CellPixel(2, 2, 5, 5));
 }
 
 QTEST_MAIN(TestPainting)

@@ -28,30 +28,30 @@ private slots:
     void statusWithoutButton();
 
 private:
-    std::optional<EditorWindow> w;
+    std::optional<EditorWindow> mW;
     QList<int> downButtons() const; // numbers 1 to 19 of the checked tile buttons
 };
 
 void TestPalette::initTestCase()
 {
-    QVERIFY(writeIni(GridOnIni));
+    QVERIFY(WriteIni(GridOnIni));
 }
 
 void TestPalette::init()
 {
-    w.emplace();
-    QVERIFY(w->ok);
+    mW.emplace();
+    QVERIFY(mW->ok);
 }
 
 void TestPalette::cleanup()
 {
-    w.reset();
+    mW.reset();
 }
 
 QList<int> TestPalette::downButtons() const
 {
     QList<int> down;
-    const auto buttons = (*w)->tileButtons();
+    const auto buttons = (*mW)->tileButtons();
     for (int i = 0; i < TileCount; ++i) {
         if (buttons[size_t(i)]->isChecked()) {
             down << i + 1;
@@ -63,14 +63,14 @@ QList<int> TestPalette::downButtons() const
 void TestPalette::startUpSelection()
 {
     QCOMPARE(downButtons(), QList<int>{1});
-    QCOMPARE((*w)->CurTile, 0);
-    QCOMPARE(w->status(), QStringLiteral("0;0"));
-    QCOMPARE((*w)->map.GetCell(3, 2), 1);
+    QCOMPARE((*mW)->CurTile, 0);
+    QCOMPARE(mW->status(), QStringLiteral("0;0"));
+    QCOMPARE((*mW)->map.GetCell(3, 2), 1);
 
-    w->click(Qt::LeftButton, QPoint(100, 70));
-    QCOMPARE((*w)->map.GetCell(3, 2), 0);
-    QVERIFY(squareIs(w->surface(), 3, 2, (*w)->imlTiles.prepared(0), Lines::On));
-    QCOMPARE((*w)->DrawState, TDrawState::Idle);
+    mW->click(Qt::LeftButton, QPoint(100, 70));
+    QCOMPARE((*mW)->map.GetCell(3, 2), 0);
+    QVERIFY(SquareIs(mW->surface(), 3, 2, (*mW)->imlTiles.prepared(0), Lines::On));
+    QCOMPARE((*mW)->DrawState, TDrawState::Idle);
 }
 
 void TestPalette::tileButton_data()
@@ -84,35 +84,35 @@ void TestPalette::tileButton_data()
 void TestPalette::tileButton()
 {
     QFETCH(int, number);
-    QToolButton *button = (*w)->tileButtons()[size_t(number - 1)];
-    const QImage before = w->surface();
-    const MapGrid map = (*w)->map;
+    QToolButton *button = (*mW)->tileButtons()[size_t(number - 1)];
+    const QImage before = mW->surface();
+    const MapGrid map = (*mW)->map;
 
     // The second click lands on the button that is down already: it must stay down.
     for (int round = 0; round < 2; ++round) {
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(downButtons(), QList<int>{number});
-        QCOMPARE((*w)->CurTile, number - 1);
+        QCOMPARE((*mW)->CurTile, number - 1);
     }
-    QVERIFY((*w)->map == map);
-    QVERIFY(w->surface() == before);
-    QCOMPARE((*w)->DrawState, TDrawState::Idle);
+    QVERIFY((*mW)->map == map);
+    QVERIFY(mW->surface() == before);
+    QCOMPARE((*mW)->DrawState, TDrawState::Idle);
 
     // The selection is what a stroke paints.
-    w->click(Qt::LeftButton, cellPixel(7, 5, 10, 10));
-    QCOMPARE((*w)->map.GetCell(7, 5), number - 1);
+    mW->click(Qt::LeftButton, CellPixel(7, 5, 10, 10));
+    QCOMPARE((*mW)->map.GetCell(7, 5), number - 1);
 }
 
 void TestPalette::tbrRaisesNoClick()
 {
-    QTest::mouseClick((*w)->tbbN8, Qt::LeftButton);
+    QTest::mouseClick((*mW)->tbbN8, Qt::LeftButton);
     QList<std::shared_ptr<QSignalSpy>> spies;
-    for (QToolButton *button : (*w)->tileButtons()) {
+    for (QToolButton *button : (*mW)->tileButtons()) {
         spies << std::make_shared<QSignalSpy>(button, &QToolButton::clicked);
     }
-    (*w)->tbr();
+    (*mW)->tbr();
     QVERIFY(downButtons().isEmpty());
-    QCOMPARE((*w)->CurTile, 7);
+    QCOMPARE((*mW)->CurTile, 7);
     for (const auto &spy : spies) {
         QCOMPARE(spy->count(), 0);
     }
@@ -136,20 +136,20 @@ void TestPalette::statusWithoutButton()
     QFETCH(QPoint, pixel);
     QFETCH(QString, text);
     // Without a button only the visible part reports: bring the pixel into view.
-    (*w)->scbMain->ensureVisible(pixel.x() + 8, pixel.y() + 8, 1, 1);
+    (*mW)->scbMain->ensureVisible(pixel.x() + 8, pixel.y() + 8, 1, 1);
     QApplication::processEvents();
-    QVERIFY(w->visible(pixel));
-    const QImage before = w->surface();
-    const MapGrid map = (*w)->map;
+    QVERIFY(mW->visible(pixel));
+    const QImage before = mW->surface();
+    const MapGrid map = (*mW)->map;
 
-    w->move(pixel);
-    QCOMPARE(w->status(), text);
-    QVERIFY((*w)->map == map);
-    QVERIFY(w->surface() == before);
+    mW->move(pixel);
+    QCOMPARE(mW->status(), text);
+    QVERIFY((*mW)->map == map);
+    QVERIFY(mW->surface() == before);
 
     // Leaving the surface without a drag keeps the last text.
-    w->move(QPoint(-4, -4));
-    QCOMPARE(w->status(), text);
+    mW->move(QPoint(-4, -4));
+    QCOMPARE(mW->status(), text);
 }
 
 QTEST_MAIN(TestPalette)

@@ -9,11 +9,11 @@ namespace {
 
 std::size_t FailFrom()
 {
-    static const std::size_t from = [] {
+    static const std::size_t From = [] {
         const char *text = std::getenv("VTME_FAIL_NEW_FROM");
         return text ? std::strtoull(text, nullptr, 10) : ~std::size_t{0};
     }();
-    return from;
+    return From;
 }
 
 } // namespace

@@ -18,18 +18,18 @@ constexpr int Grass = 1;
 
 using Cells = std::vector<int>; // 494 values, row by row
 
-inline Cells filled(int value = Grass)
+inline Cells Filled(int value = Grass)
 {
     return Cells(Cols * Rows, value);
 }
 
-inline int &at(Cells &cells, int c, int r)
+inline int &At(Cells &cells, int c, int r)
 {
     return cells[std::size_t(r * Cols + c)];
 }
 
 // " <value>  " CR LF per cell: the editor's exact form.
-inline QByteArray editorBytes(const Cells &cells)
+inline QByteArray EditorBytes(const Cells &cells)
 {
     QByteArray bytes;
     for (const int value : cells) {
@@ -39,7 +39,7 @@ inline QByteArray editorBytes(const Cells &cells)
 }
 
 // Row r as --text prints it.
-inline QByteArray rowText(const Cells &cells, int r)
+inline QByteArray RowText(const Cells &cells, int r)
 {
     QList<QByteArray> values;
     for (int c = 0; c < Cols; ++c) {
@@ -48,14 +48,14 @@ inline QByteArray rowText(const Cells &cells, int r)
     return values.join(' ');
 }
 
-inline bool writeFile(const QString &path, const QByteArray &bytes)
+inline bool WriteFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
            file.write(bytes) == bytes.size();
 }
 
-inline QByteArray readFile(const QString &path)
+inline QByteArray ReadFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");

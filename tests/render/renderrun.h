@@ -19,28 +19,32 @@ struct RenderRun
     QByteArray err;
 };
 
-inline QProcessEnvironment noDisplayEnvironment()
+inline QProcessEnvironment NoDisplayEnvironment()
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
         env.remove(QString::fromLatin1(name));
+    }
     return env;
 }
 
 // stdoutFile, when given, takes the standard output instead of a pipe.
-inline RenderRun runRender(const QStringList &args, const QByteArray &input = {},
+inline RenderRun RunRender(const QStringList &args, const QByteArray &input = {},
                            const QString &workDir = {}, const QString &stdoutFile = {})
 {
     QProcess process;
-    process.setProcessEnvironment(noDisplayEnvironment());
-    if (!workDir.isEmpty())
+    process.setProcessEnvironment(NoDisplayEnvironment());
+    if (!workDir.isEmpty()) {
         process.setWorkingDirectory(workDir);
-    if (!stdoutFile.isEmpty())
+    }
+    if (!stdoutFile.isEmpty()) {
         process.setStandardOutputFile(stdoutFile);
+    }
     process.start(QStringLiteral(VTME_RENDER), args);
     RenderRun run;
-    if (!process.waitForStarted(30000))
+    if (!process.waitForStarted(30000)) {
         return run;
+    }
     process.write(input);
     process.closeWriteChannel();
     run.finished = process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit;
@@ -51,19 +55,21 @@ inline RenderRun runRender(const QStringList &args, const QByteArray &input = {}
 }
 
 // A PNG as 32-bit RGB pixels, the surface's own format; null when it is no PNG.
-inline QImage decodePng(const QByteArray &bytes)
+inline QImage DecodePng(const QByteArray &bytes)
 {
     QImage image;
-    if (!image.loadFromData(bytes, "png"))
+    if (!image.loadFromData(bytes, "png")) {
         return {};
+    }
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
-inline QImage loadPng(const QString &path)
+inline QImage LoadPng(const QString &path)
 {
     QImage image;
-    if (!image.load(path, "png"))
+    if (!image.load(path, "png")) {
         return {};
+    }
     return image.convertToFormat(QImage::Format_RGB32);
 }
 

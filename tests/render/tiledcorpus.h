@@ -29,7 +29,7 @@ inline const QList<int32_t> OutOfRangeValues = {-1,
                                                 255,
                                                 4096};
 
-inline MapGrid cellMap(int32_t (*valueAt)(int index, int seed), int seed)
+inline MapGrid CellMap(int32_t (*valueAt)(int index, int seed), int seed)
 {
     MapGrid map;
     for (int i = 0; i < CellCount; ++i) {
@@ -39,13 +39,13 @@ inline MapGrid cellMap(int32_t (*valueAt)(int index, int seed), int seed)
 }
 
 // Named maps; full adds the 19 shifted maps that put every tile everywhere.
-inline QList<std::pair<QString, MapGrid>> tiledCorpus(bool full)
+inline QList<std::pair<QString, MapGrid>> TiledCorpus(bool full)
 {
     QList<std::pair<QString, MapGrid>> maps;
     const int shifts = full ? TileCount : 1;
     for (int k = 0; k < shifts; ++k) {
         maps.append({QStringLiteral("every-%1").arg(k),
-                     cellMap([](int i, int seed) { return int32_t((i + seed) % TileCount); }, k)});
+                     CellMap([](int i, int seed) { return int32_t((i + seed) % TileCount); }, k)});
     }
     for (int seed = 1; seed <= 3; ++seed) {
         std::mt19937 random(seed);
@@ -59,7 +59,7 @@ inline QList<std::pair<QString, MapGrid>> tiledCorpus(bool full)
     grass.FillMap(0);
     maps.append({QStringLiteral("grass"), grass});
     // The twelve values spread over the map, tiles around them.
-    MapGrid odd = cellMap([](int i, int) { return int32_t(i % TileCount); }, 0);
+    MapGrid odd = CellMap([](int i, int) { return int32_t(i % TileCount); }, 0);
     for (int k = 0; k < OutOfRangeValues.size(); ++k) {
         const int i = k * 41 + 3;
         odd.SetCell(i % MapCols, i / MapCols, OutOfRangeValues[k]);

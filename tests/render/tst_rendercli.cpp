@@ -38,18 +38,19 @@ namespace {
 
 const QByteArray TryHelp = "Try 'vtme-render --help' for more information.\n";
 
-QByteArray mapBytes(const MapGrid &map)
+QByteArray MapBytes(const MapGrid &map)
 {
     return QByteArray::fromStdString(MapText(map));
 }
 
 // What --text (or, numbered, --textconv) should print for map: built here, cell by cell.
-QByteArray textOf(const MapGrid &map, bool numbered = false)
+QByteArray TextOf(const MapGrid &map, bool numbered = false)
 {
     QByteArray text;
     for (int r = 0; r < MapRows; ++r) {
-        if (numbered)
+        if (numbered) {
             text += "row " + QByteArray::number(r) + ": ";
+        }
         QList<QByteArray> row;
         for (int c = 0; c < MapCols; ++c) {
             row << QByteArray::number(map.GetCell(c, r));
@@ -59,14 +60,14 @@ QByteArray textOf(const MapGrid &map, bool numbered = false)
     return text;
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes)
+bool WriteFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
            file.write(bytes) == bytes.size();
 }
 
-QByteArray readFile(const QString &path)
+QByteArray ReadFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
@@ -80,14 +81,16 @@ struct PeakRun
 
 // Runs vtme-render with standard input and output from and to files, and
 // takes its peak memory from the kernel's account of the finished child.
-PeakRun runForPeak(const QStringList &args, const QString &in, const QString &out)
+PeakRun RunForPeak(const QStringList &args, const QString &in, const QString &out)
 {
     std::vector<QByteArray> storage{QByteArray(VTME_RENDER)};
-    for (const QString &arg : args)
+    for (const QString &arg : args) {
         storage.push_back(QFile::encodeName(arg));
+    }
     std::vector<char *> argv;
-    for (QByteArray &arg : storage)
+    for (QByteArray &arg : storage) {
         argv.push_back(arg.data());
+    }
     argv.push_back(nullptr);
     const QByteArray inName = QFile::encodeName(in);
     const QByteArray outName = QFile::encodeName(out);
@@ -95,8 +98,9 @@ PeakRun runForPeak(const QStringList &args, const QString &in, const QString &ou
     if (child == 0) {
         const int input = ::open(inName.constData(), O_RDONLY);
         const int output = ::open(outName.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (input < 0 || output < 0 || ::dup2(input, 0) < 0 || ::dup2(output, 1) < 0)
+        if (input < 0 || output < 0 || ::dup2(input, 0) < 0 || ::dup2(output, 1) < 0) {
             ::_exit(126);
+        }
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
@@ -124,12 +128,12 @@ bool FailEveryFsync()
            ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
-QByteArray sha256Hex(const QByteArray &bytes)
+QByteArray Sha256Hex(const QByteArray &bytes)
 {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
 }
 
-QByteArray standIn(qint64 size, const QByteArray &hex)
+QByteArray StandIn(qint64 size, const QByteArray &hex)
 {
     return "[vtme-render: not a map, " + QByteArray::number(size) + " bytes, SHA-256 " + hex +
            "]\n";
@@ -179,7 +183,7 @@ private:
     QString path(const QString &name) const { return mDir->filePath(name); }
     RenderRun run(const QStringList &args, const QByteArray &input = {}) const
     {
-        return runRender(args, input, mDir->path());
+        return RunRender(args, input, mDir->path());
     }
 
     std::optional<QTemporaryDir> mDir;
@@ -201,10 +205,12 @@ void TestRenderCli::verdictsOfTheReaderTable_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("failingLine"); // 0: the reader accepts the file
     QTest::addColumn<QByteArray>("quoted");
-    for (const GoodMapCase &good : GoodMapCases())
+    for (const GoodMapCase &good : GoodMapCases()) {
         QTest::newRow(good.name) << good.bytes << 0 << QByteArray();
-    for (const BadMapCase &bad : BadMapCases())
+    }
+    for (const BadMapCase &bad : BadMapCases()) {
         QTest::newRow(bad.name) << bad.bytes << bad.failingLine << bad.quoted;
+    }
 }
 
 // --check, --text and --textconv of every file of the reader's table, beside
@@ -214,7 +220,7 @@ void TestRenderCli::verdictsOfTheReaderTable()
     QFETCH(QByteArray, bytes);
     QFETCH(int, failingLine);
     QFETCH(QByteArray, quoted);
-    QVERIFY(writeFile(path("case.map"), bytes));
+    QVERIFY(WriteFile(path("case.map"), bytes));
 
     MapGrid read;
     std::optional<QByteArray> editorMessage;
@@ -228,8 +234,9 @@ void TestRenderCli::verdictsOfTheReaderTable()
     const QByteArray reported = failingLine > 0 ? "case.map:" + QByteArray::number(failingLine) +
                                                       ": " + *editorMessage + ".\n"
                                                 : QByteArray();
-    if (failingLine > 0)
+    if (failingLine > 0) {
         QCOMPARE(*editorMessage, quoted + " is not a valid integer value");
+    }
 
     const RenderRun check = run({"--check", "case.map"});
     QVERIFY(check.finished);
@@ -239,22 +246,22 @@ void TestRenderCli::verdictsOfTheReaderTable()
 
     const RenderRun text = run({"--text", "case.map"});
     QVERIFY(text.finished);
-    QCOMPARE(text.out, failingLine > 0 ? QByteArray() : textOf(read));
+    QCOMPARE(text.out, failingLine > 0 ? QByteArray() : TextOf(read));
     QCOMPARE(text.err, failingLine > 0 ? "vtme-render: " + reported : QByteArray());
     QCOMPARE(text.exitCode, failingLine > 0 ? 1 : 0);
 
     // For git: never a failure, and a file that is no map comes out as it is.
     const RenderRun conv = run({"--textconv", "case.map"});
     QVERIFY(conv.finished);
-    QCOMPARE(conv.out, failingLine > 0 ? bytes : textOf(read, true));
+    QCOMPARE(conv.out, failingLine > 0 ? bytes : TextOf(read, true));
     QCOMPARE(conv.err, failingLine > 0 ? "vtme-render: " + reported : QByteArray());
     QCOMPARE(conv.exitCode, 0);
 }
 
 void TestRenderCli::checkManyInOneRun()
 {
-    QVERIFY(writeFile(path("good.map"), mapBytes(PatternMap())));
-    QVERIFY(writeFile(path("short.map"), QByteArray(" 1  \r\n").repeated(16)));
+    QVERIFY(WriteFile(path("good.map"), MapBytes(PatternMap())));
+    QVERIFY(WriteFile(path("short.map"), QByteArray(" 1  \r\n").repeated(16)));
     QVERIFY(QDir(mDir->path()).mkdir("folder.map"));
 
     const RenderRun mixed =
@@ -277,13 +284,13 @@ void TestRenderCli::checkManyInOneRun()
 void TestRenderCli::buildScriptLine()
 {
     QVERIFY(QDir(mDir->path()).mkpath("maps/north"));
-    QVERIFY(writeFile(path("maps/a.map"), mapBytes(PatternMap(1))));
-    QVERIFY(writeFile(path("maps/north/b.map"), mapBytes(PatternMap(2))));
+    QVERIFY(WriteFile(path("maps/a.map"), MapBytes(PatternMap(1))));
+    QVERIFY(WriteFile(path("maps/north/b.map"), MapBytes(PatternMap(2))));
     const QString line = QStringLiteral("find maps -name '*.map' -exec \"%1\" --check {} +")
                              .arg(QStringLiteral(VTME_RENDER));
     const auto sh = [&] {
         QProcess process;
-        process.setProcessEnvironment(noDisplayEnvironment());
+        process.setProcessEnvironment(NoDisplayEnvironment());
         process.setWorkingDirectory(mDir->path());
         process.start(QStringLiteral("/bin/sh"), {"-c", line});
         process.waitForFinished(60000);
@@ -292,7 +299,7 @@ void TestRenderCli::buildScriptLine()
         return std::make_pair(process.exitCode(), lines.join('|'));
     };
     QCOMPARE(sh(), std::make_pair(0, QByteArray("|maps/a.map: ok|maps/north/b.map: ok")));
-    QVERIFY(writeFile(path("maps/north/c.map"), "1\n"));
+    QVERIFY(WriteFile(path("maps/north/c.map"), "1\n"));
     QCOMPARE(sh(), std::make_pair(1, QByteArray("|maps/a.map: ok|maps/north/b.map: ok|"
                                                 "maps/north/c.map:2: '' is not a valid integer "
                                                 "value.")));
@@ -329,30 +336,30 @@ void TestRenderCli::badInput_data()
     QTest::newRow("settings file missing")
         << QStringList{"--settings", "none.ini", "good.map", "out.png"} << 1
         << QByteArray("vtme-render: none.ini: File not found.\n");
-    QTest::newRow("settings with a bad colour")
+    QTest::newRow("settings with a bad color")
         << QStringList{"--settings", "bad.ini", "good.map", "out.png"} << 1
         << QByteArray("vtme-render: bad.ini: 'zz ' is not a valid integer value.\n");
-    QTest::newRow("grid colour not a number")
+    QTest::newRow("grid color not a number")
         << QStringList{"--grid", "--grid-color", "red", "good.map", "out.png"} << 2
         << usage("--grid-color: 'red' is not a valid integer value");
-    QTest::newRow("grid colour too large")
+    QTest::newRow("grid color too large")
         << QStringList{"--grid-color=4294967296", "good.map", "out.png"} << 2
         << usage("--grid-color: '4294967296' is not a valid integer value");
-    QTest::newRow("grid colour without value") << QStringList{"good.map", "out.png", "--grid-color"}
-                                               << 2 << usage("option '--grid-color' needs a value");
+    QTest::newRow("grid color without value") << QStringList{"good.map", "out.png", "--grid-color"}
+                                              << 2 << usage("option '--grid-color' needs a value");
     for (const char *scale : {"0", "9", "-1", "2x", "1.5", "", "$2"}) {
         QTest::newRow(qPrintable(QStringLiteral("scale '%1'").arg(scale)))
             << QStringList{"--scale", scale, "good.map", "out.png"} << 2
             << usage(QByteArray("--scale: '") + scale + "' is not a whole number from 1 to 8");
     }
-    QTest::newRow("unknown option") << QStringList{"--colour", "good.map", "out.png"} << 2
-                                    << usage("unknown option '--colour'");
+    QTest::newRow("unknown option")
+        << QStringList{"--color", "good.map", "out.png"} << 2 << usage("unknown option '--color'");
     // What the user typed comes back with its control bytes escaped, as a
     // file name (from a glob) can put escape sequences into it.
     QTest::newRow("unknown option with control bytes")
         << QStringList{"--\x1b]0;x\x07", "good.map", "out.png"} << 2
         << usage("unknown option '--\\x1b]0;x\\x07'");
-    QTest::newRow("grid colour with control bytes")
+    QTest::newRow("grid color with control bytes")
         << QStringList{"--grid-color", "\x1b[2J", "good.map", "out.png"} << 2
         << usage("--grid-color: '\\x1b[2J' is not a valid integer value");
     QTest::newRow("no picture named")
@@ -419,13 +426,14 @@ void TestRenderCli::badInput()
     QFETCH(int, exitCode);
     QFETCH(QByteArray, message);
 
-    QVERIFY(writeFile(path("good.map"), mapBytes(PatternMap())));
+    QVERIFY(WriteFile(path("good.map"), MapBytes(PatternMap())));
     QByteArray bad;
-    for (int k = 1; k <= CellCount; ++k)
+    for (int k = 1; k <= CellCount; ++k) {
         bad += k == 30 ? " abc  \r\n" : " 1  \r\n";
-    QVERIFY(writeFile(path("bad.map"), bad));
-    QVERIFY(writeFile(path("bad.ini"), "grid=true\r\ngridcolor=zz \r\n"));
-    QVERIFY(writeFile(path("second.map"), mapBytes(PatternMap(1))));
+    }
+    QVERIFY(WriteFile(path("bad.map"), bad));
+    QVERIFY(WriteFile(path("bad.ini"), "grid=true\r\ngridcolor=zz \r\n"));
+    QVERIFY(WriteFile(path("second.map"), MapBytes(PatternMap(1))));
     QVERIFY(QFile::link("good.map", path("link.png")));
     QVERIFY(QFile::link("good.map", path("good.png")));
     QVERIFY(QFile::link("bad.ini", path("ini.png")));
@@ -435,7 +443,7 @@ void TestRenderCli::badInput()
     QVERIFY(QDir(mDir->path()).mkdir("folder"));
     QCOMPARE(::mkfifo(QFile::encodeName(path("fifo")).constData(), 0644), 0);
     // A picture from before: a failed run must leave it as it was.
-    QVERIFY(writeFile(path("out.png"), "old picture"));
+    QVERIFY(WriteFile(path("out.png"), "old picture"));
     const QStringList before =
         QDir(mDir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
 
@@ -444,9 +452,9 @@ void TestRenderCli::badInput()
     QCOMPARE(result.err, message);
     QCOMPARE(result.exitCode, exitCode);
     QCOMPARE(result.out, QByteArray());
-    QCOMPARE(readFile(path("out.png")), QByteArray("old picture"));
-    QCOMPARE(readFile(path("good.map")), mapBytes(PatternMap()));
-    QCOMPARE(readFile(path("second.map")), mapBytes(PatternMap(1)));
+    QCOMPARE(ReadFile(path("out.png")), QByteArray("old picture"));
+    QCOMPARE(ReadFile(path("good.map")), MapBytes(PatternMap()));
+    QCOMPARE(ReadFile(path("second.map")), MapBytes(PatternMap(1)));
     QCOMPARE(QDir(mDir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
              before);
 }
@@ -477,9 +485,9 @@ void TestRenderCli::memoryRunsOut()
     QFETCH(QByteArray, out);
     QFETCH(QByteArray, err);
     const QByteArray longLine = QByteArray(600 * 1024, 'x') + "\r\n";
-    QVERIFY(writeFile(path("long.map"), " 5  \r\n" + longLine));
-    QVERIFY(writeFile(path("long.ini"), "grid=false\r\ngridcolor=" + longLine));
-    QVERIFY(writeFile(path("good.map"), mapBytes(PatternMap())));
+    QVERIFY(WriteFile(path("long.map"), " 5  \r\n" + longLine));
+    QVERIFY(WriteFile(path("long.ini"), "grid=false\r\ngridcolor=" + longLine));
+    QVERIFY(WriteFile(path("good.map"), MapBytes(PatternMap())));
 
     qputenv("LD_PRELOAD", VTME_FAILNEW);
     qputenv("VTME_FAIL_NEW_FROM", QByteArray::number(128 * 1024));
@@ -495,8 +503,9 @@ void TestRenderCli::memoryRunsOut()
 
 void TestRenderCli::unreadableMap()
 {
-    if (::geteuid() != 0)
+    if (::geteuid() != 0) {
         QSKIP("needs root to run the program as user 65534");
+    }
     // Under /tmp, which user 65534 can reach; the map itself only root may read.
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/vtme-render-XXXXXX"));
     QVERIFY(dir.isValid());
@@ -504,25 +513,26 @@ void TestRenderCli::unreadableMap()
                                                   QFileDevice::ExeOwner | QFileDevice::ReadOther |
                                                   QFileDevice::ExeOther | QFileDevice::WriteOther));
     const QString map = dir.filePath(QStringLiteral("secret.map"));
-    QVERIFY(writeFile(map, mapBytes(PatternMap())));
+    QVERIFY(WriteFile(map, MapBytes(PatternMap())));
     QVERIFY(QFile::setPermissions(map, QFileDevice::ReadOwner));
 
     QProcess process;
-    process.setProcessEnvironment(noDisplayEnvironment());
+    process.setProcessEnvironment(NoDisplayEnvironment());
     process.start(QStringLiteral("setpriv"), {"--reuid=65534", "--regid=65534", "--clear-groups",
                                               VTME_RENDER, "--check", map, "--", "-"});
     QVERIFY(process.waitForStarted());
     process.closeWriteChannel();
     QVERIFY(process.waitForFinished(60000));
-    if (process.exitCode() == 127 || process.exitCode() == 126)
+    if (process.exitCode() == 127 || process.exitCode() == 126) {
         QSKIP("user 65534 cannot start the built program here");
+    }
     QCOMPARE(process.readAllStandardOutput(),
              map.toUtf8() + ": File access denied.\n-:1: '' is not a valid integer value.\n");
     QCOMPARE(process.exitCode(), 1);
 
     // --textconv never fails a diff over a map it rejects, but one it cannot read fails.
     QProcess conv;
-    conv.setProcessEnvironment(noDisplayEnvironment());
+    conv.setProcessEnvironment(NoDisplayEnvironment());
     conv.start(QStringLiteral("setpriv"), {"--reuid=65534", "--regid=65534", "--clear-groups",
                                            VTME_RENDER, "--textconv", map});
     QVERIFY(conv.waitForFinished(60000));
@@ -537,7 +547,7 @@ void TestRenderCli::controlBytesAreEscaped()
     // A hostile name and a hostile line: escape sequences, a bell and DEL.
     const QByteArray name = "evil\x1b[2J\x07.map";
     QByteArray bytes = "x\x1b]0;owned\x07 \x7f\r\n";
-    QVERIFY(writeFile(path(QFile::decodeName(name)), bytes));
+    QVERIFY(WriteFile(path(QFile::decodeName(name)), bytes));
 
     const RenderRun check = run({"--check", QFile::decodeName(name)});
     QCOMPARE(check.out,
@@ -586,7 +596,7 @@ void TestRenderCli::c1ControlsAreEscaped()
     // Arguments pass through QString, so the name holds only valid UTF-8.
     const QByteArray name = "m\xc2\x9b"
                             "1m.map";
-    QVERIFY(writeFile(path(QFile::decodeName(name)), line + "\r\n"));
+    QVERIFY(WriteFile(path(QFile::decodeName(name)), line + "\r\n"));
     const QString map = QFile::decodeName(name);
     const QByteArray message =
         "m\\xc2\\x9b1m.map:1: '" + shown + "' is not a valid integer value.\n";
@@ -596,7 +606,7 @@ void TestRenderCli::c1ControlsAreEscaped()
     QCOMPARE(check.exitCode, 1);
     QCOMPARE(run({"--text", map}).err, "vtme-render: " + message);
     QCOMPARE(run({"--textconv", map}).err, "vtme-render: " + message);
-    QVERIFY(writeFile(path("good.map"), mapBytes(PatternMap())));
+    QVERIFY(WriteFile(path("good.map"), MapBytes(PatternMap())));
     const RenderRun diff = run({"--diff", "good.map", map});
     QCOMPARE(diff.err, "vtme-render: " + message);
     QCOMPARE(diff.exitCode, 2);
@@ -606,7 +616,7 @@ void TestRenderCli::c1ControlsAreEscaped()
 void TestRenderCli::validMapWithAHostileName()
 {
     const QByteArray name = "two\nlines\x1b[31m\xc2\x9b.map";
-    QVERIFY(writeFile(path(QFile::decodeName(name)), mapBytes(PatternMap())));
+    QVERIFY(WriteFile(path(QFile::decodeName(name)), MapBytes(PatternMap())));
     const RenderRun check = run({"--check", QFile::decodeName(name)});
     QCOMPARE(check.out, QByteArray("two\\x0alines\\x1b[31m\\xc2\\x9b.map: ok\n"));
     QCOMPARE(check.exitCode, 0);
@@ -626,19 +636,19 @@ void TestRenderCli::textconvStandIns_data()
     QTest::newRow("text of 8 MiB, unchanged") << eight << false << eight;
     const QByteArray more = eight + "c";
     QTest::newRow("text over 8 MiB: its head and a stand-in")
-        << more << false << more.left(64 * 1024) + '\n' + standIn(more.size(), sha256Hex(more));
+        << more << false << more.left(64 * 1024) + '\n' + StandIn(more.size(), Sha256Hex(more));
     const QByteArray lines64 = (QByteArray(63, 'd') + '\n').repeated(140625); // 9,000,000 bytes
     QTest::newRow("text over 8 MiB, head ends a line")
-        << lines64 << false << lines64.left(64 * 1024) + standIn(9000000, sha256Hex(lines64));
+        << lines64 << false << lines64.left(64 * 1024) + StandIn(9000000, Sha256Hex(lines64));
     // Binary files of the sizes where SHA-256's padding changes.
     for (const int size : {1, 55, 56, 63, 64, 65, 119, 120, 4097}) {
         QByteArray binary(size, 'x');
         binary[size / 2] = '\0';
         QTest::newRow(qPrintable(QStringLiteral("binary of %1 bytes").arg(size)))
-            << binary << false << standIn(size, sha256Hex(binary));
+            << binary << false << StandIn(size, Sha256Hex(binary));
     }
     const QByteArray png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\3@", 20);
-    QTest::newRow("binary from standard input") << png << true << standIn(20, sha256Hex(png));
+    QTest::newRow("binary from standard input") << png << true << StandIn(20, Sha256Hex(png));
     QTest::newRow("empty file, unchanged") << QByteArray() << false << QByteArray();
 }
 
@@ -650,12 +660,12 @@ void TestRenderCli::textconvStandIns()
     QFETCH(QByteArray, bytes);
     QFETCH(bool, fromStdin);
     QFETCH(QByteArray, expected);
-    QVERIFY(writeFile(path("file.map"), bytes));
+    QVERIFY(WriteFile(path("file.map"), bytes));
 
-    const PeakRun result = runForPeak({"--textconv", fromStdin ? "-" : path("file.map")},
+    const PeakRun result = RunForPeak({"--textconv", fromStdin ? "-" : path("file.map")},
                                       path("file.map"), path("out"));
     QCOMPARE(result.exitCode, 0);
-    const QByteArray out = readFile(path("out"));
+    const QByteArray out = ReadFile(path("out"));
     QCOMPARE(out.size(), expected.size());
     QVERIFY(out == expected);
 }
@@ -668,11 +678,11 @@ void TestRenderCli::textconvOfAHugeFileInBoundedMemory()
     QVERIFY(huge.resize(qint64(1) << 30));
     huge.close();
     const PeakRun result =
-        runForPeak({"--textconv", path("huge.map")}, QStringLiteral("/dev/null"), path("out"));
+        RunForPeak({"--textconv", path("huge.map")}, QStringLiteral("/dev/null"), path("out"));
     QCOMPARE(result.exitCode, 0);
     // sha256sum of 1 GiB of NUL bytes.
-    QCOMPARE(readFile(path("out")),
-             standIn(qint64(1) << 30,
+    QCOMPARE(ReadFile(path("out")),
+             StandIn(qint64(1) << 30,
                      "49bc20df15e412a64472421e13fe86ff1c5165e18b2afccf160d4dc19fe68a14"));
     QVERIFY2(result.peakKiB <= 64 * 1024, qPrintable(QString::number(result.peakKiB)));
 }
@@ -680,27 +690,27 @@ void TestRenderCli::textconvOfAHugeFileInBoundedMemory()
 void TestRenderCli::standardInputAndOutput()
 {
     const MapGrid map = PatternMap(3);
-    QVERIFY(writeFile(path("a.map"), mapBytes(map)));
+    QVERIFY(WriteFile(path("a.map"), MapBytes(map)));
     const QStringList grid{"--grid", "--grid-color", "$80000010", "--scale", "2"};
 
     const RenderRun fromFile = run(grid + QStringList{"a.map", "a.png"});
     QCOMPARE(fromFile.exitCode, 0);
-    const RenderRun piped = run(grid + QStringList{"-", "-"}, mapBytes(map));
+    const RenderRun piped = run(grid + QStringList{"-", "-"}, MapBytes(map));
     QVERIFY(piped.finished);
     QCOMPARE(piped.exitCode, 0);
     QCOMPARE(piped.err, QByteArray());
-    QCOMPARE(piped.out, readFile(path("a.png")));
-    QCOMPARE(decodePng(piped.out).size(), QSize(2 * MapWidth, 2 * MapHeight));
+    QCOMPARE(piped.out, ReadFile(path("a.png")));
+    QCOMPARE(DecodePng(piped.out).size(), QSize(2 * MapWidth, 2 * MapHeight));
     // A file to standard output, standard input to a file.
     QCOMPARE(run(grid + QStringList{"a.map", "-"}).out, piped.out);
-    QCOMPARE(run(grid + QStringList{"-", "b.png"}, mapBytes(map)).exitCode, 0);
-    QCOMPARE(readFile(path("b.png")), piped.out);
+    QCOMPARE(run(grid + QStringList{"-", "b.png"}, MapBytes(map)).exitCode, 0);
+    QCOMPARE(ReadFile(path("b.png")), piped.out);
 
-    QCOMPARE(run({"--check", "-"}, mapBytes(map)).out, QByteArray("-: ok\n"));
+    QCOMPARE(run({"--check", "-"}, MapBytes(map)).out, QByteArray("-: ok\n"));
     const RenderRun badIn = run({"--check", "-", "a.map"}, "1\n2\nthree\n");
     QCOMPARE(badIn.out, QByteArray("-:3: 'three' is not a valid integer value.\na.map: ok\n"));
     QCOMPARE(badIn.exitCode, 1);
-    QCOMPARE(run({"--text", "-"}, mapBytes(map)).out, textOf(map));
+    QCOMPARE(run({"--text", "-"}, MapBytes(map)).out, TextOf(map));
     const RenderRun conv = run({"--textconv", "-"}, "not a map\n");
     QCOMPARE(conv.out, QByteArray("not a map\n"));
     QCOMPARE(conv.exitCode, 0);
@@ -714,12 +724,13 @@ void TestRenderCli::standardInputAndOutput()
 
 void TestRenderCli::fullStandardOutput()
 {
-    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+    if (!QFileInfo::exists(QStringLiteral("/dev/full"))) {
         QSKIP("no /dev/full on this machine");
-    QVERIFY(writeFile(path("a.map"), mapBytes(PatternMap())));
+    }
+    QVERIFY(WriteFile(path("a.map"), MapBytes(PatternMap())));
     for (const QStringList &args : {QStringList{"a.map", "-"}, QStringList{"--text", "a.map"},
                                     QStringList{"--check", "a.map"}}) {
-        const RenderRun result = runRender(args, {}, mDir->path(), QStringLiteral("/dev/full"));
+        const RenderRun result = RunRender(args, {}, mDir->path(), QStringLiteral("/dev/full"));
         QVERIFY(result.finished);
         QCOMPARE(result.err, QByteArray("vtme-render: standard output: I/O error 28.\n"));
         QCOMPARE(result.exitCode, 1);
@@ -732,11 +743,11 @@ void TestRenderCli::outDirWith100Maps()
     for (int i = 0; i < 100; ++i) {
         const QString name = QStringLiteral("maps/m%1.map").arg(i, 3, 10, QLatin1Char('0'));
         QVERIFY(QDir(mDir->path()).mkpath("maps"));
-        QVERIFY(writeFile(path(name), mapBytes(PatternMap(i))));
+        QVERIFY(WriteFile(path(name), MapBytes(PatternMap(i))));
         args << name;
     }
     // A name without .map keeps its whole name.
-    QVERIFY(writeFile(path("plain"), mapBytes(PatternMap(500))));
+    QVERIFY(WriteFile(path("plain"), MapBytes(PatternMap(500))));
     args << "plain";
 
     const RenderRun result = run(args);
@@ -744,8 +755,9 @@ void TestRenderCli::outDirWith100Maps()
     QCOMPARE(result.err, QByteArray());
     QCOMPARE(result.exitCode, 0);
     QStringList expected;
-    for (int i = 0; i < 100; ++i)
+    for (int i = 0; i < 100; ++i) {
         expected << QStringLiteral("m%1.png").arg(i, 3, 10, QLatin1Char('0'));
+    }
     expected << "plain.png";
     // The folder was made, and holds the pictures and nothing else.
     QCOMPARE(QDir(path("pictures"))
@@ -757,11 +769,11 @@ void TestRenderCli::outDirWith100Maps()
     options.grid = true;
     options.gridColor = 255;
     for (int i = 0; i < 100; ++i) {
-        const QImage picture = loadPng(path("pictures/" + expected[i]));
+        const QImage picture = LoadPng(path("pictures/" + expected[i]));
         QVERIFY2(picture == render::RenderPicture(PatternMap(i), options, tiles),
                  qPrintable(expected[i]));
     }
-    QVERIFY(loadPng(path("pictures/plain.png")) ==
+    QVERIFY(LoadPng(path("pictures/plain.png")) ==
             render::RenderPicture(PatternMap(500), options, tiles));
 }
 
@@ -785,11 +797,12 @@ void TestRenderCli::outDirRefusesClashingNames()
     QFETCH(QStringList, maps);
     QFETCH(QByteArray, message);
     QVERIFY(QDir(mDir->path()).mkpath("sub"));
-    for (const char *name : {"a.map", "sub/a.map", "sub/a"})
-        QVERIFY(writeFile(path(name), mapBytes(PatternMap())));
+    for (const char *name : {"a.map", "sub/a.map", "sub/a"}) {
+        QVERIFY(WriteFile(path(name), MapBytes(PatternMap())));
+    }
 
     const RenderRun result =
-        run(QStringList{"--out-dir", "pictures"} + maps, mapBytes(PatternMap()));
+        run(QStringList{"--out-dir", "pictures"} + maps, MapBytes(PatternMap()));
     QCOMPARE(result.err, "vtme-render: " + message + '\n');
     QCOMPARE(result.exitCode, 2);
     // Nothing written, not even the folder.
@@ -799,10 +812,10 @@ void TestRenderCli::outDirRefusesClashingNames()
 void TestRenderCli::outDirGoesOnPastABadMap()
 {
     QVERIFY(QDir(mDir->path()).mkdir("pictures"));
-    QVERIFY(writeFile(path("first.map"), mapBytes(PatternMap(1))));
-    QVERIFY(writeFile(path("broken.map"), "1\n"));
-    QVERIFY(writeFile(path("last.map"), mapBytes(PatternMap(2))));
-    QVERIFY(writeFile(path("pictures/broken.png"), "old picture"));
+    QVERIFY(WriteFile(path("first.map"), MapBytes(PatternMap(1))));
+    QVERIFY(WriteFile(path("broken.map"), "1\n"));
+    QVERIFY(WriteFile(path("last.map"), MapBytes(PatternMap(2))));
+    QVERIFY(WriteFile(path("pictures/broken.png"), "old picture"));
 
     const RenderRun result =
         run({"--out-dir=pictures", "first.map", "broken.map", "missing.map", "last.map"});
@@ -811,9 +824,9 @@ void TestRenderCli::outDirGoesOnPastABadMap()
     QCOMPARE(result.exitCode, 1);
     QCOMPARE(QDir(path("pictures")).entryList(QDir::Files, QDir::Name),
              (QStringList{"broken.png", "first.png", "last.png"}));
-    QCOMPARE(readFile(path("pictures/broken.png")), QByteArray("old picture"));
+    QCOMPARE(ReadFile(path("pictures/broken.png")), QByteArray("old picture"));
     const TileSet tiles;
-    QVERIFY(loadPng(path("pictures/last.png")) == render::RenderPicture(PatternMap(2), {}, tiles));
+    QVERIFY(LoadPng(path("pictures/last.png")) == render::RenderPicture(PatternMap(2), {}, tiles));
 
     // An out folder that cannot be made: nothing is drawn.
     const RenderRun noFolder = run({"--out-dir", "no/such/folder", "first.map"});
@@ -838,12 +851,12 @@ void TestRenderCli::outDirReplacesTheNameItself()
 {
     QFETCH(QString, planted);
     QVERIFY(QDir(mDir->path()).mkdir("pictures"));
-    QVERIFY(writeFile(path("island.map"), mapBytes(PatternMap(4))));
-    QVERIFY(writeFile(path("notes.txt"), "the victim's notes\n"));
+    QVERIFY(WriteFile(path("island.map"), MapBytes(PatternMap(4))));
+    QVERIFY(WriteFile(path("notes.txt"), "the victim's notes\n"));
     const QString target = path("pictures/island.png");
     const QByteArray name = QFile::encodeName(target);
     if (planted == "old") {
-        QVERIFY(writeFile(target, "old picture"));
+        QVERIFY(WriteFile(target, "old picture"));
         QCOMPARE(::chmod(name.constData(), 0600), 0);
     } else if (planted == "link") {
         QVERIFY(QFile::link(path("notes.txt"), target));
@@ -859,7 +872,7 @@ void TestRenderCli::outDirReplacesTheNameItself()
 
     const RenderRun result = run({"--out-dir", "pictures", "island.map"});
     QVERIFY(result.finished);
-    QCOMPARE(readFile(path("notes.txt")), QByteArray("the victim's notes\n"));
+    QCOMPARE(ReadFile(path("notes.txt")), QByteArray("the victim's notes\n"));
     QVERIFY(!QFileInfo::exists(path("gone.txt")));
     QCOMPARE(QDir(path("pictures"))
                  .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
@@ -878,20 +891,20 @@ void TestRenderCli::outDirReplacesTheNameItself()
     QCOMPARE(st.st_nlink, nlink_t(1));
     // The user's own picture keeps its rights; a new file has a plain create's.
     QCOMPARE(st.st_mode & 07777, planted == "old" ? mode_t(0600) : 0666 & ~mask);
-    QVERIFY(loadPng(target) == render::RenderPicture(PatternMap(4), {}, TileSet()));
+    QVERIFY(LoadPng(target) == render::RenderPicture(PatternMap(4), {}, TileSet()));
 }
 
 // MAP PNG writes as maps are written: a link the user names is followed.
 void TestRenderCli::picturePathFollowsALink()
 {
-    QVERIFY(writeFile(path("island.map"), mapBytes(PatternMap(5))));
+    QVERIFY(WriteFile(path("island.map"), MapBytes(PatternMap(5))));
     QVERIFY(QDir(mDir->path()).mkdir("real"));
-    QVERIFY(writeFile(path("real/island.png"), "old picture"));
+    QVERIFY(WriteFile(path("real/island.png"), "old picture"));
     QVERIFY(QFile::link(path("real/island.png"), path("island.png")));
     const RenderRun result = run({"island.map", "island.png"});
     QCOMPARE(result.exitCode, 0);
     QVERIFY(QFileInfo(path("island.png")).isSymLink());
-    QVERIFY(loadPng(path("real/island.png")) ==
+    QVERIFY(LoadPng(path("real/island.png")) ==
             render::RenderPicture(PatternMap(5), {}, TileSet()));
 }
 
@@ -899,17 +912,19 @@ void TestRenderCli::picturePathFollowsALink()
 void TestRenderCli::outDirPictureNotSynced()
 {
     QVERIFY(QDir(mDir->path()).mkdir("pictures"));
-    QVERIFY(writeFile(path("island.map"), mapBytes(PatternMap(4))));
-    QVERIFY(writeFile(path("pictures/island.png"), "old picture"));
+    QVERIFY(WriteFile(path("island.map"), MapBytes(PatternMap(4))));
+    QVERIFY(WriteFile(path("pictures/island.png"), "old picture"));
     const QByteArray dir = QFile::encodeName(mDir->path());
     const QByteArray err = QFile::encodeName(path("err"));
     const pid_t child = ::fork();
     if (child == 0) {
         const int errFd = ::open(err.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (errFd < 0 || ::dup2(errFd, 2) < 0 || ::chdir(dir.constData()) != 0)
+        if (errFd < 0 || ::dup2(errFd, 2) < 0 || ::chdir(dir.constData()) != 0) {
             ::_exit(126);
-        if (!FailEveryFsync())
+        }
+        if (!FailEveryFsync()) {
             ::_exit(125);
+        }
         char *argv[] = {const_cast<char *>(VTME_RENDER), const_cast<char *>("--out-dir"),
                         const_cast<char *>("pictures"), const_cast<char *>("island.map"), nullptr};
         ::execv(argv[0], argv);
@@ -918,11 +933,12 @@ void TestRenderCli::outDirPictureNotSynced()
     int status = 0;
     QCOMPARE(::waitpid(child, &status, 0), child);
     QVERIFY(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 125)
+    if (WEXITSTATUS(status) == 125) {
         QSKIP("cannot install a seccomp filter in a child process here");
-    QCOMPARE(readFile(path("err")), QByteArray("vtme-render: pictures/island.png: I/O error 5.\n"));
+    }
+    QCOMPARE(ReadFile(path("err")), QByteArray("vtme-render: pictures/island.png: I/O error 5.\n"));
     QCOMPARE(WEXITSTATUS(status), 1);
-    QCOMPARE(readFile(path("pictures/island.png")), QByteArray("old picture"));
+    QCOMPARE(ReadFile(path("pictures/island.png")), QByteArray("old picture"));
     QCOMPARE(QDir(path("pictures"))
                  .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
              QStringList{"island.png"});
@@ -932,13 +948,14 @@ void TestRenderCli::outDirPictureNotSynced()
 // pictures (the folder cannot be synced then).
 void TestRenderCli::outDirFolderOnlyWritable()
 {
-    if (::geteuid() != 0)
+    if (::geteuid() != 0) {
         QSKIP("needs root to run the program as user 65534");
+    }
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/vtme-render-XXXXXX"));
     QVERIFY(dir.isValid());
     QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
     const QString map = dir.filePath(QStringLiteral("island.map"));
-    QVERIFY(writeFile(map, mapBytes(PatternMap(6))));
+    QVERIFY(WriteFile(map, MapBytes(PatternMap(6))));
     const QString drop = dir.filePath(QStringLiteral("drop"));
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("drop")));
     const QByteArray dropName = QFile::encodeName(drop);
@@ -946,15 +963,16 @@ void TestRenderCli::outDirFolderOnlyWritable()
     QCOMPARE(::chmod(dropName.constData(), 0333), 0);
 
     QProcess process;
-    process.setProcessEnvironment(noDisplayEnvironment());
+    process.setProcessEnvironment(NoDisplayEnvironment());
     process.start(QStringLiteral("setpriv"), {"--reuid=65534", "--regid=65534", "--clear-groups",
                                               VTME_RENDER, "--out-dir", drop, map});
     QVERIFY(process.waitForFinished(60000));
-    if (process.exitCode() == 127 || process.exitCode() == 126)
+    if (process.exitCode() == 127 || process.exitCode() == 126) {
         QSKIP("user 65534 cannot start the built program here");
+    }
     QCOMPARE(process.readAllStandardError(), QByteArray());
     QCOMPARE(process.exitCode(), 0);
-    QVERIFY(loadPng(drop + "/island.png") == render::RenderPicture(PatternMap(6), {}, TileSet()));
+    QVERIFY(LoadPng(drop + "/island.png") == render::RenderPicture(PatternMap(6), {}, TileSet()));
 }
 
 void TestRenderCli::helpAndVersion_data()
@@ -987,14 +1005,15 @@ void TestRenderCli::helpAndVersion()
     QVERIFY2(result.out.startsWith(start), result.out.constData());
     QCOMPARE(result.err, QByteArray());
     QCOMPARE(result.exitCode, 0);
-    if (start.startsWith("vtme-render ("))
+    if (start.startsWith("vtme-render (")) {
         QCOMPARE(result.out, start);
+    }
     if ((args.contains("--help") || args.contains("-h"))) {
         // The summary and the manual page (in roff, "-" written "\-") name every option.
-        const QByteArray manual = readFile(QStringLiteral(VTME_RENDER_MANUAL));
-        for (const char *option :
-             {"--grid", "--grid-color", "--settings", "--scale", "--out-dir", "--check", "--text",
-              "--textconv", "--diff", "--export", "--import", "--help", "--version", "-h,", "-V,"}) {
+        const QByteArray manual = ReadFile(QStringLiteral(VTME_RENDER_MANUAL));
+        for (const char *option : {"--grid", "--grid-color", "--settings", "--scale", "--out-dir",
+                                   "--check", "--text", "--textconv", "--diff", "--export",
+                                   "--import", "--help", "--version", "-h,", "-V,"}) {
             QVERIFY2(result.out.contains(option), option);
             const QByteArray roff = QByteArray(option).replace("-", "\\-").replace(",", "");
             // ".B --grid", ".BI --scale n", ".BR -h , --help": a term of the option list.

@@ -1,6 +1,6 @@
 // vtme-render --diff: the changed cells in row order and diff(1)'s exit
 // statuses, and the picture of NEW in which exactly the changed cells carry a
-// frame of a colour no tile uses, every other pixel being the plain picture's.
+// frame of a color no tile uses, every other pixel being the plain picture's.
 #include "mapfile.h"
 #include "picture.h"
 #include "renderrun.h"
@@ -22,7 +22,7 @@ namespace {
 
 enum class Change { None, OneCell, WholeRow, EveryCell, OutsideTiles, LastCell };
 
-MapGrid changed(const MapGrid &old, Change change)
+MapGrid Changed(const MapGrid &old, Change change)
 {
     MapGrid map = old;
     switch (change) {
@@ -32,13 +32,16 @@ MapGrid changed(const MapGrid &old, Change change)
         map.SetCell(5, 3, old.GetCell(5, 3) == 4 ? 1 : 4);
         break;
     case Change::WholeRow:
-        for (int c = 0; c < MapCols; ++c)
+        for (int c = 0; c < MapCols; ++c) {
             map.SetCell(c, 7, (old.GetCell(c, 7) + 1) % TileCount);
+        }
         break;
     case Change::EveryCell:
-        for (int c = 0; c < MapCols; ++c)
-            for (int r = 0; r < MapRows; ++r)
+        for (int c = 0; c < MapCols; ++c) {
+            for (int r = 0; r < MapRows; ++r) {
                 map.SetCell(c, r, (old.GetCell(c, r) + 5) % TileCount);
+            }
+        }
         break;
     case Change::OutsideTiles:
         map.SetCell(0, 0, -1);
@@ -53,7 +56,7 @@ MapGrid changed(const MapGrid &old, Change change)
     return map;
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes)
+bool WriteFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
@@ -62,7 +65,7 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 
 // True when picture pixel (x, y), at the scale, lies in the 2-pixel frame along
 // the inside of its cell's square.
-bool inFrame(int x, int y, int scale)
+bool InFrame(int x, int y, int scale)
 {
     const int cellPixels = TileSize * scale;
     const int fx = (x % cellPixels) / scale;
@@ -87,7 +90,7 @@ private slots:
 
 private:
     QString path(const QString &name) const { return mDir->filePath(name); }
-    RenderRun run(const QStringList &args) const { return runRender(args, {}, mDir->path()); }
+    RenderRun run(const QStringList &args) const { return RunRender(args, {}, mDir->path()); }
 
     std::optional<QTemporaryDir> mDir;
 };
@@ -108,10 +111,12 @@ void TestRenderDiff::frameColorIsNoTiles()
     const TileSet tiles;
     for (int tile = -1; tile < TileCount; ++tile) {
         const QImage image = tiles.prepared(tile).convertToFormat(QImage::Format_RGB32);
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
                 QVERIFY2(image.pixel(x, y) != render::FrameColor,
                          qPrintable(QStringLiteral("tile %1 at %2,%3").arg(tile).arg(x).arg(y)));
+            }
+        }
     }
 }
 
@@ -137,9 +142,9 @@ void TestRenderDiff::changedCells()
     QFETCH(QStringList, options);
     // Seed 3: the four cells OutsideTiles changes hold tiles before.
     const MapGrid oldMap = PatternMap(3);
-    const MapGrid newMap = changed(oldMap, Change(change));
-    QVERIFY(writeFile(path("old.map"), QByteArray::fromStdString(MapText(oldMap))));
-    QVERIFY(writeFile(path("new.map"), QByteArray::fromStdString(MapText(newMap))));
+    const MapGrid newMap = Changed(oldMap, Change(change));
+    QVERIFY(WriteFile(path("old.map"), QByteArray::fromStdString(MapText(oldMap))));
+    QVERIFY(WriteFile(path("new.map"), QByteArray::fromStdString(MapText(newMap))));
 
     QByteArray listed;
     std::set<std::pair<int, int>> cells;
@@ -178,8 +183,8 @@ void TestRenderDiff::changedCells()
     QVERIFY(framedFile.open(QIODevice::ReadOnly));
     QCOMPARE(piped.out, framedFile.readAll());
 
-    const QImage picture = loadPng(path("framed.png"));
-    const QImage plain = loadPng(path("plain.png"));
+    const QImage picture = LoadPng(path("framed.png"));
+    const QImage plain = LoadPng(path("plain.png"));
     QVERIFY(!plain.isNull());
     QCOMPARE(picture.size(), plain.size());
     const int scale = plain.width() / MapWidth;
@@ -187,10 +192,11 @@ void TestRenderDiff::changedCells()
     for (int y = 0; y < picture.height(); ++y) {
         for (int x = 0; x < picture.width(); ++x) {
             const bool marked = cells.count({x / (TileSize * scale), y / (TileSize * scale)}) > 0 &&
-                                inFrame(x, y, scale);
+                                InFrame(x, y, scale);
             const QRgb expected = marked ? render::FrameColor : plain.pixel(x, y);
-            if (picture.pixel(x, y) != expected)
+            if (picture.pixel(x, y) != expected) {
                 QFAIL(qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
+            }
             framePixels += marked ? 1 : 0;
         }
     }
@@ -224,8 +230,8 @@ void TestRenderDiff::errors()
 {
     QFETCH(QStringList, args);
     QFETCH(QByteArray, message);
-    QVERIFY(writeFile(path("good.map"), QByteArray::fromStdString(MapText(PatternMap()))));
-    QVERIFY(writeFile(path("bad.map"), "1\n2\nx\n"));
+    QVERIFY(WriteFile(path("good.map"), QByteArray::fromStdString(MapText(PatternMap()))));
+    QVERIFY(WriteFile(path("bad.map"), "1\n2\nx\n"));
     const RenderRun result = run(args);
     QVERIFY(result.finished);
     QCOMPARE(result.err, message);

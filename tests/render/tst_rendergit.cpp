@@ -19,7 +19,7 @@ using namespace vtme::test;
 
 namespace {
 
-QByteArray mapFile(int changedValue)
+QByteArray MapFile(int changedValue)
 {
     QByteArray bytes;
     for (int k = 0; k < 494; ++k) {
@@ -31,7 +31,7 @@ QByteArray mapFile(int changedValue)
 }
 
 // Row r of the text --textconv gives for mapFile(changedValue).
-QByteArray row(int r, int changedValue)
+QByteArray Row(int r, int changedValue)
 {
     QList<QByteArray> values;
     values << "row " + QByteArray::number(r) + ":";
@@ -43,36 +43,39 @@ QByteArray row(int r, int changedValue)
 }
 
 // Every cell grass (1) but the given ones.
-QByteArray grassMap(const QList<std::pair<int, int>> &cells = {}, int value = 0)
+QByteArray GrassMap(const QList<std::pair<int, int>> &cells = {}, int value = 0)
 {
     QByteArray bytes;
-    for (int k = 0; k < 494; ++k)
+    for (int k = 0; k < 494; ++k) {
         bytes += cells.contains({k % 26, k / 26}) ? " " + QByteArray::number(value) + "  \r\n"
                                                   : QByteArray(" 1  \r\n");
+    }
     return bytes;
 }
 
 // The lines a diff removes and adds, without the file headers.
-std::pair<QByteArrayList, QByteArrayList> changedLines(const QByteArray &diff)
+std::pair<QByteArrayList, QByteArrayList> ChangedLines(const QByteArray &diff)
 {
     QByteArrayList removed;
     QByteArrayList added;
     for (const QByteArray &line : diff.split('\n')) {
-        if (line.startsWith("-") && !line.startsWith("---"))
+        if (line.startsWith("-") && !line.startsWith("---")) {
             removed << line.mid(1);
-        if (line.startsWith("+") && !line.startsWith("+++"))
+        }
+        if (line.startsWith("+") && !line.startsWith("+++")) {
             added << line.mid(1);
+        }
     }
     return {removed, added};
 }
 
-QByteArray standIn(qint64 size, const QByteArray &sha256Hex)
+QByteArray StandIn(qint64 size, const QByteArray &sha256Hex)
 {
     return "[vtme-render: not a map, " + QByteArray::number(size) + " bytes, SHA-256 " + sha256Hex +
            "]";
 }
 
-QByteArray sha256(const QByteArray &bytes)
+QByteArray Sha256(const QByteArray &bytes)
 {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
 }
@@ -109,8 +112,9 @@ private:
     {
         bool ok = false;
         git({"add", "."}, &ok);
-        if (ok)
+        if (ok) {
             git({"commit", "-q", "-m", message}, &ok);
+        }
         return ok;
     }
 
@@ -121,8 +125,9 @@ private:
 void TestRenderGit::initTestCase()
 {
     mGit = QStandardPaths::findExecutable(QStringLiteral("git"));
-    if (mGit.isEmpty())
+    if (mGit.isEmpty()) {
         QSKIP("git is not installed (scripts/setup.sh --tests brings it)");
+    }
 }
 
 // A repository set up as the README shows.
@@ -144,7 +149,7 @@ void TestRenderGit::init()
 QByteArray TestRenderGit::git(const QStringList &args, bool *ok, const QString &wrapper)
 {
     QProcess process;
-    QProcessEnvironment env = noDisplayEnvironment();
+    QProcessEnvironment env = NoDisplayEnvironment();
     // Only the repository's own settings: no user or system configuration.
     env.insert("HOME", mRepo->path());
     env.insert("GIT_CONFIG_NOSYSTEM", "1");
@@ -153,14 +158,16 @@ QByteArray TestRenderGit::git(const QStringList &args, bool *ok, const QString &
     process.setWorkingDirectory(mRepo->path());
     const QStringList line =
         QStringList{mGit, "-c", "core.pager=cat", "-c", "color.ui=false"} + args;
-    if (wrapper.isEmpty())
+    if (wrapper.isEmpty()) {
         process.start(line.first(), line.mid(1));
-    else
+    } else {
         process.start("/bin/sh", QStringList{"-c", wrapper, "sh"} + line);
+    }
     *ok = process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit &&
           process.exitCode() == 0;
-    if (!*ok)
+    if (!*ok) {
         qWarning() << args << process.exitCode() << process.readAllStandardError();
+    }
     return process.readAllStandardOutput();
 }
 
@@ -168,22 +175,22 @@ void TestRenderGit::textconvDiffsRows()
 {
     bool ok = false;
     // The linker map lies among the maps, so that it meets the textconv too.
-    QVERIFY(write("maps/island.map", mapFile(1)));
+    QVERIFY(write("maps/island.map", MapFile(1)));
     QVERIFY(write("maps/linker.map", LinkerMap));
     QVERIFY(commit("maps"));
 
-    QVERIFY(write("maps/island.map", mapFile(4)));
+    QVERIFY(write("maps/island.map", MapFile(4)));
     QByteArray changedLinker = LinkerMap;
     changedLinker.replace("0x1a2", "0x1b0");
     QVERIFY(write("maps/linker.map", changedLinker));
 
     const QByteArray mapDiff = git({"diff", "--", "maps/island.map"}, &ok);
     QVERIFY(ok);
-    const auto [removed, added] = changedLines(mapDiff);
-    QCOMPARE(removed, QByteArrayList{row(3, 1)});
-    QCOMPARE(added, QByteArrayList{row(3, 4)});
+    const auto [removed, added] = ChangedLines(mapDiff);
+    QCOMPARE(removed, QByteArrayList{Row(3, 1)});
+    QCOMPARE(added, QByteArrayList{Row(3, 4)});
     // The rows around it as context, in the text's own form.
-    QVERIFY2(mapDiff.contains(' ' + row(2, 1) + '\n'), mapDiff.constData());
+    QVERIFY2(mapDiff.contains(' ' + Row(2, 1) + '\n'), mapDiff.constData());
 
     const QByteArray linkerDiff = git({"diff", "--", "maps/linker.map"}, &ok);
     QVERIFY(ok);
@@ -195,18 +202,18 @@ void TestRenderGit::textconvDiffsRows()
     QVERIFY(ok);
     const QByteArray log = git({"log", "-p", "--", "maps/island.map"}, &ok);
     QVERIFY(ok);
-    QVERIFY(log.contains("\n-" + row(3, 1) + '\n'));
-    QVERIFY(log.contains("\n+" + row(3, 4) + '\n'));
+    QVERIFY(log.contains("\n-" + Row(3, 1) + '\n'));
+    QVERIFY(log.contains("\n+" + Row(3, 4) + '\n'));
 }
 
 // On a map of equal rows, the row numbers keep git from pairing the wrong lines.
 void TestRenderGit::equalRowsToldApart()
 {
-    QVERIFY(write("maps/grass.map", grassMap()));
+    QVERIFY(write("maps/grass.map", GrassMap()));
     QVERIFY(commit("grass"));
-    QVERIFY(write("maps/grass.map", grassMap({{5, 0}, {7, 3}}, 2)));
+    QVERIFY(write("maps/grass.map", GrassMap({{5, 0}, {7, 3}}, 2)));
     bool ok = false;
-    const auto [removed, added] = changedLines(git({"diff", "--", "maps/grass.map"}, &ok));
+    const auto [removed, added] = ChangedLines(git({"diff", "--", "maps/grass.map"}, &ok));
     QVERIFY(ok);
     const QByteArray grassRow = QByteArray(" 1").repeated(26);
     const auto changedRow = [&](int r, int c) {
@@ -233,9 +240,9 @@ void TestRenderGit::binaryMapDiffsAsStandIn()
     bool ok = false;
     const QByteArray diff = git({"diff", "--", "maps/picture.map"}, &ok);
     QVERIFY(ok);
-    const auto [removed, added] = changedLines(diff);
-    QCOMPARE(removed, QByteArrayList{standIn(png.size(), sha256(png))});
-    QCOMPARE(added, QByteArrayList{standIn(changed.size(), sha256(changed))});
+    const auto [removed, added] = ChangedLines(diff);
+    QCOMPARE(removed, QByteArrayList{StandIn(png.size(), Sha256(png))});
+    QCOMPARE(added, QByteArrayList{StandIn(changed.size(), Sha256(changed))});
     QVERIFY2(!diff.contains("PNG"), diff.constData());
 }
 
@@ -243,7 +250,7 @@ void TestRenderGit::binaryMapDiffsAsStandIn()
 // memory (a memory cgroup where this user may make one, else RLIMIT_AS).
 void TestRenderGit::hugeMapDiffsUnderAMemoryLimit()
 {
-    QVERIFY(write("maps/huge.map", mapFile(1)));
+    QVERIFY(write("maps/huge.map", MapFile(1)));
     QVERIFY(commit("a map"));
     QFile huge(mRepo->filePath("maps/huge.map"));
     QVERIFY(huge.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -258,10 +265,12 @@ void TestRenderGit::hugeMapDiffsUnderAMemoryLimit()
             base + QStringLiteral("/vtme-textconv-%1").arg(QCoreApplication::applicationPid());
         const QString limit = base.endsWith("memory") ? "memory.limit_in_bytes" : "memory.max";
         if (!QFileInfo(base + "/" + limit).exists() &&
-            !QFileInfo(base + "/cgroup.subtree_control").exists())
+            !QFileInfo(base + "/cgroup.subtree_control").exists()) {
             continue;
-        if (!QDir().mkdir(dir))
+        }
+        if (!QDir().mkdir(dir)) {
             continue;
+        }
         QFile file(dir + "/" + limit);
         if (file.open(QIODevice::WriteOnly) && file.write("1073741824") > 0) {
             file.close();
@@ -281,14 +290,15 @@ void TestRenderGit::hugeMapDiffsUnderAMemoryLimit()
     qInfo("limit: %s", cgroup.isEmpty() ? "RLIMIT_AS" : qPrintable(cgroup));
     bool ok = false;
     const QByteArray diff = git({"diff", "--", "maps/huge.map"}, &ok, wrapper);
-    if (!cgroup.isEmpty())
+    if (!cgroup.isEmpty()) {
         QDir().rmdir(cgroup);
+    }
     QVERIFY(ok);
-    const auto [removed, added] = changedLines(diff);
+    const auto [removed, added] = ChangedLines(diff);
     QCOMPARE(removed.size(), 19);
-    QCOMPARE(removed.first(), row(0, 1));
+    QCOMPARE(removed.first(), Row(0, 1));
     // sha256sum of 1 GiB of NUL bytes.
-    QCOMPARE(added, QByteArrayList{standIn(
+    QCOMPARE(added, QByteArrayList{StandIn(
                         qint64(1) << 30,
                         "49bc20df15e412a64472421e13fe86ff1c5165e18b2afccf160d4dc19fe68a14")});
 }

@@ -19,7 +19,7 @@ namespace {
 
 // A map file in a looser form than the editor's, which the reader takes: the
 // merge must still write the editor's own bytes.
-QByteArray looseBytes(const Cells &cells)
+QByteArray LooseBytes(const Cells &cells)
 {
     QByteArray bytes;
     for (const int value : cells) {
@@ -28,10 +28,10 @@ QByteArray looseBytes(const Cells &cells)
     return bytes;
 }
 
-Cells changed(Cells cells, std::initializer_list<std::tuple<int, int, int>> edits)
+Cells Changed(Cells cells, std::initializer_list<std::tuple<int, int, int>> edits)
 {
     for (const auto &[c, r, value] : edits) {
-        at(cells, c, r) = value;
+        At(cells, c, r) = value;
     }
     return cells;
 }
@@ -74,8 +74,8 @@ void TestRenderMerge::mergeRule_data()
     QTest::addColumn<Cells>("merged");
     QTest::addColumn<QByteArray>("conflicts");
 
-    const Cells grass = filled();
-    const Cells oursPainted = changed(grass, {{3, 2, 5}});
+    const Cells grass = Filled();
+    const Cells oursPainted = Changed(grass, {{3, 2, 5}});
     QTest::newRow("ours alone changed")
         << grass << oursPainted << grass << oursPainted << QByteArray();
     QTest::newRow("theirs alone changed")
@@ -84,23 +84,23 @@ void TestRenderMerge::mergeRule_data()
                                 << QByteArray();
     QTest::newRow("nothing changed") << grass << grass << grass << grass << QByteArray();
     QTest::newRow("neighbours of one row")
-        << grass << changed(grass, {{5, 0, 3}}) << changed(grass, {{6, 0, 4}})
-        << changed(grass, {{5, 0, 3}, {6, 0, 4}}) << QByteArray();
+        << grass << Changed(grass, {{5, 0, 3}}) << Changed(grass, {{6, 0, 4}})
+        << Changed(grass, {{5, 0, 3}, {6, 0, 4}}) << QByteArray();
     QTest::newRow("both different")
-        << grass << changed(grass, {{3, 2, 5}, {0, 0, 7}}) << changed(grass, {{3, 2, 6}})
-        << changed(grass, {{3, 2, 5}, {0, 0, 7}}) << QByteArray("3,2: 1 -> 5 | 6\n");
+        << grass << Changed(grass, {{3, 2, 5}, {0, 0, 7}}) << Changed(grass, {{3, 2, 6}})
+        << Changed(grass, {{3, 2, 5}, {0, 0, 7}}) << QByteArray("3,2: 1 -> 5 | 6\n");
     // Row order: (25,0) comes before (0,1), though it lies later in columns.
     QTest::newRow("conflicts in row order")
-        << grass << changed(grass, {{0, 1, 2}, {25, 0, 2}, {25, 18, 2}})
-        << changed(grass, {{0, 1, 3}, {25, 0, 3}, {25, 18, 3}})
-        << changed(grass, {{0, 1, 2}, {25, 0, 2}, {25, 18, 2}})
+        << grass << Changed(grass, {{0, 1, 2}, {25, 0, 2}, {25, 18, 2}})
+        << Changed(grass, {{0, 1, 3}, {25, 0, 3}, {25, 18, 3}})
+        << Changed(grass, {{0, 1, 2}, {25, 0, 2}, {25, 18, 2}})
         << QByteArray("25,0: 1 -> 2 | 3\n0,1: 1 -> 2 | 3\n25,18: 1 -> 2 | 3\n");
     // Values without a tile merge like any other.
-    const Cells oddBase = changed(grass, {{0, 0, -7}, {1, 0, 19}, {2, 0, 2147483647}});
+    const Cells oddBase = Changed(grass, {{0, 0, -7}, {1, 0, 19}, {2, 0, 2147483647}});
     QTest::newRow("values without a tile")
-        << oddBase << changed(oddBase, {{0, 0, 2147483647}, {2, 0, -2147483648}})
-        << changed(oddBase, {{1, 0, -1}, {2, 0, 40}})
-        << changed(oddBase, {{0, 0, 2147483647}, {1, 0, -1}, {2, 0, -2147483648}})
+        << oddBase << Changed(oddBase, {{0, 0, 2147483647}, {2, 0, -2147483648}})
+        << Changed(oddBase, {{1, 0, -1}, {2, 0, 40}})
+        << Changed(oddBase, {{0, 0, 2147483647}, {1, 0, -1}, {2, 0, -2147483648}})
         << QByteArray("2,0: 2147483647 -> -2147483648 | 40\n");
 
     // Every cell changed on one side, half of them on the other too, alike:
@@ -133,19 +133,19 @@ void TestRenderMerge::mergeRule()
     QFETCH(Cells, merged);
     QFETCH(QByteArray, conflicts);
 
-    QVERIFY(writeFile(path("base.map"), looseBytes(base)));
-    QVERIFY(writeFile(path("ours.map"), looseBytes(ours)));
-    QVERIFY(writeFile(path("theirs.map"), looseBytes(theirs)));
+    QVERIFY(WriteFile(path("base.map"), LooseBytes(base)));
+    QVERIFY(WriteFile(path("ours.map"), LooseBytes(ours)));
+    QVERIFY(WriteFile(path("theirs.map"), LooseBytes(theirs)));
     const RenderRun run =
-        runRender({"--merge", path("base.map"), path("ours.map"), path("theirs.map")});
+        RunRender({"--merge", path("base.map"), path("ours.map"), path("theirs.map")});
     QVERIFY(run.finished);
     QCOMPARE(run.err, conflicts);
     QCOMPARE(run.exitCode, conflicts.isEmpty() ? 0 : 1);
     QCOMPARE(run.out, QByteArray());
-    QCOMPARE(readFile(path("ours.map")), editorBytes(merged));
+    QCOMPARE(ReadFile(path("ours.map")), EditorBytes(merged));
     // Only OURS changes: no picture, no stray file.
     QCOMPARE(QDir(mDir->path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
-    QCOMPARE(readFile(path("theirs.map")), looseBytes(theirs));
+    QCOMPARE(ReadFile(path("theirs.map")), LooseBytes(theirs));
 }
 
 void TestRenderMerge::notAMap_data()
@@ -159,7 +159,7 @@ void TestRenderMerge::notAMap_data()
                                  << QByteArray("THEIRS");
     QTest::newRow("picture as OURS")
         << 1 << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << QByteArray("OURS");
-    QByteArray short493 = editorBytes(filled());
+    QByteArray short493 = EditorBytes(Filled());
     short493.chop(6);
     QTest::newRow("OURS one line short") << 1 << short493 << QByteArray("OURS");
     QTest::newRow("THEIRS missing") << 2 << QByteArray("<none>") << QByteArray("THEIRS");
@@ -173,24 +173,24 @@ void TestRenderMerge::notAMap()
 
     const QStringList names = {"base.map", "ours.map", "theirs.map"};
     // OURS in a form the editor would not write: any rewrite would show.
-    QByteArray oursBytes = looseBytes(changed(filled(), {{4, 4, 9}}));
+    QByteArray oursBytes = LooseBytes(Changed(Filled(), {{4, 4, 9}}));
     for (int i = 0; i < 3; ++i) {
-        QByteArray content = i == 1 ? oursBytes : editorBytes(filled(i == 2 ? 3 : Grass));
+        QByteArray content = i == 1 ? oursBytes : EditorBytes(Filled(i == 2 ? 3 : Grass));
         if (i == which) {
             content = bytes;
         }
         if (content != "<none>") {
-            QVERIFY(writeFile(path(names[i]), content));
+            QVERIFY(WriteFile(path(names[i]), content));
         }
     }
     if (which == 1) {
         oursBytes = bytes;
     }
-    const RenderRun run = runRender(
+    const RenderRun run = RunRender(
         {"--merge", path("base.map"), path("ours.map"), path("theirs.map"), path("merged.png")});
     QVERIFY(run.finished);
     QCOMPARE(run.exitCode, 2);
-    QCOMPARE(readFile(path("ours.map")), oursBytes);
+    QCOMPARE(ReadFile(path("ours.map")), oursBytes);
     QVERIFY(!QFileInfo::exists(path("merged.png")));
     // Which file, and why.
     QVERIFY2(run.err.contains(path(names[which]).toUtf8() + ':'), run.err.constData());
@@ -200,40 +200,40 @@ void TestRenderMerge::notAMap()
 
 void TestRenderMerge::pictureFramesConflicts()
 {
-    const Cells grass = filled();
-    const Cells ours = changed(grass, {{3, 2, 5}, {25, 18, 6}, {10, 10, 21}});
-    const Cells theirs = changed(grass, {{3, 2, 7}, {25, 18, 8}, {11, 10, 4}});
-    const Cells merged = changed(ours, {{11, 10, 4}});
-    QVERIFY(writeFile(path("base.map"), editorBytes(grass)));
-    QVERIFY(writeFile(path("ours.map"), editorBytes(ours)));
-    QVERIFY(writeFile(path("theirs.map"), editorBytes(theirs)));
-    const RenderRun run = runRender({"--merge", "--grid", "--scale", "2", path("base.map"),
+    const Cells grass = Filled();
+    const Cells ours = Changed(grass, {{3, 2, 5}, {25, 18, 6}, {10, 10, 21}});
+    const Cells theirs = Changed(grass, {{3, 2, 7}, {25, 18, 8}, {11, 10, 4}});
+    const Cells merged = Changed(ours, {{11, 10, 4}});
+    QVERIFY(WriteFile(path("base.map"), EditorBytes(grass)));
+    QVERIFY(WriteFile(path("ours.map"), EditorBytes(ours)));
+    QVERIFY(WriteFile(path("theirs.map"), EditorBytes(theirs)));
+    const RenderRun run = RunRender({"--merge", "--grid", "--scale", "2", path("base.map"),
                                      path("ours.map"), path("theirs.map"), path("merged.png")});
     QVERIFY(run.finished);
     QCOMPARE(run.exitCode, 1);
-    QCOMPARE(readFile(path("ours.map")), editorBytes(merged));
+    QCOMPARE(ReadFile(path("ours.map")), EditorBytes(merged));
 
     // --diff frames exactly the cells that differ: a map differing from the
     // merged one at the two conflicts gives the expected picture.
-    QVERIFY(writeFile(path("other.map"), editorBytes(changed(merged, {{3, 2, 0}, {25, 18, 0}}))));
-    const RenderRun diff = runRender({"--diff", "--grid", "--scale", "2", path("other.map"),
+    QVERIFY(WriteFile(path("other.map"), EditorBytes(Changed(merged, {{3, 2, 0}, {25, 18, 0}}))));
+    const RenderRun diff = RunRender({"--diff", "--grid", "--scale", "2", path("other.map"),
                                       path("ours.map"), path("framed.png")});
     QVERIFY(diff.finished);
     QCOMPARE(diff.exitCode, 1);
-    const QImage picture = loadPng(path("merged.png"));
+    const QImage picture = LoadPng(path("merged.png"));
     QVERIFY(!picture.isNull());
     QCOMPARE(picture.size(), QSize(26 * 32 * 2, 19 * 32 * 2));
-    QCOMPARE(picture, loadPng(path("framed.png")));
+    QCOMPARE(picture, LoadPng(path("framed.png")));
 
     // Without conflicts the picture is the plain one of the merged map.
-    QVERIFY(writeFile(path("ours.map"), editorBytes(changed(grass, {{1, 1, 2}}))));
-    const RenderRun clean = runRender(
+    QVERIFY(WriteFile(path("ours.map"), EditorBytes(Changed(grass, {{1, 1, 2}}))));
+    const RenderRun clean = RunRender(
         {"--merge", path("base.map"), path("ours.map"), path("base.map"), path("clean.png")});
     QVERIFY(clean.finished);
     QCOMPARE(clean.exitCode, 0);
-    const RenderRun plain = runRender({path("ours.map"), path("plain.png")});
+    const RenderRun plain = RunRender({path("ours.map"), path("plain.png")});
     QCOMPARE(plain.exitCode, 0);
-    QCOMPARE(loadPng(path("clean.png")), loadPng(path("plain.png")));
+    QCOMPARE(LoadPng(path("clean.png")), LoadPng(path("plain.png")));
 }
 
 void TestRenderMerge::usage_data()
@@ -256,12 +256,12 @@ void TestRenderMerge::usage()
 {
     QFETCH(QStringList, args);
     QFETCH(QByteArray, message);
-    QVERIFY(writeFile(path("o.map"), editorBytes(filled(4))));
-    const RenderRun run = runRender(args, {}, mDir->path());
+    QVERIFY(WriteFile(path("o.map"), EditorBytes(Filled(4))));
+    const RenderRun run = RunRender(args, {}, mDir->path());
     QVERIFY(run.finished);
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.err.contains(message), run.err.constData());
-    QCOMPARE(readFile(path("o.map")), editorBytes(filled(4)));
+    QCOMPARE(ReadFile(path("o.map")), EditorBytes(Filled(4)));
 }
 
 // The picture may not be written over any of the three maps, nor under a
@@ -283,23 +283,23 @@ void TestRenderMerge::pictureRefused()
 {
     QFETCH(QString, png);
     QFETCH(QByteArray, message);
-    const Cells grass = filled();
-    const QByteArray ours = editorBytes(changed(grass, {{2, 2, 5}}));
-    const QByteArray theirs = editorBytes(changed(grass, {{2, 2, 6}}));
-    QVERIFY(writeFile(path("base.map"), editorBytes(grass)));
-    QVERIFY(writeFile(path("ours.map"), ours));
-    QVERIFY(writeFile(path("theirs.map"), theirs));
+    const Cells grass = Filled();
+    const QByteArray ours = EditorBytes(Changed(grass, {{2, 2, 5}}));
+    const QByteArray theirs = EditorBytes(Changed(grass, {{2, 2, 6}}));
+    QVERIFY(WriteFile(path("base.map"), EditorBytes(grass)));
+    QVERIFY(WriteFile(path("ours.map"), ours));
+    QVERIFY(WriteFile(path("theirs.map"), theirs));
     QCOMPARE(::link(QFile::encodeName(path("base.map")), QFile::encodeName(path("base.png"))), 0);
     QCOMPARE(::link(QFile::encodeName(path("ours.map")), QFile::encodeName(path("ours.png"))), 0);
     QVERIFY(QFile::link(path("theirs.map"), path("theirs.png")));
     const RenderRun run =
-        runRender({"--merge", "base.map", "ours.map", "theirs.map", png}, {}, mDir->path());
+        RunRender({"--merge", "base.map", "ours.map", "theirs.map", png}, {}, mDir->path());
     QVERIFY(run.finished);
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.err.contains(message), run.err.constData());
-    QCOMPARE(readFile(path("base.map")), editorBytes(grass));
-    QCOMPARE(readFile(path("ours.map")), ours);
-    QCOMPARE(readFile(path("theirs.map")), theirs);
+    QCOMPARE(ReadFile(path("base.map")), EditorBytes(grass));
+    QCOMPARE(ReadFile(path("ours.map")), ours);
+    QCOMPARE(ReadFile(path("theirs.map")), theirs);
     QVERIFY(!QFileInfo::exists(path("merged.MAP")));
 }
 

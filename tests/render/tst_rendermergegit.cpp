@@ -37,7 +37,7 @@ private:
     QByteArray git(const QStringList &args, bool *ok);
     bool write(const QString &name, const QByteArray &bytes)
     {
-        return writeFile(mRepo->filePath(name), bytes);
+        return WriteFile(mRepo->filePath(name), bytes);
     }
     // main holds base; branch "theirs" commits theirs, main commits ours.
     bool branches(const QByteArray &base, const QByteArray &ours, const QByteArray &theirs,
@@ -50,14 +50,15 @@ private:
 void TestRenderMergeGit::initTestCase()
 {
     mGit = QStandardPaths::findExecutable(QStringLiteral("git"));
-    if (mGit.isEmpty())
+    if (mGit.isEmpty()) {
         QSKIP("git is not installed (scripts/setup.sh --tests brings it)");
+    }
 }
 
 TestRenderMergeGit::Git TestRenderMergeGit::run(const QStringList &args)
 {
     QProcess process;
-    QProcessEnvironment env = noDisplayEnvironment();
+    QProcessEnvironment env = NoDisplayEnvironment();
     // Only the repository's own settings: no user or system configuration.
     env.insert("HOME", mRepo->path());
     env.insert("GIT_CONFIG_NOSYSTEM", "1");
@@ -67,8 +68,9 @@ TestRenderMergeGit::Git TestRenderMergeGit::run(const QStringList &args)
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(mGit, QStringList{"-c", "core.pager=cat", "-c", "color.ui=false"} + args);
     Git result;
-    if (process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit)
+    if (process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit) {
         result.exitCode = process.exitCode();
+    }
     result.out = process.readAll();
     return result;
 }
@@ -77,15 +79,17 @@ QByteArray TestRenderMergeGit::git(const QStringList &args, bool *ok)
 {
     const Git result = run(args);
     *ok = result.exitCode == 0;
-    if (!*ok)
+    if (!*ok) {
         qWarning() << args << result.out;
+    }
     return result.out;
 }
 
 void TestRenderMergeGit::init()
 {
-    if (mGit.isEmpty())
+    if (mGit.isEmpty()) {
         return;
+    }
     mRepo = std::make_unique<QTemporaryDir>();
     QVERIFY(mRepo->isValid());
     bool ok = false;
@@ -108,8 +112,9 @@ bool TestRenderMergeGit::branches(const QByteArray &base, const QByteArray &ours
 {
     bool ok = true;
     const auto commit = [&](const QByteArray &bytes, const char *message) {
-        if (bytes.isNull())
+        if (bytes.isNull()) {
             return; // not on this side
+        }
         ok = ok && write(name, bytes);
         git({"add", name}, &ok);
         git({"commit", "-q", "-m", message}, &ok);
@@ -139,18 +144,18 @@ void TestRenderMergeGit::strokesMerge()
     QFETCH(int, or_);
     QFETCH(int, tc);
     QFETCH(int, tr);
-    const Cells base = filled();
+    const Cells base = Filled();
     Cells ours = base;
-    at(ours, oc, or_) = 3;
+    At(ours, oc, or_) = 3;
     Cells theirs = base;
-    at(theirs, tc, tr) = 4;
+    At(theirs, tc, tr) = 4;
     Cells merged = ours;
-    at(merged, tc, tr) = 4;
-    QVERIFY(branches(editorBytes(base), editorBytes(ours), editorBytes(theirs)));
+    At(merged, tc, tr) = 4;
+    QVERIFY(branches(EditorBytes(base), EditorBytes(ours), EditorBytes(theirs)));
 
     const Git merge = run({"merge", "--no-edit", "theirs"});
     QVERIFY2(merge.exitCode == 0, merge.out.constData());
-    QCOMPARE(readFile(mRepo->filePath("m.map")), editorBytes(merged));
+    QCOMPARE(ReadFile(mRepo->filePath("m.map")), EditorBytes(merged));
     bool ok = false;
     const QByteArray status = git({"status", "--porcelain"}, &ok);
     QVERIFY(ok);
@@ -161,26 +166,27 @@ void TestRenderMergeGit::strokesMerge()
     QVERIFY(ok);
     const auto added = [&](const QByteArray &row) {
         for (const QByteArray &line : log.split('\n')) {
-            if (line.startsWith('+') && line.endsWith(row))
+            if (line.startsWith('+') && line.endsWith(row)) {
                 return true;
+            }
         }
         return false;
     };
-    QVERIFY2(added(rowText(ours, or_)), log.constData());
-    QVERIFY2(added(rowText(theirs, tr)), log.constData());
+    QVERIFY2(added(RowText(ours, or_)), log.constData());
+    QVERIFY2(added(RowText(theirs, tr)), log.constData());
 }
 
 void TestRenderMergeGit::sameCellConflicts()
 {
-    const Cells base = filled();
+    const Cells base = Filled();
     Cells ours = base;
     Cells theirs = base;
-    at(ours, 7, 3) = 2;
-    at(theirs, 7, 3) = 5;
-    at(ours, 20, 3) = 6;
-    at(theirs, 20, 3) = 8;
-    at(theirs, 0, 10) = 9; // merges
-    QVERIFY(branches(editorBytes(base), editorBytes(ours), editorBytes(theirs)));
+    At(ours, 7, 3) = 2;
+    At(theirs, 7, 3) = 5;
+    At(ours, 20, 3) = 6;
+    At(theirs, 20, 3) = 8;
+    At(theirs, 0, 10) = 9; // merges
+    QVERIFY(branches(EditorBytes(base), EditorBytes(ours), EditorBytes(theirs)));
 
     const Git merge = run({"merge", "--no-edit", "theirs"});
     QVERIFY(merge.exitCode > 0);
@@ -190,27 +196,28 @@ void TestRenderMergeGit::sameCellConflicts()
     QByteArrayList listed;
     const QRegularExpression cell("^\\d+,\\d+: ");
     for (const QByteArray &line : merge.out.split('\n')) {
-        if (cell.match(QString::fromUtf8(line)).hasMatch())
+        if (cell.match(QString::fromUtf8(line)).hasMatch()) {
             listed << line;
+        }
     }
     QCOMPARE(listed, (QByteArrayList{"7,3: 1 -> 2 | 5", "20,3: 1 -> 6 | 8"}));
 
     // No conflict markers: a map the editor opens, ours kept where they disagree.
     Cells merged = ours;
-    at(merged, 0, 10) = 9;
-    QCOMPARE(readFile(mRepo->filePath("m.map")), editorBytes(merged));
-    const RenderRun check = runRender({"--check", mRepo->filePath("m.map")});
+    At(merged, 0, 10) = 9;
+    QCOMPARE(ReadFile(mRepo->filePath("m.map")), EditorBytes(merged));
+    const RenderRun check = RunRender({"--check", mRepo->filePath("m.map")});
     QCOMPARE(check.exitCode, 0);
 
     // Resolved as a user would: paint, save, git add, commit.
-    at(merged, 7, 3) = 5;
-    QVERIFY(write("m.map", editorBytes(merged)));
+    At(merged, 7, 3) = 5;
+    QVERIFY(write("m.map", EditorBytes(merged)));
     git({"add", "m.map"}, &ok);
     QVERIFY(ok);
     git({"commit", "-q", "--no-edit"}, &ok);
     QVERIFY(ok);
     QCOMPARE(git({"status", "--porcelain"}, &ok), QByteArray());
-    QCOMPARE(git({"show", "HEAD:m.map"}, &ok), editorBytes(merged));
+    QCOMPARE(git({"show", "HEAD:m.map"}, &ok), EditorBytes(merged));
 }
 
 void TestRenderMergeGit::notMapsConflict_data()
@@ -221,7 +228,7 @@ void TestRenderMergeGit::notMapsConflict_data()
     QTest::addColumn<QByteArray>("status");
     QTest::addColumn<QByteArray>("role");
     QTest::newRow("new map on both sides")
-        << QByteArray() << editorBytes(filled(2)) << editorBytes(filled(3))
+        << QByteArray() << EditorBytes(Filled(2)) << EditorBytes(Filled(3))
         << QByteArray("AA m.map\n") << QByteArray("BASE");
     QTest::newRow("a text under a .map name")
         << QByteArray(".text 0x401000 0x1a2\n") << QByteArray(".text 0x401000 0x1b0\n")
@@ -244,7 +251,7 @@ void TestRenderMergeGit::notMapsConflict()
     QVERIFY2(merge.out.contains("--merge: " + role + " is not a map"), merge.out.constData());
     bool ok = false;
     QCOMPARE(git({"status", "--porcelain"}, &ok), status);
-    QCOMPARE(readFile(mRepo->filePath("m.map")), ours);
+    QCOMPARE(ReadFile(mRepo->filePath("m.map")), ours);
 }
 
 QTEST_GUILESS_MAIN(TestRenderMergeGit)

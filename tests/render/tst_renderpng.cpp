@@ -24,11 +24,12 @@ struct Png
     QByteArray zlib; // every IDAT's data, joined
 };
 
-Png parsePng(const QByteArray &bytes)
+Png ParsePng(const QByteArray &bytes)
 {
     Png png;
-    if (!bytes.startsWith("\x89PNG\r\n\x1a\n"))
+    if (!bytes.startsWith("\x89PNG\r\n\x1a\n")) {
         return png;
+    }
     for (qsizetype at = 8; at + 12 <= bytes.size();) {
         const quint32 length = qFromBigEndian<quint32>(bytes.constData() + at);
         const QByteArray type = bytes.mid(at + 4, 4);
@@ -50,25 +51,27 @@ Png parsePng(const QByteArray &bytes)
 
 // The filter byte of every row that is not 0 (none), as "row: filter"; or
 // the trouble with the data.
-QStringList filteredRows(const Png &png)
+QStringList FilteredRows(const Png &png)
 {
     const qsizetype rowBytes = 1 + qsizetype(png.width) * (png.colorType == 3 ? 1 : 3);
     QByteArray sized(4, '\0');
     qToBigEndian<quint32>(quint32(rowBytes * png.height), sized.data());
     const QByteArray raw = qUncompress(sized + png.zlib);
-    if (raw.size() != rowBytes * png.height)
+    if (raw.size() != rowBytes * png.height) {
         return {QStringLiteral("%1 bytes of image data").arg(raw.size())};
+    }
     QStringList filtered;
     for (int y = 0; y < png.height; ++y) {
-        if (raw[y * rowBytes] != 0)
+        if (raw[y * rowBytes] != 0) {
             filtered << QStringLiteral("%1: %2").arg(y).arg(int(raw[y * rowBytes]));
+        }
     }
     return filtered;
 }
 
 // zlib's header: deflate (CM 8) and FLEVEL 0, the mark of levels 0 and 1;
 // libpng narrows the window of a small picture, so CINFO may vary.
-bool fastestDeflate(const QByteArray &zlib)
+bool FastestDeflate(const QByteArray &zlib)
 {
     return zlib.size() >= 2 && (quint8(zlib[0]) & 0x0F) == 8 && (quint8(zlib[1]) >> 6) == 0;
 }
@@ -119,23 +122,25 @@ void TestRenderPng::encodesAnyStride()
             const uint32_t rgb =
                 x < width ? 0xFF000000u | ((n * 0x010101u) ^ (n << 10)) : 0xFFFF00FFu;
             pixels[std::size_t(y * stride + x)] = rgb;
-            if (x < width)
+            if (x < width) {
                 expected.setPixel(x, y, rgb);
+            }
         }
     }
     const std::string png =
         vtme::render::EncodePngRgb32(pixels.data(), width, height, std::size_t(stride) * 4);
     const QByteArray bytes = QByteArray::fromStdString(png);
-    const Png parsed = parsePng(bytes);
+    const Png parsed = ParsePng(bytes);
     QCOMPARE(parsed.colorType, colorType);
-    QVERIFY2(fastestDeflate(parsed.zlib), parsed.zlib.left(2).toHex().constData());
-    QCOMPARE(filteredRows(parsed), QStringList());
-    const QImage decoded = decodePng(bytes);
+    QVERIFY2(FastestDeflate(parsed.zlib), parsed.zlib.left(2).toHex().constData());
+    QCOMPARE(FilteredRows(parsed), QStringList());
+    const QImage decoded = DecodePng(bytes);
     QCOMPARE(decoded.size(), QSize(width, height));
     QCOMPARE(decoded, expected);
     // The same pixels give the same bytes, even where the alpha byte differs.
-    for (uint32_t &pixel : pixels)
+    for (uint32_t &pixel : pixels) {
         pixel &= 0x00FFFFFFu;
+    }
     QCOMPARE(vtme::render::EncodePngRgb32(pixels.data(), width, height, std::size_t(stride) * 4),
              png);
 }
@@ -152,23 +157,24 @@ void TestRenderPng::noFilterFastestLevel()
     QFETCH(QStringList, options);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    Cells cells = filled();
-    for (int k = 0; k < Cols * Rows; ++k)
+    Cells cells = Filled();
+    for (int k = 0; k < Cols * Rows; ++k) {
         cells[std::size_t(k)] = k % 21 - 1;
-    QVERIFY(writeFile(dir.filePath("m.map"), editorBytes(cells)));
-    const RenderRun run = runRender(options + QStringList{dir.filePath("m.map"), "-"});
+    }
+    QVERIFY(WriteFile(dir.filePath("m.map"), EditorBytes(cells)));
+    const RenderRun run = RunRender(options + QStringList{dir.filePath("m.map"), "-"});
     QVERIFY(run.finished);
     QCOMPARE(run.exitCode, 0);
-    const Png png = parsePng(run.out);
+    const Png png = ParsePng(run.out);
     QVERIFY(png.valid);
     const int scale = options.contains("--scale") ? 3 : 1;
     QCOMPARE(png.width, 832 * scale);
     QCOMPARE(png.height, 608 * scale);
     QCOMPARE(png.bitDepth, 8);
     QCOMPARE(png.colorType, 3); // a palette: tile art has a few dozen colors
-    QVERIFY2(fastestDeflate(png.zlib), png.zlib.left(2).toHex().constData());
-    QCOMPARE(filteredRows(png), QStringList());
-    QVERIFY(!decodePng(run.out).isNull());
+    QVERIFY2(FastestDeflate(png.zlib), png.zlib.left(2).toHex().constData());
+    QCOMPARE(FilteredRows(png), QStringList());
+    QVERIFY(!DecodePng(run.out).isNull());
 }
 
 // Whatever processes vtme-render starts inherit LD_DEBUG, so their loads show too.
@@ -176,9 +182,9 @@ void TestRenderPng::loadsNoImagePlugin()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QVERIFY(writeFile(dir.filePath("m.map"), editorBytes(filled())));
+    QVERIFY(WriteFile(dir.filePath("m.map"), EditorBytes(Filled())));
     QProcess process;
-    QProcessEnvironment env = noDisplayEnvironment();
+    QProcessEnvironment env = NoDisplayEnvironment();
     env.insert("LD_DEBUG", "libs");
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(VTME_RENDER), {dir.filePath("m.map"), dir.filePath("m.png")});
@@ -189,11 +195,12 @@ void TestRenderPng::loadsNoImagePlugin()
              "LD_DEBUG gave no list of loaded libraries");
     QByteArrayList plugins;
     for (const QByteArray &line : log.split('\n')) {
-        if (line.contains("calling init: ") && line.contains("/imageformats/"))
+        if (line.contains("calling init: ") && line.contains("/imageformats/")) {
             plugins << line.mid(line.indexOf("calling init: ") + 14);
+        }
     }
     QCOMPARE(plugins, QByteArrayList());
-    QVERIFY(!loadPng(dir.filePath("m.png")).isNull());
+    QVERIFY(!LoadPng(dir.filePath("m.png")).isNull());
 }
 
 QTEST_GUILESS_MAIN(TestRenderPng)

@@ -19,15 +19,16 @@ using namespace vtme::test;
 
 namespace {
 
-QByteArray mapFile(int seed)
+QByteArray MapFile(int seed)
 {
     QByteArray bytes;
-    for (int k = 0; k < 494; ++k)
+    for (int k = 0; k < 494; ++k) {
         bytes += ' ' + QByteArray::number((k + seed) % 19) + "  \r\n";
+    }
     return bytes;
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes)
+bool WriteFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
@@ -42,19 +43,20 @@ struct LoaderRun
 
 // Runs program with LD_DEBUG=libs, the log in a file of its own so that
 // standard error stays the program's.
-LoaderRun runLogged(const QString &program, const QStringList &args, const QString &dir,
+LoaderRun RunLogged(const QString &program, const QStringList &args, const QString &dir,
                     const QByteArray &input = {})
 {
     QProcess process;
-    QProcessEnvironment env = noDisplayEnvironment();
+    QProcessEnvironment env = NoDisplayEnvironment();
     env.insert("LD_DEBUG", "libs");
     env.insert("LD_DEBUG_OUTPUT", dir + "/loader");
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(dir);
     process.start(program, args);
     LoaderRun result;
-    if (!process.waitForStarted(30000))
+    if (!process.waitForStarted(30000)) {
         return result;
+    }
     const qint64 pid = process.processId();
     process.write(input);
     process.closeWriteChannel();
@@ -65,29 +67,32 @@ LoaderRun runLogged(const QString &program, const QStringList &args, const QStri
     // One file per process id; exec keeps the id, so both programs write the same one.
     const QString logName = QStringLiteral("loader.%1").arg(pid);
     QFile log(QDir(dir).filePath(logName));
-    if (log.open(QIODevice::ReadOnly))
+    if (log.open(QIODevice::ReadOnly)) {
         result.log = log.readAll();
+    }
     QFile::remove(log.fileName());
     return result;
 }
 
 // The libraries the loader opened ("calling init: /path/lib.so"), by file name.
-QByteArrayList loaded(const QByteArray &log)
+QByteArrayList Loaded(const QByteArray &log)
 {
     QByteArrayList names;
     for (const QByteArray &line : log.split('\n')) {
         const int at = line.indexOf("calling init: ");
-        if (at >= 0)
+        if (at >= 0) {
             names << line.mid(line.lastIndexOf('/') + 1).trimmed();
+        }
     }
     return names;
 }
 
-bool anyQt(const QByteArrayList &names)
+bool AnyQt(const QByteArrayList &names)
 {
     for (const QByteArray &name : names) {
-        if (name.startsWith("libQt6"))
+        if (name.startsWith("libQt6")) {
             return true;
+        }
     }
     return false;
 }
@@ -115,10 +120,10 @@ void TestRenderPrograms::init()
 {
     mDir.emplace();
     QVERIFY(mDir->isValid());
-    QVERIFY(writeFile(path("a.map"), mapFile(0)));
-    QVERIFY(writeFile(path("b.map"), mapFile(1)));
-    QVERIFY(writeFile(path("notes.txt"), "not a map\n"));
-    QVERIFY(writeFile(path("notes.map"), mapFile(2)));
+    QVERIFY(WriteFile(path("a.map"), MapFile(0)));
+    QVERIFY(WriteFile(path("b.map"), MapFile(1)));
+    QVERIFY(WriteFile(path("notes.txt"), "not a map\n"));
+    QVERIFY(WriteFile(path("notes.map"), MapFile(2)));
 }
 
 void TestRenderPrograms::textModesLoadNoQt_data()
@@ -145,15 +150,15 @@ void TestRenderPrograms::textModesLoadNoQt()
 {
     QFETCH(QStringList, args);
     QFETCH(int, exitCode);
-    const LoaderRun result = runLogged(QStringLiteral(VTME_RENDER), args, mDir->path());
+    const LoaderRun result = RunLogged(QStringLiteral(VTME_RENDER), args, mDir->path());
     QVERIFY(result.run.finished);
     QCOMPARE(result.run.exitCode, exitCode);
-    const QByteArrayList names = loaded(result.log);
+    const QByteArrayList names = Loaded(result.log);
     // The log is there and names what a C++ program loads ...
     QVERIFY2(names.contains("libc.so.6"), result.log.left(2000).constData());
     QVERIFY(names.contains("libstdc++.so.6"));
     // ... and no Qt library at all.
-    QVERIFY2(!anyQt(names), names.join(' ').constData());
+    QVERIFY2(!AnyQt(names), names.join(' ').constData());
 }
 
 // The same log shows Qt once a picture is asked for, and the picture program
@@ -161,19 +166,19 @@ void TestRenderPrograms::textModesLoadNoQt()
 void TestRenderPrograms::picturesComeFromThePictureProgram()
 {
     const LoaderRun piped =
-        runLogged(QStringLiteral(VTME_RENDER), {"--scale=2", "-", "-"}, mDir->path(), mapFile(0));
+        RunLogged(QStringLiteral(VTME_RENDER), {"--scale=2", "-", "-"}, mDir->path(), MapFile(0));
     QVERIFY(piped.run.finished);
     QCOMPARE(piped.run.err, QByteArray());
     QCOMPARE(piped.run.exitCode, 0);
-    QCOMPARE(decodePng(piped.run.out).size(), QSize(2 * 832, 2 * 608));
-    QVERIFY2(loaded(piped.log).contains("libQt6Gui.so.6"), piped.log.left(2000).constData());
+    QCOMPARE(DecodePng(piped.run.out).size(), QSize(2 * 832, 2 * 608));
+    QVERIFY2(Loaded(piped.log).contains("libQt6Gui.so.6"), piped.log.left(2000).constData());
 
     const LoaderRun diff =
-        runLogged(QStringLiteral(VTME_RENDER), {"--diff", "a.map", "b.map", "d.png"}, mDir->path());
+        RunLogged(QStringLiteral(VTME_RENDER), {"--diff", "a.map", "b.map", "d.png"}, mDir->path());
     QCOMPARE(diff.run.exitCode, 1);
     QCOMPARE(diff.run.out.count('\n'), 494); // every cell differs
-    QVERIFY(!loadPng(path("d.png")).isNull());
-    QVERIFY(anyQt(loaded(diff.log)));
+    QVERIFY(!LoadPng(path("d.png")).isNull());
+    QVERIFY(AnyQt(Loaded(diff.log)));
 }
 
 // A link on the PATH leads to the program; the picture program lies beside
@@ -181,10 +186,10 @@ void TestRenderPrograms::picturesComeFromThePictureProgram()
 void TestRenderPrograms::pictureProgramFoundFromTheRealPath()
 {
     QVERIFY(QFile::link(QStringLiteral(VTME_RENDER), path("vtme-render")));
-    const LoaderRun result = runLogged(path("vtme-render"), {"a.map", "a.png"}, mDir->path());
+    const LoaderRun result = RunLogged(path("vtme-render"), {"a.map", "a.png"}, mDir->path());
     QCOMPARE(result.run.err, QByteArray());
     QCOMPARE(result.run.exitCode, 0);
-    QVERIFY(!loadPng(path("a.png")).isNull());
+    QVERIFY(!LoadPng(path("a.png")).isNull());
 }
 
 // A copy of the program alone: the text modes work, a picture is a clear error.
@@ -195,11 +200,11 @@ void TestRenderPrograms::missingPictureProgram()
     QVERIFY(QFile::copy(QStringLiteral(VTME_RENDER), path("bin/vtme-render")));
     // A picture program on the PATH is never taken for the missing one.
     QVERIFY(QDir(mDir->path()).mkpath("path"));
-    QVERIFY(writeFile(path("path/vtme-render-pictures"), "#!/bin/sh\necho wrong one\n"));
+    QVERIFY(WriteFile(path("path/vtme-render-pictures"), "#!/bin/sh\necho wrong one\n"));
     QVERIFY(QFile::setPermissions(path("path/vtme-render-pictures"),
                                   QFile::ReadOwner | QFile::ExeOwner));
     QProcess process;
-    QProcessEnvironment env = noDisplayEnvironment();
+    QProcessEnvironment env = NoDisplayEnvironment();
     env.insert("PATH", path("path") + ":" + env.value("PATH"));
     const auto run = [&](const QStringList &args) {
         process.setProcessEnvironment(env);

@@ -23,18 +23,18 @@ void TestRenderStrict::strictCheck()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    Cells odd = filled();
-    at(odd, 9, 0) = 19;            // line 10
-    at(odd, 0, 1) = -1;            // line 27
-    at(odd, 25, 18) = -2147483648; // line 494
-    at(odd, 18, 5) = 18;           // the last tile: drawable
-    at(odd, 3, 3) = 0;             // the first tile
-    QVERIFY(writeFile(dir.filePath("s.map"), editorBytes(odd)));
-    QVERIFY(writeFile(dir.filePath("good.map"), editorBytes(filled(18))));
-    QVERIFY(writeFile(dir.filePath("bad.map"), "no map\n"));
+    Cells odd = Filled();
+    At(odd, 9, 0) = 19;            // line 10
+    At(odd, 0, 1) = -1;            // line 27
+    At(odd, 25, 18) = -2147483648; // line 494
+    At(odd, 18, 5) = 18;           // the last tile: drawable
+    At(odd, 3, 3) = 0;             // the first tile
+    QVERIFY(WriteFile(dir.filePath("s.map"), EditorBytes(odd)));
+    QVERIFY(WriteFile(dir.filePath("good.map"), EditorBytes(Filled(18))));
+    QVERIFY(WriteFile(dir.filePath("bad.map"), "no map\n"));
 
     const RenderRun strict =
-        runRender({"--check", "--strict", "good.map", "s.map", "bad.map"}, {}, dir.path());
+        RunRender({"--check", "--strict", "good.map", "s.map", "bad.map"}, {}, dir.path());
     QVERIFY(strict.finished);
     QCOMPARE(strict.exitCode, 1);
     QCOMPARE(strict.out, QByteArray("good.map: ok\n"
@@ -45,15 +45,15 @@ void TestRenderStrict::strictCheck()
     QCOMPARE(strict.err, QByteArray());
 
     // Alone, without a rejected file beside it, it still fails.
-    const RenderRun alone = runRender({"--check", "--strict", "s.map"}, {}, dir.path());
+    const RenderRun alone = RunRender({"--check", "--strict", "s.map"}, {}, dir.path());
     QCOMPARE(alone.exitCode, 1);
     QCOMPARE(alone.out.count('\n'), 3);
 
-    const RenderRun drawable = runRender({"--strict", "--check", "good.map"}, {}, dir.path());
+    const RenderRun drawable = RunRender({"--strict", "--check", "good.map"}, {}, dir.path());
     QCOMPARE(drawable.exitCode, 0);
     QCOMPARE(drawable.out, QByteArray("good.map: ok\n"));
 
-    const RenderRun plain = runRender({"--check", "s.map"}, {}, dir.path());
+    const RenderRun plain = RunRender({"--check", "s.map"}, {}, dir.path());
     QCOMPARE(plain.exitCode, 0);
     QCOMPARE(plain.out, QByteArray("s.map: ok\n"));
 }
@@ -62,7 +62,7 @@ void TestRenderStrict::strictOnlyWithCheck()
 {
     for (const QStringList &args :
          {QStringList{"--strict", "m.map", "m.png"}, QStringList{"--text", "--strict", "m.map"}}) {
-        const RenderRun run = runRender(args);
+        const RenderRun run = RunRender(args);
         QCOMPARE(run.exitCode, 2);
         QVERIFY2(run.err.contains("--strict works only with --check"), run.err.constData());
     }

@@ -23,7 +23,7 @@ using namespace vtme::test;
 
 namespace {
 
-QByteArray gidBytes(const MapGrid &map)
+QByteArray GidBytes(const MapGrid &map)
 {
     QByteArray bytes;
     for (int i = 0; i < CellCount; ++i) {
@@ -37,7 +37,7 @@ QByteArray gidBytes(const MapGrid &map)
 }
 
 // windowBits 15 gives a zlib stream, 31 a gzip one.
-QByteArray deflateBytes(const QByteArray &in, int windowBits)
+QByteArray DeflateBytes(const QByteArray &in, int windowBits)
 {
     z_stream s = {};
     deflateInit2(&s, 6, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
@@ -52,19 +52,19 @@ QByteArray deflateBytes(const QByteArray &in, int windowBits)
     return out;
 }
 
-QByteArray packed(const MapGrid &map, const QString &compression)
+QByteArray Packed(const MapGrid &map, const QString &compression)
 {
-    const QByteArray raw = gidBytes(map);
+    const QByteArray raw = GidBytes(map);
     if (compression == "zlib") {
-        return deflateBytes(raw, 15).toBase64();
+        return DeflateBytes(raw, 15).toBase64();
     }
     if (compression == "gzip") {
-        return deflateBytes(raw, 31).toBase64();
+        return DeflateBytes(raw, 31).toBase64();
     }
     return raw.toBase64();
 }
 
-std::string importBytes(const std::string &path, const std::string &bytes, MapGrid &map)
+std::string ImportBytes(const std::string &path, const std::string &bytes, MapGrid &map)
 {
     try {
         tiled::ImportTiledBytes(path, bytes, map);
@@ -98,7 +98,7 @@ private slots:
     {
         QTest::addColumn<QString>("format");
         QTest::addColumn<MapGrid>("map");
-        for (const auto &[name, map] : tiledCorpus(true)) {
+        for (const auto &[name, map] : TiledCorpus(true)) {
             QTest::newRow(qPrintable(name + " tmx")) << "tmx" << map;
             QTest::newRow(qPrintable(name + " tmj")) << "tmj" << map;
         }
@@ -111,7 +111,7 @@ private slots:
                                                   : tiled::ExportTmj(map, "vtme-tiles.tsx");
         MapGrid back;
         back.FillMap(7);
-        QCOMPARE(importBytes(mMapPath, bytes, back), std::string("ok"));
+        QCOMPARE(ImportBytes(mMapPath, bytes, back), std::string("ok"));
         QVERIFY(back == map);
 
         bool needsRaw = false;
@@ -132,7 +132,7 @@ private slots:
     void layout()
     {
         QFETCH(QString, format);
-        const MapGrid map = tiledCorpus(false).back().second;
+        const MapGrid map = TiledCorpus(false).back().second;
         QString data;
         if (format == "tmx") {
             const std::string bytes = tiled::ExportTmx(map, "vtme-tiles.tsx");
@@ -190,10 +190,10 @@ private slots:
     {
         QFETCH(QString, format);
         QFETCH(QString, compression);
-        const MapGrid map = tiledCorpus(false).back().second;
+        const MapGrid map = TiledCorpus(false).back().second;
         std::string bytes = format == "tmx" ? tiled::ExportTmx(map, "vtme-tiles.tsx")
                                             : tiled::ExportTmj(map, "vtme-tiles.tsx");
-        const std::string data = packed(map, compression).toStdString();
+        const std::string data = Packed(map, compression).toStdString();
         if (format == "tmx") {
             const auto open = bytes.find("<data encoding=\"csv\">");
             const auto close = bytes.find("</data>");
@@ -217,7 +217,7 @@ private slots:
             bytes = QJsonDocument(root).toJson().toStdString();
         }
         MapGrid back;
-        QCOMPARE(importBytes(mMapPath, bytes, back), std::string("ok"));
+        QCOMPARE(ImportBytes(mMapPath, bytes, back), std::string("ok"));
         QVERIFY(back == map);
     }
 
@@ -225,28 +225,28 @@ private slots:
     // takes the cell's value from vtme-raw, whatever the cell held before.
     void embeddedTilesetAndPaintedStandIn()
     {
-        const MapGrid map = tiledCorpus(false).back().second;
+        const MapGrid map = TiledCorpus(false).back().second;
         std::string bytes = tiled::ExportTmx(map, "vtme-tiles.tsx");
         const std::string source = "source=\"vtme-tiles.tsx\"";
         bytes.replace(
             bytes.find(source), source.size(),
             "name=\"t\" tilewidth=\"32\" tileheight=\"32\" tilecount=\"20\" columns=\"20\"");
         MapGrid back;
-        QCOMPARE(importBytes("/nonexistent/m.tmx", bytes, back), std::string("ok"));
+        QCOMPARE(ImportBytes("/nonexistent/m.tmx", bytes, back), std::string("ok"));
         QVERIFY(back == map);
 
         // Cell 0,0 holds 0 (gid 1): painted with the stand-in (gid 20) it
         // takes vtme-raw's value at 0,0, which is 0 again.
         QCOMPARE(map.GetCell(0, 0), 0);
         bytes.replace(bytes.find("\n1,"), 3, "\n20,");
-        QCOMPARE(importBytes("/nonexistent/m.tmx", bytes, back), std::string("ok"));
+        QCOMPARE(ImportBytes("/nonexistent/m.tmx", bytes, back), std::string("ok"));
         QVERIFY(back == map);
     }
 
     // Another firstgid shifts every gid: gid g is tile g - firstgid.
     void otherFirstGid()
     {
-        const MapGrid map = tiledCorpus(false).back().second;
+        const MapGrid map = TiledCorpus(false).back().second;
         std::string bytes = tiled::ExportTmx(map, "vtme-tiles.tsx");
         bytes.replace(bytes.find("firstgid=\"1\""), 12, "firstgid=\"5\"");
         const auto open = bytes.find("<data encoding=\"csv\">") + 21;
@@ -263,7 +263,7 @@ private slots:
         }
         bytes.replace(open, close - open, shifted);
         MapGrid back;
-        QCOMPARE(importBytes(mMapPath, bytes, back), std::string("ok"));
+        QCOMPARE(ImportBytes(mMapPath, bytes, back), std::string("ok"));
         QVERIFY(back == map);
     }
 
@@ -271,14 +271,14 @@ private slots:
     void compressedBomb()
     {
         const QByteArray zeros(64 * 1024 * 1024, '\0');
-        const std::string data = deflateBytes(zeros, 15).toBase64().toStdString();
+        const std::string data = DeflateBytes(zeros, 15).toBase64().toStdString();
         QVERIFY(data.size() < 200 * 1024);
         std::string bytes = tiled::ExportTmx(MapGrid(), "vtme-tiles.tsx");
         const auto open = bytes.find("<data encoding=\"csv\">");
         bytes.replace(open, bytes.find("</data>") - open,
                       "<data encoding=\"base64\" compression=\"zlib\">" + data);
         MapGrid back;
-        QCOMPARE(importBytes(mMapPath, bytes, back),
+        QCOMPARE(ImportBytes(mMapPath, bytes, back),
                  std::string("layer data holds more than 494 cells, not 494"));
     }
 };

@@ -35,46 +35,46 @@ using namespace vtme::test;
 
 namespace {
 
-bool writeFile(const QString &path, const QByteArray &bytes)
+bool WriteFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
            file.write(bytes) == bytes.size();
 }
 
-QByteArray readFile(const QString &path)
+QByteArray ReadFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
-ino_t inodeOf(const QString &path)
+ino_t InodeOf(const QString &path)
 {
     struct stat st = {};
     return ::lstat(path.toLocal8Bit().constData(), &st) == 0 ? st.st_ino : 0;
 }
 
-QByteArray replaced(QByteArray text, const QByteArray &from, const QByteArray &to)
+QByteArray Replaced(QByteArray text, const QByteArray &from, const QByteArray &to)
 {
     const auto at = text.indexOf(from);
     return at < 0 ? QByteArray("<no '" + from + "' to replace>")
                   : text.replace(at, from.size(), to);
 }
 
-const MapGrid OddMap = tiledCorpus(false).back().second; // holds values without a tile
+const MapGrid OddMap = TiledCorpus(false).back().second; // holds values without a tile
 const QByteArray Tmx = QByteArray::fromStdString(tiled::ExportTmx(MapGrid(), "vtme-tiles.tsx"));
 const QByteArray OddTmx = QByteArray::fromStdString(tiled::ExportTmx(OddMap, "vtme-tiles.tsx"));
 const QByteArray Tmj = QByteArray::fromStdString(tiled::ExportTmj(MapGrid(), "vtme-tiles.tsx"));
 const QByteArray Tsx = QByteArray::fromStdString(tiled::ExportTsx("vtme-tiles.png"));
 
-QByteArray withRaw(const QByteArray &raw)
+QByteArray WithRaw(const QByteArray &raw)
 {
     const auto open = OddTmx.indexOf("value=\"") + 7;
     QByteArray text = OddTmx;
     return text.replace(open, OddTmx.indexOf('"', open) - open, raw);
 }
 
-QByteArray rawList(int count, const QByteArray &last = "0")
+QByteArray RawList(int count, const QByteArray &last = "0")
 {
     QList<QByteArray> items(count - 1, "1");
     items << last;
@@ -82,7 +82,7 @@ QByteArray rawList(int count, const QByteArray &last = "0")
 }
 
 // Peak resident memory of vtme-render with args, in KiB, or -1.
-long peakKib(const QStringList &args)
+long PeakKib(const QStringList &args)
 {
     std::vector<std::string> strings{VTME_RENDER};
     for (const QString &arg : args) {
@@ -141,72 +141,72 @@ private slots:
         QTest::addColumn<QByteArray>("message");
 
         const QByteArray gid1 = "\n1,1,";
-        QTest::newRow("isometric") << "m.tmx" << replaced(Tmx, "orthogonal", "isometric") << Tsx
+        QTest::newRow("isometric") << "m.tmx" << Replaced(Tmx, "orthogonal", "isometric") << Tsx
                                    << QByteArray("the map is 'isometric', not orthogonal");
-        QTest::newRow("27 columns") << "m.tmx" << replaced(Tmx, "width=\"26\"", "width=\"27\"")
+        QTest::newRow("27 columns") << "m.tmx" << Replaced(Tmx, "width=\"26\"", "width=\"27\"")
                                     << Tsx << QByteArray("the map is 27 x 19 cells, not 26 x 19");
         QTest::newRow("16 pixel tiles")
-            << "m.tmx" << replaced(Tmx, "tilewidth=\"32\"", "tilewidth=\"16\"") << Tsx
+            << "m.tmx" << Replaced(Tmx, "tilewidth=\"32\"", "tilewidth=\"16\"") << Tsx
             << QByteArray("the map's tiles are 16 x 32 pixels, not 32 x 32");
-        QTest::newRow("infinite") << "m.tmx" << replaced(Tmx, "infinite=\"0\"", "infinite=\"1\"")
+        QTest::newRow("infinite") << "m.tmx" << Replaced(Tmx, "infinite=\"0\"", "infinite=\"1\"")
                                   << Tsx << QByteArray("the map is infinite");
         QTest::newRow("two tile layers")
-            << "m.tmx" << replaced(Tmx, "</map>", "<layer width=\"26\" height=\"19\"/></map>")
+            << "m.tmx" << Replaced(Tmx, "</map>", "<layer width=\"26\" height=\"19\"/></map>")
             << Tsx << QByteArray("the map has 2 layers, not one tile layer");
         QTest::newRow("an object layer too")
-            << "m.tmx" << replaced(Tmx, "</map>", "<objectgroup id=\"2\"/></map>") << Tsx
+            << "m.tmx" << Replaced(Tmx, "</map>", "<objectgroup id=\"2\"/></map>") << Tsx
             << QByteArray("the map has 2 layers, not one tile layer");
         QTest::newRow("two tilesets")
             << "m.tmx"
-            << replaced(Tmx, "<layer", "<tileset firstgid=\"21\" source=\"vtme-tiles.tsx\"/><layer")
+            << Replaced(Tmx, "<layer", "<tileset firstgid=\"21\" source=\"vtme-tiles.tsx\"/><layer")
             << Tsx << QByteArray("the map has 2 tilesets, not one");
         QTest::newRow("tileset of 21 tiles")
-            << "m.tmx" << Tmx << replaced(Tsx, "tilecount=\"20\"", "tilecount=\"21\"")
+            << "m.tmx" << Tmx << Replaced(Tsx, "tilecount=\"20\"", "tilecount=\"21\"")
             << QByteArray("the tileset is not ours: it has 21 tiles of 32 x 32, not 20 of 32 x 32");
         QTest::newRow("tileset of 16 pixel tiles")
-            << "m.tmx" << Tmx << replaced(Tsx, "tileheight=\"32\"", "tileheight=\"16\"")
+            << "m.tmx" << Tmx << Replaced(Tsx, "tileheight=\"32\"", "tileheight=\"16\"")
             << QByteArray("the tileset is not ours: it has 20 tiles of 32 x 16, not 20 of 32 x 32");
         QTest::newRow("embedded tileset of 19 tiles")
             << "m.tmx"
-            << replaced(Tmx, "source=\"vtme-tiles.tsx\"",
+            << Replaced(Tmx, "source=\"vtme-tiles.tsx\"",
                         "tilewidth=\"32\" tileheight=\"32\" tilecount=\"19\"")
             << QByteArray()
             << QByteArray("the tileset is not ours: it has 19 tiles of 32 x 32, not 20 of 32 x 32");
         QTest::newRow("flipped tile")
-            << "m.tmx" << replaced(Tmx, gid1, "\n2147483649,1,") << Tsx
+            << "m.tmx" << Replaced(Tmx, gid1, "\n2147483649,1,") << Tsx
             << QByteArray("cell 0,0 holds a flipped or rotated tile (gid 2147483649)");
         QTest::newRow("rotated tile")
-            << "m.tmx" << replaced(Tmx, gid1, "\n1,268435457,") << Tsx
+            << "m.tmx" << Replaced(Tmx, gid1, "\n1,268435457,") << Tsx
             << QByteArray("cell 1,0 holds a flipped or rotated tile (gid 268435457)");
         QTest::newRow("empty cell")
-            << "m.tmx" << replaced(Tmx, gid1, "\n0,1,") << Tsx << QByteArray("cell 0,0 is empty");
+            << "m.tmx" << Replaced(Tmx, gid1, "\n0,1,") << Tsx << QByteArray("cell 0,0 is empty");
         QTest::newRow("gid past the tileset")
-            << "m.tmx" << replaced(Tmx, gid1, "\n21,1,") << Tsx
+            << "m.tmx" << Replaced(Tmx, gid1, "\n21,1,") << Tsx
             << QByteArray("cell 0,0 holds gid 21, which is no tile of the tileset");
-        QTest::newRow("493 cells") << "m.tmx" << replaced(Tmx, gid1, "\n1,") << Tsx
+        QTest::newRow("493 cells") << "m.tmx" << Replaced(Tmx, gid1, "\n1,") << Tsx
                                    << QByteArray("layer data holds 493 cells, not 494");
-        QTest::newRow("text in the data") << "m.tmx" << replaced(Tmx, gid1, "\n1,x1,") << Tsx
+        QTest::newRow("text in the data") << "m.tmx" << Replaced(Tmx, gid1, "\n1,x1,") << Tsx
                                           << QByteArray("layer data holds 'x1', which is no gid");
         QTest::newRow("zstd")
             << "m.tmx"
-            << replaced(Tmx, "encoding=\"csv\"", "encoding=\"base64\" compression=\"zstd\"") << Tsx
+            << Replaced(Tmx, "encoding=\"csv\"", "encoding=\"base64\" compression=\"zstd\"") << Tsx
             << QByteArray("layer data compression 'zstd' is not read (zlib or gzip)");
         QTest::newRow("stand-in without vtme-raw")
-            << "m.tmx" << replaced(OddTmx, "name=\"vtme-raw\"", "name=\"other\"") << Tsx
+            << "m.tmx" << Replaced(OddTmx, "name=\"vtme-raw\"", "name=\"other\"") << Tsx
             << QByteArray("cell 3,0 holds the stand-in tile, but the layer has no vtme-raw to say "
                           "which value it stands for");
         QTest::newRow("vtme-raw of 493")
-            << "m.tmx" << withRaw(rawList(493)) << Tsx
+            << "m.tmx" << WithRaw(RawList(493)) << Tsx
             << QByteArray("vtme-raw is not 494 integers in the 32-bit range: it holds 493");
         QTest::newRow("vtme-raw of 495")
-            << "m.tmx" << withRaw(rawList(495)) << Tsx
+            << "m.tmx" << WithRaw(RawList(495)) << Tsx
             << QByteArray("vtme-raw is not 494 integers in the 32-bit range: it holds more");
         QTest::newRow("vtme-raw past 32 bits")
-            << "m.tmx" << withRaw(rawList(494, "2147483648")) << Tsx
+            << "m.tmx" << WithRaw(RawList(494, "2147483648")) << Tsx
             << QByteArray("vtme-raw is not 494 integers in the 32-bit range: item 494 is "
                           "'2147483648'");
         QTest::newRow("vtme-raw with an empty item")
-            << "m.tmx" << withRaw(rawList(494, "")) << Tsx
+            << "m.tmx" << WithRaw(RawList(494, "")) << Tsx
             << QByteArray("vtme-raw is not 494 integers in the 32-bit range: item 494 is ''");
         QTest::newRow("no tileset file")
             << "m.tmx" << Tmx << QByteArray()
@@ -227,21 +227,21 @@ private slots:
         QTest::newRow("malformed JSON")
             << "m.json" << Tmj.left(40) << Tsx
             << QByteArray("malformed JSON at byte 41: unterminated string");
-        QTest::newRow("TMJ staggered") << "m.tmj" << replaced(Tmj, "orthogonal", "staggered") << Tsx
+        QTest::newRow("TMJ staggered") << "m.tmj" << Replaced(Tmj, "orthogonal", "staggered") << Tsx
                                        << QByteArray("the map is 'staggered', not orthogonal");
         QTest::newRow("TMJ 18 rows") << "m.tmj"
-                                     << replaced(Tmj, "\"height\": 19,\n    \"infinite\"",
+                                     << Replaced(Tmj, "\"height\": 19,\n    \"infinite\"",
                                                  "\"height\": 18,\n    \"infinite\"")
                                      << Tsx << QByteArray("the map is 26 x 18 cells, not 26 x 19");
         QTest::newRow("TMJ negative gid")
-            << "m.tmj" << replaced(Tmj, "[\n                1,", "[\n                -1,") << Tsx
+            << "m.tmj" << Replaced(Tmj, "[\n                1,", "[\n                -1,") << Tsx
             << QByteArray("layer data holds [-1], which is no gid");
         QTest::newRow("TMJ 495 cells")
-            << "m.tmj" << replaced(Tmj, "[\n                1,", "[\n                1,1,") << Tsx
+            << "m.tmj" << Replaced(Tmj, "[\n                1,", "[\n                1,1,") << Tsx
             << QByteArray("layer data holds 495 cells, not 494");
         QTest::newRow("TMJ tileset not ours")
             << "m.tmj"
-            << replaced(Tmj, "\"source\": \"vtme-tiles.tsx\"",
+            << Replaced(Tmj, "\"source\": \"vtme-tiles.tsx\"",
                         "\"tilecount\": 20, \"tilewidth\": 32, \"tileheight\": 64")
             << QByteArray()
             << QByteArray("the tileset is not ours: it has 20 tiles of 32 x 64, not 20 of 32 x 32");
@@ -255,12 +255,12 @@ private slots:
         QFETCH(QByteArray, tsx);
         QFETCH(QByteArray, message);
         QTemporaryDir dir;
-        QVERIFY(writeFile(dir.filePath(name), bytes));
+        QVERIFY(WriteFile(dir.filePath(name), bytes));
         if (!tsx.isEmpty()) {
-            QVERIFY(writeFile(dir.filePath("vtme-tiles.tsx"), tsx));
+            QVERIFY(WriteFile(dir.filePath("vtme-tiles.tsx"), tsx));
         }
         const QString file = dir.filePath(name);
-        const RenderRun run = runRender({"--import", file, dir.filePath("out.map")});
+        const RenderRun run = RunRender({"--import", file, dir.filePath("out.map")});
         QVERIFY(run.finished);
         // The error box's rule: a period unless the message ends in one or a bracket.
         const QByteArray period = NeedsPeriod(message.toStdString()) ? "." : "";
@@ -275,16 +275,16 @@ private slots:
         QTemporaryDir dir;
         const QString out = dir.filePath("out.map");
         const QByteArray old = QByteArray::fromStdString(FormatMap(OddMap));
-        QVERIFY(writeFile(out, old));
-        QVERIFY(writeFile(dir.filePath("vtme-tiles.tsx"), Tsx));
-        QVERIFY(writeFile(dir.filePath("bad.tmx"), replaced(Tmx, "\n1,1,", "\n0,1,")));
-        QCOMPARE(runRender({"--import", dir.filePath("bad.tmx"), out}).exitCode, 1);
-        QCOMPARE(readFile(out), old);
-        QVERIFY(writeFile(dir.filePath("good.tmx"), Tmx));
-        const RenderRun run = runRender({"--import", dir.filePath("good.tmx"), out});
+        QVERIFY(WriteFile(out, old));
+        QVERIFY(WriteFile(dir.filePath("vtme-tiles.tsx"), Tsx));
+        QVERIFY(WriteFile(dir.filePath("bad.tmx"), Replaced(Tmx, "\n1,1,", "\n0,1,")));
+        QCOMPARE(RunRender({"--import", dir.filePath("bad.tmx"), out}).exitCode, 1);
+        QCOMPARE(ReadFile(out), old);
+        QVERIFY(WriteFile(dir.filePath("good.tmx"), Tmx));
+        const RenderRun run = RunRender({"--import", dir.filePath("good.tmx"), out});
         QCOMPARE(run.err, QByteArray());
         QCOMPARE(run.exitCode, 0);
-        QCOMPARE(readFile(out), QByteArray::fromStdString(FormatMap(MapGrid())));
+        QCOMPARE(ReadFile(out), QByteArray::fromStdString(FormatMap(MapGrid())));
     }
 
     // Entity expansion, a 4 GB sparse file, a FIFO as tileset: refused, and
@@ -310,21 +310,21 @@ private slots:
                         QByteArray("&l" + QByteArray::number(i - 1) + ";").repeated(10) + "\">\n";
             }
             text += "]>\n<map orientation=\"&l10;\">&l10;</map>\n";
-            QVERIFY(writeFile(file, text));
+            QVERIFY(WriteFile(file, text));
         } else if (kind == "sparse") {
-            QVERIFY(writeFile(file, Tmx));
+            QVERIFY(WriteFile(file, Tmx));
             QVERIFY(::truncate(file.toLocal8Bit().constData(), 4LL << 30) == 0);
         } else {
-            QVERIFY(writeFile(file, Tmx));
+            QVERIFY(WriteFile(file, Tmx));
             if (kind == "fifo") {
                 QVERIFY(::mkfifo(tsx.toLocal8Bit().constData(), 0600) == 0);
             } else {
-                QVERIFY(writeFile(tsx, Tsx));
+                QVERIFY(WriteFile(tsx, Tsx));
                 QVERIFY(::truncate(tsx.toLocal8Bit().constData(), 4LL << 30) == 0);
             }
         }
         const QStringList args{"--import", file, dir.filePath("out.map")};
-        const RenderRun run = runRender(args);
+        const RenderRun run = RunRender(args);
         QVERIFY(run.finished);
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.err.contains(kind == "laughs" ? "document type declaration"
@@ -335,7 +335,7 @@ private slots:
 #ifdef __SANITIZE_ADDRESS__
         QSKIP("the address sanitizer's shadow memory makes a peak figure meaningless");
 #endif
-        const long peak = peakKib(args);
+        const long peak = PeakKib(args);
         QVERIFY2(peak > 0 && peak < 64 * 1024, qPrintable(QString::number(peak) + " KiB"));
         QVERIFY(!QFileInfo::exists(dir.filePath("out.map")));
     }
@@ -382,10 +382,10 @@ private slots:
         const QByteArray map = QByteArray::fromStdString(FormatMap(OddMap));
         QVERIFY(QDir(dir.path()).mkdir("sub"));
         for (const char *name : {"a.map", "sub/a.map", "vtme-tiles.png"}) {
-            QVERIFY(writeFile(dir.filePath(name), map));
+            QVERIFY(WriteFile(dir.filePath(name), map));
         }
-        QVERIFY(writeFile(dir.filePath("m.tmx"), Tmx));
-        QVERIFY(writeFile(dir.filePath("vtme-tiles.tsx"), Tsx));
+        QVERIFY(WriteFile(dir.filePath("m.tmx"), Tmx));
+        QVERIFY(WriteFile(dir.filePath("vtme-tiles.tsx"), Tsx));
         QVERIFY(::link(dir.filePath("a.map").toLocal8Bit().constData(),
                        dir.filePath("a2.map").toLocal8Bit().constData()) == 0);
         QVERIFY(::link(dir.filePath("a.map").toLocal8Bit().constData(),
@@ -404,12 +404,12 @@ private slots:
             return all;
         };
         const QStringList before = listing();
-        const RenderRun run = runRender(args, {}, dir.path());
+        const RenderRun run = RunRender(args, {}, dir.path());
         QVERIFY(run.finished);
         QCOMPARE(run.err.split('\n').first(), "vtme-render: " + message);
         QCOMPARE(run.exitCode, 2);
         QCOMPARE(listing(), before);
-        QCOMPARE(readFile(dir.filePath("a.map")), map);
+        QCOMPARE(ReadFile(dir.filePath("a.map")), map);
     }
 
     // Under --out-dir: planted links are replaced, not followed; the tileset
@@ -420,37 +420,37 @@ private slots:
         QTemporaryDir dir;
         const QString out = dir.filePath("out");
         QVERIFY(QDir(dir.path()).mkdir("out"));
-        QVERIFY(writeFile(dir.filePath("victim"), "keep"));
+        QVERIFY(WriteFile(dir.filePath("victim"), "keep"));
         for (const char *name : {"out/a.tmj", "out/vtme-tiles.png"}) {
             QVERIFY(QFile::link(dir.filePath("victim"), dir.filePath(name)));
         }
-        QVERIFY(writeFile(dir.filePath("a.map"), QByteArray::fromStdString(FormatMap(OddMap))));
-        QVERIFY(writeFile(dir.filePath("bad.map"), " x  \r\n"));
-        QVERIFY(writeFile(dir.filePath("c.map"), QByteArray::fromStdString(FormatMap(MapGrid()))));
+        QVERIFY(WriteFile(dir.filePath("a.map"), QByteArray::fromStdString(FormatMap(OddMap))));
+        QVERIFY(WriteFile(dir.filePath("bad.map"), " x  \r\n"));
+        QVERIFY(WriteFile(dir.filePath("c.map"), QByteArray::fromStdString(FormatMap(MapGrid()))));
         const QStringList args{"--export", "tmj", "--out-dir", "out", "a.map", "bad.map", "c.map"};
-        RenderRun run = runRender(args, {}, dir.path());
+        RenderRun run = RunRender(args, {}, dir.path());
         QCOMPARE(run.err,
                  QByteArray("vtme-render: bad.map:1: 'x' is not a valid integer value.\n"));
         QCOMPARE(run.exitCode, 1);
-        QCOMPARE(readFile(dir.filePath("victim")), QByteArray("keep"));
+        QCOMPARE(ReadFile(dir.filePath("victim")), QByteArray("keep"));
         QVERIFY(!QFileInfo(dir.filePath("out/a.tmj")).isSymLink());
-        QCOMPARE(readFile(dir.filePath("out/a.tmj")),
+        QCOMPARE(ReadFile(dir.filePath("out/a.tmj")),
                  QByteArray::fromStdString(tiled::ExportTmj(OddMap, "vtme-tiles.tsx")));
         QVERIFY(QFileInfo::exists(dir.filePath("out/c.tmj")));
         QVERIFY(!QFileInfo::exists(dir.filePath("out/bad.tmj")));
-        QCOMPARE(readFile(dir.filePath("out/vtme-tiles.tsx")), Tsx);
-        QCOMPARE(loadPng(dir.filePath("out/vtme-tiles.png")).size(), QSize(640, 32));
+        QCOMPARE(ReadFile(dir.filePath("out/vtme-tiles.tsx")), Tsx);
+        QCOMPARE(LoadPng(dir.filePath("out/vtme-tiles.png")).size(), QSize(640, 32));
 
         // Again: the tileset's files are the same files; a changed TSX is mended.
-        const ino_t png = inodeOf(dir.filePath("out/vtme-tiles.png"));
-        const ino_t tsx = inodeOf(dir.filePath("out/vtme-tiles.tsx"));
-        QVERIFY(writeFile(dir.filePath("out/vtme-tiles.tsx"), "<tileset/>"));
-        QCOMPARE(inodeOf(dir.filePath("out/vtme-tiles.tsx")), tsx);
-        run = runRender({"--export", "tmj", "--out-dir", "out", "a.map"}, {}, dir.path());
+        const ino_t png = InodeOf(dir.filePath("out/vtme-tiles.png"));
+        const ino_t tsx = InodeOf(dir.filePath("out/vtme-tiles.tsx"));
+        QVERIFY(WriteFile(dir.filePath("out/vtme-tiles.tsx"), "<tileset/>"));
+        QCOMPARE(InodeOf(dir.filePath("out/vtme-tiles.tsx")), tsx);
+        run = RunRender({"--export", "tmj", "--out-dir", "out", "a.map"}, {}, dir.path());
         QCOMPARE(run.exitCode, 0);
-        QCOMPARE(inodeOf(dir.filePath("out/vtme-tiles.png")), png);
-        QVERIFY(inodeOf(dir.filePath("out/vtme-tiles.tsx")) != tsx);
-        QCOMPARE(readFile(dir.filePath("out/vtme-tiles.tsx")), Tsx);
+        QCOMPARE(InodeOf(dir.filePath("out/vtme-tiles.png")), png);
+        QVERIFY(InodeOf(dir.filePath("out/vtme-tiles.tsx")) != tsx);
+        QCOMPARE(ReadFile(dir.filePath("out/vtme-tiles.tsx")), Tsx);
         QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden).size(),
                  4); // no stray temporary file
     }
@@ -460,7 +460,7 @@ private slots:
     void folderWriteSyncFails()
     {
         QTemporaryDir dir;
-        QVERIFY(writeFile(dir.filePath("a.tmx"), "old"));
+        QVERIFY(WriteFile(dir.filePath("a.tmx"), "old"));
         const std::string folder = dir.path().toStdString();
         const std::string result = RunInChild([&]() -> std::string {
             if (!FailEveryFsync()) {
@@ -473,7 +473,7 @@ private slots:
             QSKIP("cannot install a seccomp filter in a child process here");
         }
         QCOMPARE(QString::fromStdString(result), QString("I/O error 5"));
-        QCOMPARE(readFile(dir.filePath("a.tmx")), QByteArray("old"));
+        QCOMPARE(ReadFile(dir.filePath("a.tmx")), QByteArray("old"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.tmx"});
     }
 
@@ -481,11 +481,11 @@ private slots:
     void tilesetPicture()
     {
         QTemporaryDir dir;
-        QVERIFY(writeFile(dir.filePath("a.map"), QByteArray::fromStdString(FormatMap(OddMap))));
-        QCOMPARE(runRender({"--export", "tmx", "a.map", "a.tmx"}, {}, dir.path()).exitCode, 0);
-        QCOMPARE(runRender({"a.map", "a.png"}, {}, dir.path()).exitCode, 0);
-        const QImage tiles = loadPng(dir.filePath("vtme-tiles.png"));
-        const QImage map = loadPng(dir.filePath("a.png"));
+        QVERIFY(WriteFile(dir.filePath("a.map"), QByteArray::fromStdString(FormatMap(OddMap))));
+        QCOMPARE(RunRender({"--export", "tmx", "a.map", "a.tmx"}, {}, dir.path()).exitCode, 0);
+        QCOMPARE(RunRender({"a.map", "a.png"}, {}, dir.path()).exitCode, 0);
+        const QImage tiles = LoadPng(dir.filePath("vtme-tiles.png"));
+        const QImage map = LoadPng(dir.filePath("a.png"));
         // Cells 0..18 of row 0 hold tiles 0..18, cell 3 a value without a tile.
         for (int c = 0; c < 19; ++c) {
             const int32_t v = OddMap.GetCell(c, 0);

@@ -31,14 +31,14 @@ struct ToolRun
     QByteArray err;
 };
 
-bool writeFile(const QString &path, const QByteArray &bytes)
+bool WriteFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
            file.write(bytes) == bytes.size();
 }
 
-QByteArray readFile(const QString &path)
+QByteArray ReadFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
@@ -46,7 +46,7 @@ QByteArray readFile(const QString &path)
 
 // Pixels of a PNG as opaque RGB, or a null image when any pixel is not opaque
 // (tmxrasterizer writes RGBA; a transparent pixel is a cell it left empty).
-QImage opaquePixels(const QString &path)
+QImage OpaquePixels(const QString &path)
 {
     QImage image;
     if (!image.load(path, "png")) {
@@ -112,22 +112,22 @@ private slots:
         QVERIFY2(version.out.trimmed().endsWith(TiledVersion),
                  "these tests are pinned to tiled 1.8.2 (Debian 12), found: " + version.out);
 
-        mMaps = tiledCorpus(true);
+        mMaps = TiledCorpus(true);
         QStringList files;
         for (const auto &[name, map] : mMaps) {
-            QVERIFY(writeFile(path("maps/" + name + ".map"),
+            QVERIFY(WriteFile(path("maps/" + name + ".map"),
                               QByteArray::fromStdString(FormatMap(map))));
             files << path("maps/" + name + ".map");
         }
         for (const char *format : {"tmx", "tmj"}) {
             const RenderRun run =
-                runRender(QStringList{"--export", format, "--out-dir", path("out")} + files);
+                RunRender(QStringList{"--export", format, "--out-dir", path("out")} + files);
             QCOMPARE(run.err, QByteArray());
             QCOMPARE(run.exitCode, 0);
         }
         for (int scale = 1; scale <= 3; ++scale) {
             const RenderRun run =
-                runRender(QStringList{"--scale", QString::number(scale), "--out-dir",
+                RunRender(QStringList{"--scale", QString::number(scale), "--out-dir",
                                       path(QString("png%1").arg(scale))} +
                           files);
             QCOMPARE(run.exitCode, 0);
@@ -152,8 +152,8 @@ private slots:
             const QString picture = path(QString("%1-%2-%3.png").arg(name, format).arg(scale));
             tool(mRasterizer, {"--no-smoothing", "--scale", QString::number(scale),
                                path("out/" + name + "." + format), picture});
-            const QImage theirs = opaquePixels(picture);
-            const QImage ours = loadPng(path(QString("png%1/%2.png").arg(scale).arg(name)));
+            const QImage theirs = OpaquePixels(picture);
+            const QImage ours = LoadPng(path(QString("png%1/%2.png").arg(scale).arg(name)));
             QCOMPARE(ours.size(), QSize(832 * scale, 608 * scale));
             QVERIFY2(theirs == ours, qPrintable(QString("scale %1").arg(scale)));
         }
@@ -173,10 +173,10 @@ private slots:
                 tool(mTiled, {"--export-map", path("out/" + name + "." + format), again});
             QCOMPARE(exported.exitCode, 0);
             const QString back = path("again/" + name + "-" + format + "-" + target + ".map");
-            const RenderRun run = runRender({"--import", again, back});
+            const RenderRun run = RunRender({"--import", again, back});
             QCOMPARE(run.err, QByteArray());
             QCOMPARE(run.exitCode, 0);
-            QCOMPARE(readFile(back), readFile(path("maps/" + name + ".map")));
+            QCOMPARE(ReadFile(back), ReadFile(path("maps/" + name + ".map")));
         }
     }
 
@@ -199,16 +199,16 @@ private slots:
                           reinterpret_cast<const Bytef *>(gids.constData()), uLong(gids.size())),
                  Z_OK);
         packed.resize(qsizetype(size));
-        QByteArray tmx = readFile(path("out/" + name + ".tmx"));
+        QByteArray tmx = ReadFile(path("out/" + name + ".tmx"));
         const auto open = tmx.indexOf("<data encoding=\"csv\">");
         tmx.replace(open, tmx.indexOf("</data>") - open,
                     "<data encoding=\"base64\" compression=\"zlib\">" + packed.toBase64());
-        QVERIFY(writeFile(path("out/zlib.tmx"), tmx));
+        QVERIFY(WriteFile(path("out/zlib.tmx"), tmx));
         QCOMPARE(
             tool(mTiled, {"--export-map", path("out/zlib.tmx"), path("again/zlib.tmx")}).exitCode,
             0);
 
-        QXmlStreamReader xml(readFile(path("again/zlib.tmx")));
+        QXmlStreamReader xml(ReadFile(path("again/zlib.tmx")));
         QString encoding;
         while (!xml.atEnd()) {
             if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"data") {
@@ -218,9 +218,9 @@ private slots:
         }
         QCOMPARE(encoding, QString("base64+zlib"));
         const RenderRun run =
-            runRender({"--import", path("again/zlib.tmx"), path("again/zlib.map")});
+            RunRender({"--import", path("again/zlib.tmx"), path("again/zlib.map")});
         QCOMPARE(run.exitCode, 0);
-        QCOMPARE(readFile(path("again/zlib.map")), readFile(path("maps/" + name + ".map")));
+        QCOMPARE(ReadFile(path("again/zlib.map")), ReadFile(path("maps/" + name + ".map")));
     }
 };
 

@@ -1,7 +1,7 @@
 // The strongest promise of vtme-render: its picture of a map is, pixel for pixel,
 // the surface the real window shows after opening the same file with its Open
 // command, for every tile, values without a tile, grid on and off, and plain and
-// system grid colours, given as options or through the same settings file.
+// system grid colors, given as options or through the same settings file.
 #include "renderrun.h"
 #include "windowharness.h"
 
@@ -17,7 +17,7 @@ namespace {
 
 enum class MapKind { EveryTile, Unknowns, UnknownFirst };
 
-MapGrid makeMap(MapKind kind)
+MapGrid MakeMap(MapKind kind)
 {
     MapGrid map;
     for (int r = 0; r < MapRows; ++r) {
@@ -105,9 +105,9 @@ void TestRenderWindow::sameAsTheWindowAfterOpen_data()
         << red << unknowns << QStringList{"--grid", "--grid-color=$0000FF"};
     QTest::newRow("unknown values, grid off") << off << unknowns << QStringList{};
     QTest::newRow("unknown first and last cells, settings") << red << first << settings;
-    QTest::newRow("system colour, options")
+    QTest::newRow("system color, options")
         << system << unknowns << QStringList{"--grid", "--grid-color", "$80000010"};
-    QTest::newRow("system colour, settings") << system << every << settings;
+    QTest::newRow("system color, settings") << system << every << settings;
     QTest::newRow("settings without grid= leave the grid on") << noGridLine << every << settings;
     QTest::newRow("--grid and --grid-color win over the settings file")
         << red << every << QStringList{"--grid", "--grid-color", "255", "OTHER"};
@@ -121,30 +121,31 @@ void TestRenderWindow::sameAsTheWindowAfterOpen()
 
     EditorWindow window(ini);
     QVERIFY(window.iniWritten && window.exposed);
-    const MapGrid map = makeMap(MapKind(kind));
+    const MapGrid map = MakeMap(MapKind(kind));
     const QString mapPath = mDir->filePath(QStringLiteral("shown.map"));
-    QVERIFY(writeFile(mapPath, mapBytes(map)));
+    QVERIFY(WriteFile(mapPath, MapBytes(map)));
     QVERIFY(openInWindow(window, mapPath));
     QCOMPARE(window->map, map);
     const QImage shown = window.picture();
 
     const QString otherIni = mDir->filePath(QStringLiteral("other.ini"));
-    QVERIFY(writeFile(otherIni, "gridcolor=$FF0000\r\ngrid=false\r\n"));
+    QVERIFY(WriteFile(otherIni, "gridcolor=$FF0000\r\ngrid=false\r\n"));
     QStringList args;
     for (const QString &option : std::as_const(options)) {
-        if (option == QLatin1String("SETTINGS"))
-            args << QStringList{"--settings", iniPath()};
-        else if (option == QLatin1String("OTHER"))
+        if (option == QLatin1String("SETTINGS")) {
+            args << QStringList{"--settings", IniPath()};
+        } else if (option == QLatin1String("OTHER")) {
             args << QStringList{"--settings", otherIni};
-        else
+        } else {
             args << option;
+        }
     }
     const QString pngPath = mDir->filePath(QStringLiteral("drawn.png"));
-    const RenderRun run = runRender(args << mapPath << pngPath);
+    const RenderRun run = RunRender(args << mapPath << pngPath);
     QVERIFY(run.finished);
     QVERIFY2(run.exitCode == 0 && run.err.isEmpty(), run.err.constData());
     QVERIFY(run.out.isEmpty());
-    const QImage drawn = loadPng(pngPath);
+    const QImage drawn = LoadPng(pngPath);
     QCOMPARE(drawn.size(), QSize(MapWidth, MapHeight));
     QCOMPARE(shown.size(), drawn.size());
     for (int y = 0; y < MapHeight; ++y) {
@@ -164,27 +165,28 @@ void TestRenderWindow::scaleRepeatsEveryPixel()
 {
     EditorWindow window("gridcolor=255\r\ngrid=true\r\n");
     QVERIFY(window.iniWritten && window.exposed);
-    const MapGrid map = makeMap(MapKind::Unknowns);
+    const MapGrid map = MakeMap(MapKind::Unknowns);
     const QString mapPath = mDir->filePath(QStringLiteral("shown.map"));
-    QVERIFY(writeFile(mapPath, mapBytes(map)));
+    QVERIFY(WriteFile(mapPath, MapBytes(map)));
     QVERIFY(openInWindow(window, mapPath));
     const QImage shown = window.picture();
 
     for (const int scale : {2, 3, 8}) {
-        const RenderRun run = runRender(
+        const RenderRun run = RunRender(
             {"--grid", "--grid-color", "255", "--scale", QString::number(scale), mapPath, "-"});
         QVERIFY(run.finished);
         QCOMPARE(run.exitCode, 0);
-        const QImage drawn = decodePng(run.out);
+        const QImage drawn = DecodePng(run.out);
         QCOMPARE(drawn.size(), shown.size() * scale);
-        // Each window pixel becomes a scale x scale block of the same colour.
+        // Each window pixel becomes a scale x scale block of the same color.
         for (int y = 0; y < drawn.height(); ++y) {
             const auto *line = reinterpret_cast<const QRgb *>(drawn.constScanLine(y));
             const auto *source = reinterpret_cast<const QRgb *>(shown.constScanLine(y / scale));
             for (int x = 0; x < drawn.width(); ++x) {
-                if (line[x] != source[x / scale])
+                if (line[x] != source[x / scale]) {
                     QFAIL(qPrintable(
                         QStringLiteral("scale %1, pixel %2,%3").arg(scale).arg(x).arg(y)));
+                }
             }
         }
     }

@@ -40,7 +40,7 @@ namespace {
 
 constexpr char Code[] = "5096417720385564913";
 
-IniEffects fx(std::optional<int32_t> gridColor, std::optional<bool> gridOn, bool hide = false)
+IniEffects Fx(std::optional<int32_t> gridColor, std::optional<bool> gridOn, bool hide = false)
 {
     IniEffects effects;
     effects.gridColor = gridColor;
@@ -73,88 +73,88 @@ void TestIniSettings::readIni_data()
     QTest::addColumn<QString>("error"); // empty: no error
 
     const QByteArray code = Code;
-    QTest::newRow("empty file") << QByteArray() << fx(NoColor, NoGrid) << QString();
+    QTest::newRow("empty file") << QByteArray() << Fx(NoColor, NoGrid) << QString();
     QTest::newRow("empty lines only")
-        << QByteArray("\r\n\r\n\n") << fx(NoColor, NoGrid) << QString();
+        << QByteArray("\r\n\r\n\n") << Fx(NoColor, NoGrid) << QString();
     QTest::newRow("sample") << QByteArray("gridcolor=$C0C0C0\r\ngrid=true\r\n")
-                            << fx(0xC0C0C0, true) << QString();
+                            << Fx(0xC0C0C0, true) << QString();
 
-    // Colour values and their syntax.
-    QTest::newRow("decimal red") << QByteArray("gridcolor=255") << fx(255, NoGrid) << QString();
-    QTest::newRow("dollar blue") << QByteArray("gridcolor=$FF0000") << fx(0xFF0000, NoGrid)
+    // Color values and their syntax.
+    QTest::newRow("decimal red") << QByteArray("gridcolor=255") << Fx(255, NoGrid) << QString();
+    QTest::newRow("dollar blue") << QByteArray("gridcolor=$FF0000") << Fx(0xFF0000, NoGrid)
                                  << QString();
-    QTest::newRow("0x lime") << QByteArray("gridcolor=0xff00") << fx(0xFF00, NoGrid) << QString();
-    QTest::newRow("upper key") << QByteArray("GRIDCOLOR=255") << fx(255, NoGrid) << QString();
-    QTest::newRow("mixed key") << QByteArray("GridColor=255") << fx(255, NoGrid) << QString();
+    QTest::newRow("0x lime") << QByteArray("gridcolor=0xff00") << Fx(0xFF00, NoGrid) << QString();
+    QTest::newRow("upper key") << QByteArray("GRIDCOLOR=255") << Fx(255, NoGrid) << QString();
+    QTest::newRow("mixed key") << QByteArray("GridColor=255") << Fx(255, NoGrid) << QString();
     QTest::newRow("blank before value")
-        << QByteArray("gridcolor= 255") << fx(255, NoGrid) << QString();
-    QTest::newRow("negative kept") << QByteArray("gridcolor=-1") << fx(-1, NoGrid) << QString();
-    QTest::newRow("high bit hex") << QByteArray("gridcolor=$8000000F") << fx(INT32_MIN + 15, NoGrid)
+        << QByteArray("gridcolor= 255") << Fx(255, NoGrid) << QString();
+    QTest::newRow("negative kept") << QByteArray("gridcolor=-1") << Fx(-1, NoGrid) << QString();
+    QTest::newRow("high bit hex") << QByteArray("gridcolor=$8000000F") << Fx(INT32_MIN + 15, NoGrid)
                                   << QString();
-    QTest::newRow("tab before value") << QByteArray("gridcolor=\t255") << fx(NoColor, NoGrid)
+    QTest::newRow("tab before value") << QByteArray("gridcolor=\t255") << Fx(NoColor, NoGrid)
                                       << QString("'\t255' is not a valid integer value");
-    QTest::newRow("blank after value") << QByteArray("gridcolor=255 ") << fx(NoColor, NoGrid)
+    QTest::newRow("blank after value") << QByteArray("gridcolor=255 ") << Fx(NoColor, NoGrid)
                                        << QString("'255 ' is not a valid integer value");
-    QTest::newRow("tab after value") << QByteArray("gridcolor=255\t") << fx(NoColor, NoGrid)
+    QTest::newRow("tab after value") << QByteArray("gridcolor=255\t") << Fx(NoColor, NoGrid)
                                      << QString("'255\t' is not a valid integer value");
-    QTest::newRow("bare key") << QByteArray("gridcolor=") << fx(NoColor, NoGrid)
+    QTest::newRow("bare key") << QByteArray("gridcolor=") << Fx(NoColor, NoGrid)
                               << QString("'' is not a valid integer value");
-    QTest::newRow("out of range") << QByteArray("gridcolor=2147483648") << fx(NoColor, NoGrid)
+    QTest::newRow("out of range") << QByteArray("gridcolor=2147483648") << Fx(NoColor, NoGrid)
                                   << QString("'2147483648' is not a valid integer value");
-    QTest::newRow("last colour wins")
-        << QByteArray("gridcolor=1\r\ngridcolor=2\r\n") << fx(2, NoGrid) << QString();
+    QTest::newRow("last color wins")
+        << QByteArray("gridcolor=1\r\ngridcolor=2\r\n") << Fx(2, NoGrid) << QString();
 
     // The grid switch: only "true" exactly switches it on.
-    QTest::newRow("grid=true") << QByteArray("grid=true") << fx(NoColor, true) << QString();
-    QTest::newRow("Grid=true") << QByteArray("Grid=true") << fx(NoColor, true) << QString();
+    QTest::newRow("grid=true") << QByteArray("grid=true") << Fx(NoColor, true) << QString();
+    QTest::newRow("Grid=true") << QByteArray("Grid=true") << Fx(NoColor, true) << QString();
     for (const char *off : {"True", "TRUE", "1", "on", "", "true ", " true", "false"}) {
         QTest::addRow("grid=%s", off)
-            << QByteArray("grid=") + off << fx(NoColor, false) << QString();
+            << QByteArray("grid=") + off << Fx(NoColor, false) << QString();
     }
     QTest::newRow("blank before equals")
-        << QByteArray("grid = true") << fx(NoColor, NoGrid) << QString();
+        << QByteArray("grid = true") << Fx(NoColor, NoGrid) << QString();
     QTest::newRow("blank before key")
-        << QByteArray(" grid=true") << fx(NoColor, NoGrid) << QString();
+        << QByteArray(" grid=true") << Fx(NoColor, NoGrid) << QString();
     QTest::newRow("false then true")
-        << QByteArray("grid=false\r\ngrid=true\r\n") << fx(NoColor, true) << QString();
+        << QByteArray("grid=false\r\ngrid=true\r\n") << Fx(NoColor, true) << QString();
     QTest::newRow("true then false")
-        << QByteArray("grid=true\r\ngrid=false\r\n") << fx(NoColor, false) << QString();
+        << QByteArray("grid=true\r\ngrid=false\r\n") << Fx(NoColor, false) << QString();
 
     // The banner code: equal character for character, and never undone.
-    QTest::newRow("banner code") << "banner=" + code << fx(NoColor, NoGrid, true) << QString();
-    QTest::newRow("BANNER code") << "BANNER=" + code << fx(NoColor, NoGrid, true) << QString();
+    QTest::newRow("banner code") << "banner=" + code << Fx(NoColor, NoGrid, true) << QString();
+    QTest::newRow("BANNER code") << "BANNER=" + code << Fx(NoColor, NoGrid, true) << QString();
     QTest::newRow("other last digit")
-        << QByteArray("banner=5096417720385564914") << fx(NoColor, NoGrid) << QString();
-    QTest::newRow("code and blank") << "banner=" + code + " " << fx(NoColor, NoGrid) << QString();
-    QTest::newRow("code prefix") << "banner=" + code.chopped(1) << fx(NoColor, NoGrid) << QString();
+        << QByteArray("banner=5096417720385564914") << Fx(NoColor, NoGrid) << QString();
+    QTest::newRow("code and blank") << "banner=" + code + " " << Fx(NoColor, NoGrid) << QString();
+    QTest::newRow("code prefix") << "banner=" + code.chopped(1) << Fx(NoColor, NoGrid) << QString();
     QTest::newRow("later value keeps it hidden") << "banner=" + code + "\r\nbanner=0\r\n"
-                                                 << fx(NoColor, NoGrid, true) << QString();
+                                                 << Fx(NoColor, NoGrid, true) << QString();
 
-    // A bad colour stops the reading; the lines before it stay in effect.
-    QTest::newRow("bad colour stops")
-        << "grid=false\r\ngridcolor=zz\r\nbanner=" + code << fx(NoColor, false)
+    // A bad color stops the reading; the lines before it stay in effect.
+    QTest::newRow("bad color stops")
+        << "grid=false\r\ngridcolor=zz\r\nbanner=" + code << Fx(NoColor, false)
         << QString("'zz' is not a valid integer value");
-    QTest::newRow("bad colour keeps earlier")
-        << QByteArray("gridcolor=255\r\ngridcolor=$\r\ngrid=false\r\n") << fx(255, NoGrid)
+    QTest::newRow("bad color keeps earlier")
+        << QByteArray("gridcolor=255\r\ngridcolor=$\r\ngrid=false\r\n") << Fx(255, NoGrid)
         << QString("'$' is not a valid integer value");
 
     // Line ends, ignored lines, the end of the text.
-    QTest::newRow("LF alone") << QByteArray("grid=false\ngridcolor=255\n") << fx(255, false)
+    QTest::newRow("LF alone") << QByteArray("grid=false\ngridcolor=255\n") << Fx(255, false)
                               << QString();
     QTest::newRow("CR alone joins lines")
-        << QByteArray("grid=false\rgridcolor=255\r") << fx(NoColor, false) << QString();
+        << QByteArray("grid=false\rgridcolor=255\r") << Fx(NoColor, false) << QString();
     QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBFgridcolor=255\r\ngrid=false\r\n")
-                                     << fx(NoColor, false) << QString();
+                                     << Fx(NoColor, false) << QString();
     QTest::newRow("other lines ignored")
         << QByteArray("[Settings]\r\n; gridcolor=5\r\ncolor=7\r\ngridcolors=9\r\ngridcolor=1\r\n")
-        << fx(1, NoGrid) << QString();
+        << Fx(1, NoGrid) << QString();
     QTest::newRow("Ctrl-Z ends the text")
-        << QByteArray("gridcolor=1\r\n\x1Agrid=false\r\n") << fx(1, NoGrid) << QString();
+        << QByteArray("gridcolor=1\r\n\x1Agrid=false\r\n") << Fx(1, NoGrid) << QString();
     QTest::newRow("no final line end")
-        << QByteArray("gridcolor=1\r\ngrid=false") << fx(1, false) << QString();
+        << QByteArray("gridcolor=1\r\ngrid=false") << Fx(1, false) << QString();
     QTest::newRow("non-ASCII letter not folded") << QByteArray("GR\xC4\xB0"
                                                                "D=true")
-                                                 << fx(NoColor, NoGrid) << QString();
+                                                 << Fx(NoColor, NoGrid) << QString();
 }
 
 void TestIniSettings::readIni()
@@ -186,9 +186,9 @@ void TestIniSettings::keysOnlyAtLineStart()
     std::string nulFirst("\0banner=", 8);
     nulFirst += Code; // not operator+, which GCC 12 wrongly warns about here (array-bounds)
     vtme::ApplyIniLine(nulFirst, Code, effects);
-    QCOMPARE(effects, fx(NoColor, NoGrid));
+    QCOMPARE(effects, Fx(NoColor, NoGrid));
     vtme::ApplyIniLine("grid=", Code, effects);
-    QCOMPARE(effects, fx(NoColor, false));
+    QCOMPARE(effects, Fx(NoColor, false));
 }
 
 void TestIniSettings::readSettingsFile_data()

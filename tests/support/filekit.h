@@ -21,8 +21,8 @@ std::string ListFolder(const std::string &folder);
 
 // The same with Qt's types, for paths the window and its dialogs hand out.
 // readFile is empty when the file cannot be read; writeFile replaces the file.
-QByteArray readFile(const QString &path);
-bool writeFile(const QString &path, const QByteArray &bytes);
+QByteArray ReadFile(const QString &path);
+bool WriteFile(const QString &path, const QByteArray &bytes);
 
 // Bytes as QByteArray, so that a failed comparison prints them.
 inline QByteArray Q(const std::string &bytes)

@@ -13,8 +13,9 @@ namespace vtme::test {
 inline QByteArray MapLines(const QList<QByteArray> &values, const QByteArray &end)
 {
     QByteArray text;
-    for (const auto &value : values)
+    for (const auto &value : values) {
         text += value + end;
+    }
     return text;
 }
 
@@ -23,8 +24,9 @@ inline QByteArray CountingMap(const QByteArray &before, const QByteArray &after,
                               const QByteArray &end, int count = CellCount)
 {
     QList<QByteArray> values;
-    for (int k = 0; k < count; ++k)
+    for (int k = 0; k < count; ++k) {
         values << before + QByteArray::number(k) + after;
+    }
     return MapLines(values, end);
 }
 

@@ -81,24 +81,24 @@ namespace vtme::test {
 
 // ---- Settings ----
 
-inline QString iniPath()
+inline QString IniPath()
 {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/vtme.ini");
 }
 
 // Whatever stands at the settings path goes: file, link, FIFO, socket or folder.
-inline void removeIni()
+inline void RemoveIni()
 {
-    const QByteArray path = QFile::encodeName(iniPath());
+    const QByteArray path = QFile::encodeName(IniPath());
     if (::unlink(path.constData()) != 0) {
-        QDir(iniPath()).removeRecursively();
+        QDir(IniPath()).removeRecursively();
     }
 }
 
-inline bool writeIni(const QByteArray &content)
+inline bool WriteIni(const QByteArray &content)
 {
-    removeIni();
-    return writeFile(iniPath(), content);
+    RemoveIni();
+    return WriteFile(IniPath(), content);
 }
 
 // The designed look: black lines, grid on, site band shown.
@@ -349,7 +349,7 @@ private:
 
 // Repaints widget and returns true after its paint event (false after 5 s
 // without one): every update asked for before is then painted.
-inline bool waitForPaint(QWidget *widget)
+inline bool WaitForPaint(QWidget *widget)
 {
     struct PaintWaiter : QObject
     {
@@ -377,7 +377,7 @@ inline bool waitForPaint(QWidget *widget)
 
 // Runs the event loop until done() holds, checking it whenever the loop has
 // handled everything pending; false when it still fails after 5 s.
-inline bool waitUntil(const std::function<bool()> &done)
+inline bool WaitUntil(const std::function<bool()> &done)
 {
     if (done()) {
         return true;
@@ -395,9 +395,9 @@ inline bool waitUntil(const std::function<bool()> &done)
 }
 
 // Waits until the shown window is exposed: false if it is not after 5 s.
-inline bool waitForExposed(QWidget *window)
+inline bool WaitForExposed(QWidget *window)
 {
-    return waitUntil([window] {
+    return WaitUntil([window] {
         return window->windowHandle() != nullptr && window->windowHandle()->isExposed();
     });
 }
@@ -405,14 +405,14 @@ inline bool waitForExposed(QWidget *window)
 // ---- Oracles ----
 
 // The file a map should give (MapText), as QByteArray.
-inline QByteArray mapBytes(const MapGrid &map)
+inline QByteArray MapBytes(const MapGrid &map)
 {
     return QByteArray::fromStdString(MapText(map));
 }
 
 // The picture a full redraw of map gives in window w: every cell, then the
 // grid lines when gridOn.
-inline QImage pictureOf(const TfrmMain &w, const MapGrid &map, bool gridOn)
+inline QImage PictureOf(const TfrmMain &w, const MapGrid &map, bool gridOn)
 {
     MapSurface surface(w.imlTiles);
     surface.drawAllCells(map);
@@ -423,7 +423,7 @@ inline QImage pictureOf(const TfrmMain &w, const MapGrid &map, bool gridOn)
 }
 
 // First pixel of cell (c, r)'s square.
-inline QPoint cellPixel(int c, int r, int dx = 0, int dy = 0)
+inline QPoint CellPixel(int c, int r, int dx = 0, int dy = 0)
 {
     return {CellToPixel(c) + dx, CellToPixel(r) + dy};
 }
@@ -433,7 +433,7 @@ inline QPoint cellPixel(int c, int r, int dx = 0, int dy = 0)
 // of GridOnIni, as iwg leaves it; with Lines::Off all of it from the tile, as
 // painting leaves it.
 enum class Lines { Off, On };
-inline bool squareIs(const QImage &surface, int c, int r, const QImage &tile, Lines lines)
+inline bool SquareIs(const QImage &surface, int c, int r, const QImage &tile, Lines lines)
 {
     for (int j = 0; j < TileSize; ++j) {
         for (int i = 0; i < TileSize; ++i) {
@@ -461,7 +461,7 @@ class EditorWindow
 public:
     explicit EditorWindow(const QByteArray &ini = GridOnIni, Show when = Show::Now)
     {
-        iniWritten = writeIni(ini);
+        iniWritten = WriteIni(ini);
         build(when);
     }
     explicit EditorWindow(SettingsAsTheyStand, Show when = Show::Now)
@@ -472,9 +472,9 @@ public:
     // Shows the window built with Show::Later and waits for its expose.
     void show()
     {
-        w->show();
-        w->activateWindow();
-        exposed = waitForExposed(w.get());
+        mW->show();
+        mW->activateWindow();
+        exposed = WaitForExposed(mW.get());
         ok = iniWritten && exposed && mLastResort.unasked == 0;
     }
     // Boxes and dialogs no test armed for, answered so as not to hang.
@@ -483,12 +483,12 @@ public:
     EditorWindow(const EditorWindow &) = delete;
     EditorWindow &operator=(const EditorWindow &) = delete;
 
-    TfrmMain *operator->() const { return w.get(); }
-    TfrmMain &operator*() const { return *w; }
-    TfrmMain *get() const { return w.get(); }
-    QWindow *handle() const { return w->windowHandle(); }
+    TfrmMain *operator->() const { return mW.get(); }
+    TfrmMain &operator*() const { return *mW; }
+    TfrmMain *get() const { return mW.get(); }
+    QWindow *handle() const { return mW->windowHandle(); }
     // Destroys the window now (as closing the editor does), held buttons kept.
-    void destroy() { w.reset(); }
+    void destroy() { mW.reset(); }
 
     // ---- Toolbar and cells ----
     void click(QToolButton *button) const { QTest::mouseClick(button, Qt::LeftButton); }
@@ -497,14 +497,14 @@ public:
     void paintCell(int c, int r) const
     {
         const QPoint pixel(c * TileSize + TileSize / 2, r * TileSize + TileSize / 2);
-        const QPoint inContent = w->imgWork->mapTo(w->scbMain->widget(), pixel);
-        w->scbMain->ensureVisible(inContent.x(), inContent.y(), TileSize, TileSize);
-        QTest::mouseClick(w->imgWork, Qt::LeftButton, {}, pixel);
+        const QPoint inContent = mW->imgWork->mapTo(mW->scbMain->widget(), pixel);
+        mW->scbMain->ensureVisible(inContent.x(), inContent.y(), TileSize, TileSize);
+        QTest::mouseClick(mW->imgWork, Qt::LeftButton, {}, pixel);
     }
 
     // ---- The mouse at surface pixels, through the window ----
     // Window position of a surface pixel (also beyond the surface's edges).
-    QPoint at(QPoint pixel) const { return w->imgWork->mapTo(w.get(), pixel); }
+    QPoint at(QPoint pixel) const { return mW->imgWork->mapTo(mW.get(), pixel); }
     void press(Qt::MouseButton button, QPoint pixel, Qt::KeyboardModifiers keys = {}) const
     {
         QTest::mousePress(handle(), button, keys, at(pixel));
@@ -522,19 +522,19 @@ public:
     // Scrolls so that the far right and bottom of the surface are in view.
     void scrollToEnd() const
     {
-        w->scbMain->horizontalScrollBar()->setValue(w->scbMain->horizontalScrollBar()->maximum());
-        w->scbMain->verticalScrollBar()->setValue(w->scbMain->verticalScrollBar()->maximum());
+        mW->scbMain->horizontalScrollBar()->setValue(mW->scbMain->horizontalScrollBar()->maximum());
+        mW->scbMain->verticalScrollBar()->setValue(mW->scbMain->verticalScrollBar()->maximum());
         QApplication::processEvents();
     }
-    bool visible(QPoint pixel) const { return w->imgWork->visibleRegion().contains(pixel); }
+    bool visible(QPoint pixel) const { return mW->imgWork->visibleRegion().contains(pixel); }
 
     // ---- What shows ----
-    QString status() const { return w->stbMainPanel1->text(); }
-    const QImage &surface() const { return w->surface->image(); }
-    QImage picture() const { return w->surface->image().copy(); }
+    QString status() const { return mW->stbMainPanel1->text(); }
+    const QImage &surface() const { return mW->surface->image(); }
+    QImage picture() const { return mW->surface->image().copy(); }
     QImage pictureOf(const MapGrid &map) const
     {
-        return vtme::test::pictureOf(*w, map, w->tbbGrid->isChecked());
+        return vtme::test::PictureOf(*mW, map, mW->tbbGrid->isChecked());
     }
 
     // Held buttons live in QtTest's global state: never let one leak out.
@@ -543,7 +543,7 @@ public:
         for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton,
                                        Qt::BackButton, Qt::ForwardButton}) {
             if (QTestPrivate::qtestMouseButtons.testFlag(button)) {
-                if (w) {
+                if (mW) {
                     QTest::mouseRelease(handle(), button, {}, at(QPoint(100, 100)));
                 } else {
                     QTestPrivate::qtestMouseButtons.setFlag(button, false);
@@ -559,7 +559,7 @@ public:
 private:
     void build(Show when)
     {
-        w = std::make_unique<TfrmMain>();
+        mW = std::make_unique<TfrmMain>();
         ok = iniWritten && mLastResort.unasked == 0;
         if (when == Show::Now) {
             show();
@@ -567,7 +567,7 @@ private:
     }
 
     ErrorBoxCatcher mLastResort{ErrorBoxCatcher::LastResort};
-    std::unique_ptr<TfrmMain> w;
+    std::unique_ptr<TfrmMain> mW;
 };
 
 } // namespace vtme::test

@@ -13,8 +13,9 @@ std::array<QImage, TileCount> TestTiles()
     for (int t = 0; t < TileCount; ++t) {
         QImage image(TileSize, TileSize, QImage::Format_RGB32);
         for (int y = 0; y < TileSize; ++y) {
-            for (int x = 0; x < TileSize; ++x)
+            for (int x = 0; x < TileSize; ++x) {
                 image.setPixel(x, y, TestPixel(t, x, y));
+            }
         }
         tiles[t] = image;
     }
@@ -25,8 +26,9 @@ bool SquareEquals(const QImage &surface, int left, int top, const QImage &tile)
 {
     for (int y = 0; y < TileSize; ++y) {
         for (int x = 0; x < TileSize; ++x) {
-            if (surface.pixel(left + x, top + y) != tile.pixel(x, y))
+            if (surface.pixel(left + x, top + y) != tile.pixel(x, y)) {
                 return false;
+            }
         }
     }
     return true;

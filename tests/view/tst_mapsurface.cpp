@@ -16,7 +16,7 @@ constexpr QRgb White = 0xFFFFFFFF;
 constexpr QRgb Red = 0xFFFF0000;
 constexpr int32_t RedValue = 0x0000FF; // 0x00BBGGRR
 
-bool onGridLine(int x, int y)
+bool OnGridLine(int x, int y)
 {
     return (x % TileSize == 0 && x != 0) || (y % TileSize == 0 && y != 0);
 }
@@ -37,8 +37,9 @@ struct Fixture
     {
         MapGrid grid;
         for (int32_t c = 0; c < MapCols; ++c) {
-            for (int32_t r = 0; r < MapRows; ++r)
+            for (int32_t r = 0; r < MapRows; ++r) {
                 grid.SetCell(c, r, (c + 2 * r) % TileCount);
+            }
         }
         surface.drawAllCells(grid);
         surface.drawGridLines(RedValue, QPalette());
@@ -58,7 +59,7 @@ private slots:
     void drawCell();
     void drawCellOffTheMap_data();
     void drawCellOffTheMap();
-    void keyColourOnTheSurface();
+    void keyColorOnTheSurface();
     void unknownValues();
     void drawAllCells();
     void gridLines_data();
@@ -78,8 +79,9 @@ void TestMapSurface::createdWhite()
     QCOMPARE(image.size(), QSize(832, 608));
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
-            if (image.pixel(x, y) != White)
+            if (image.pixel(x, y) != White) {
                 QFAIL(qPrintable(QStringLiteral("pixel %1,%2 not white").arg(x).arg(y)));
+            }
         }
     }
 }
@@ -119,8 +121,9 @@ void TestMapSurface::drawCell()
     // (they belong to the neighbours), nothing changes.
     for (int y = 0; y < after.height(); ++y) {
         for (int x = 0; x < after.width(); ++x) {
-            if (!square.contains(x, y) && after.pixel(x, y) != before.pixel(x, y))
+            if (!square.contains(x, y) && after.pixel(x, y) != before.pixel(x, y)) {
                 QFAIL(qPrintable(QStringLiteral("pixel %1,%2 changed").arg(x).arg(y)));
+            }
         }
     }
 }
@@ -152,7 +155,7 @@ void TestMapSurface::drawCellOffTheMap()
     QVERIFY(f.reported.empty());
 }
 
-void TestMapSurface::keyColourOnTheSurface()
+void TestMapSurface::keyColorOnTheSurface()
 {
     std::array<QImage, TileCount> images = test::TestTiles();
     images[2].setPixel(0, 0, qRgb(0, 255, 0));
@@ -201,8 +204,9 @@ void TestMapSurface::drawAllCells()
     f.drawBusyMap();
     MapGrid grid;
     for (int32_t c = 0; c < MapCols; ++c) {
-        for (int32_t r = 0; r < MapRows; ++r)
+        for (int32_t r = 0; r < MapRows; ++r) {
             grid.SetCell(c, r, (5 * c + r) % TileCount);
+        }
     }
     f.surface.drawAllCells(grid);
     QCOMPARE(f.reported, std::vector<QRect>{QRect(0, 0, 832, 608)});
@@ -210,8 +214,9 @@ void TestMapSurface::drawAllCells()
     for (int32_t c = 0; c < MapCols; ++c) {
         for (int32_t r = 0; r < MapRows; ++r) {
             const QImage &tile = f.tiles.prepared(grid.GetCell(c, r));
-            if (!test::SquareEquals(f.surface.image(), 32 * c, 32 * r, tile))
+            if (!test::SquareEquals(f.surface.image(), 32 * c, 32 * r, tile)) {
                 QFAIL(qPrintable(QStringLiteral("cell %1,%2").arg(c).arg(r)));
+            }
         }
     }
 }
@@ -219,7 +224,7 @@ void TestMapSurface::drawAllCells()
 void TestMapSurface::gridLines_data()
 {
     QTest::addColumn<int32_t>("value");
-    QTest::addColumn<QRgb>("colour");
+    QTest::addColumn<QRgb>("color");
 
     QTest::newRow("black") << int32_t(0) << qRgb(0, 0, 0);
     QTest::newRow("red") << RedValue << Red;
@@ -230,7 +235,7 @@ void TestMapSurface::gridLines_data()
 void TestMapSurface::gridLines()
 {
     QFETCH(int32_t, value);
-    QFETCH(QRgb, colour);
+    QFETCH(QRgb, color);
 
     Fixture f;
     MapGrid grid;
@@ -248,17 +253,18 @@ void TestMapSurface::gridLines()
     int linePixels = 0;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
-            const QRgb expected = onGridLine(x, y) ? colour : test::TestPixel(6, x % 32, y % 32);
-            if (image.pixel(x, y) != expected)
+            const QRgb expected = OnGridLine(x, y) ? color : test::TestPixel(6, x % 32, y % 32);
+            if (image.pixel(x, y) != expected) {
                 QFAIL(qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
-            linePixels += onGridLine(x, y);
+            }
+            linePixels += OnGridLine(x, y);
         }
     }
     QCOMPARE(linePixels, 18 * 832 + 25 * 608 - 18 * 25);
-    QCOMPARE(image.pixel(32, 0), colour);
-    QCOMPARE(image.pixel(0, 32), colour);
-    QCOMPARE(image.pixel(800, 607), colour);
-    QCOMPARE(image.pixel(831, 576), colour);
+    QCOMPARE(image.pixel(32, 0), color);
+    QCOMPARE(image.pixel(0, 32), color);
+    QCOMPARE(image.pixel(800, 607), color);
+    QCOMPARE(image.pixel(831, 576), color);
     QCOMPARE(image.pixel(0, 0), test::TestPixel(6, 0, 0));
     QCOMPARE(image.pixel(831, 607), test::TestPixel(6, 31, 31));
 }
@@ -281,13 +287,14 @@ void TestMapSurface::cellsWithGridInOnePass_data()
 void TestMapSurface::cellsWithGridInOnePass()
 {
     QFETCH(int32_t, value);
-    QFETCH(QRgb, colour);
+    QFETCH(QRgb, color);
 
     // Every cell a different tile, values without a tile among them.
     MapGrid grid;
     for (int32_t c = 0; c < MapCols; ++c) {
-        for (int32_t r = 0; r < MapRows; ++r)
+        for (int32_t r = 0; r < MapRows; ++r) {
             grid.SetCell(c, r, (3 * c + 7 * r) % (TileCount + 2) - 1);
+        }
     }
     QPalette palette;
     palette.setColor(QPalette::Active, QPalette::Button, QColor(1, 2, 3));
@@ -301,10 +308,10 @@ void TestMapSurface::cellsWithGridInOnePass()
     QCOMPARE(onePass.reported, std::vector<QRect>{QRect(0, 0, 832, 608)});
     QCOMPARE(onePass.surface.image(), twoSteps.surface.image());
     const QImage &image = onePass.surface.image();
-    QCOMPARE(image.pixel(32, 0), colour);
-    QCOMPARE(image.pixel(0, 32), colour);
-    QCOMPARE(image.pixel(800, 607), colour);
-    QCOMPARE(image.pixel(831, 576), colour);
+    QCOMPARE(image.pixel(32, 0), color);
+    QCOMPARE(image.pixel(0, 32), color);
+    QCOMPARE(image.pixel(800, 607), color);
+    QCOMPARE(image.pixel(831, 576), color);
     QCOMPARE(image.pixel(33, 33), twoSteps.tiles.prepared(grid.GetCell(1, 1)).pixel(1, 1));
 }
 

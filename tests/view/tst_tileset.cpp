@@ -13,7 +13,7 @@ constexpr QRgb Magenta = 0xFFFF00FF;
 constexpr QRgb Black = 0xFF000000;
 constexpr QRgb White = 0xFFFFFFFF;
 
-bool sameImage(const QImage &a, const QImage &b)
+bool SameImage(const QImage &a, const QImage &b)
 {
     return a.convertToFormat(QImage::Format_ARGB32) == b.convertToFormat(QImage::Format_ARGB32);
 }
@@ -26,8 +26,8 @@ class TestTileSet : public QObject
 
 private slots:
     void embeddedArtLoads();
-    void keyColour_data();
-    void keyColour();
+    void keyColor_data();
+    void keyColor();
     void unknownValues_data();
     void unknownValues();
     void unknownPictureIsConspicuous();
@@ -45,17 +45,18 @@ void TestTileSet::embeddedArtLoads()
         QCOMPARE(art.size(), QSize(TileSize, TileSize));
         const QImage argb = art.convertToFormat(QImage::Format_ARGB32);
         for (int y = 0; y < TileSize; ++y) {
-            for (int x = 0; x < TileSize; ++x)
+            for (int x = 0; x < TileSize; ++x) {
                 QCOMPARE(qAlpha(argb.pixel(x, y)), 255);
+            }
         }
         const QImage &prepared = tiles.prepared(t);
         QCOMPARE(prepared.format(), QImage::Format_RGB32);
         QCOMPARE(prepared.size(), QSize(TileSize, TileSize));
-        QVERIFY(!sameImage(prepared, unknown));
+        QVERIFY(!SameImage(prepared, unknown));
     }
 }
 
-void TestTileSet::keyColour_data()
+void TestTileSet::keyColor_data()
 {
     QTest::addColumn<QImage::Format>("format");
     QTest::addColumn<QRgb>("art");
@@ -77,7 +78,7 @@ void TestTileSet::keyColour_data()
         << QImage::Format_ARGB32 << qRgba(0, 0, 0, 128) << qRgb(127, 127, 127);
 }
 
-void TestTileSet::keyColour()
+void TestTileSet::keyColor()
 {
     QFETCH(QImage::Format, format);
     QFETCH(QRgb, art);
@@ -119,10 +120,11 @@ void TestTileSet::unknownValues()
     QCOMPARE(unknown.size(), QSize(TileSize, TileSize));
     QCOMPARE(unknown.format(), QImage::Format_RGB32);
     // One picture for every such value, whatever the art.
-    QVERIFY(sameImage(unknown, tiles.prepared(-1)));
-    QVERIFY(sameImage(unknown, shipped.prepared(value)));
-    for (int32_t t = 0; t < TileCount; ++t)
-        QVERIFY(!sameImage(unknown, tiles.prepared(t)));
+    QVERIFY(SameImage(unknown, tiles.prepared(-1)));
+    QVERIFY(SameImage(unknown, shipped.prepared(value)));
+    for (int32_t t = 0; t < TileCount; ++t) {
+        QVERIFY(!SameImage(unknown, tiles.prepared(t)));
+    }
 }
 
 void TestTileSet::unknownPictureIsConspicuous()
@@ -165,7 +167,7 @@ void TestTileSet::brokenArtShowsAsUnknown()
     std::array<QImage, TileCount> images = test::TestTiles();
     images[7] = art;
     const TileSet tiles(images);
-    QVERIFY(sameImage(tiles.prepared(7), tiles.prepared(-1)));
+    QVERIFY(SameImage(tiles.prepared(7), tiles.prepared(-1)));
     QCOMPARE(tiles.prepared(8).pixel(31, 31), test::TestPixel(8, 31, 31));
 }
 

@@ -9,9 +9,9 @@ namespace vtme::art {
 // with a folded corner, a grey selection frame with handles, a blue pencil
 // drawing a line. Below 128 pixels it is fitted to the pixel grid; `scale` 2 or
 // 3 draws that for screens of those pixel ratios (each pixel a block).
-QImage drawAppIcon(int size, int scale = 1);
+QImage DrawAppIcon(int size, int scale = 1);
 
 // The large drawing as SVG (256 units), from the same shapes as the PNGs.
-QByteArray drawAppIconSvg();
+QByteArray DrawAppIconSvg();
 
 } // namespace vtme::art

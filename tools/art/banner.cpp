@@ -7,7 +7,7 @@ namespace vtme::art {
 
 namespace {
 
-void drawSmiley(PixelCanvas &c)
+void DrawSmiley(PixelCanvas &c)
 {
     const QRgb yellow = 0xFFFFE030, yellowDark = 0xFFC89000, ink = 0xFF302000;
     // Body leaning towards the keyboard, then the head on top.
@@ -24,32 +24,32 @@ void drawSmiley(PixelCanvas &c)
     c.hline(6, 9, 12, ink);
 }
 
-void drawComputer(PixelCanvas &c)
+void DrawComputer(PixelCanvas &c)
 {
-    const QRgb case_ = 0xFFD0D0C8, caseDark = 0xFF808078, screen = 0xFF103080, glow = 0xFF60C0FF;
-    c.fill(15, 6, 27, 16, case_);
-    c.frame(15, 6, 27, 16, caseDark);
+    const QRgb casing = 0xFFD0D0C8, casingDark = 0xFF808078, screen = 0xFF103080, glow = 0xFF60C0FF;
+    c.fill(15, 6, 27, 16, casing);
+    c.frame(15, 6, 27, 16, casingDark);
     c.fill(17, 8, 25, 14, screen);
     c.hline(18, 22, 9, glow);
     c.hline(18, 20, 11, glow);
     c.hline(18, 23, 13, glow);
-    c.fill(19, 17, 23, 18, caseDark);
+    c.fill(19, 17, 23, 18, casingDark);
     // Keyboard on the desk.
-    c.fill(14, 19, 28, 20, case_);
-    c.hline(14, 28, 21, caseDark);
+    c.fill(14, 19, 28, 20, casing);
+    c.hline(14, 28, 21, casingDark);
     c.hline(1, 30, 22, 0xFF6C4020); // the desk
 }
 
 } // namespace
 
-QImage drawBanner(const QString &siteName, int scale)
+QImage DrawBanner(const QString &siteName, int scale)
 {
     PixelCanvas c(88, 31, scale);
     const QRgb field = 0xFF1848B0, fieldLight = 0xFF3868D0, strip = 0xFF101828;
     c.fill(0, 0, 87, 30, field);
     c.frame(0, 0, 87, 30, fieldLight);
-    drawSmiley(c);
-    drawComputer(c);
+    DrawSmiley(c);
+    DrawComputer(c);
     // The dark strip along the bottom, for the site name.
     c.fill(0, 23, 87, 30, strip);
 
@@ -57,10 +57,10 @@ QImage drawBanner(const QString &siteName, int scale)
     const QRgb white = 0xFFFFFFFF;
     const int textX = 33;
     const int s = scale;
-    drawText(img, textX * s, 2 * s, PixelFont::Slogan, QStringLiteral("Maps for"), white, s);
-    drawText(img, (textX + 3) * s, 12 * s, PixelFont::Slogan, QStringLiteral("Vantrel"), white, s);
-    const int w = textWidth(PixelFont::Tiny, siteName);
-    drawText(img, (88 - w) / 2 * s, 24 * s, PixelFont::Tiny, siteName, 0xFFE0E8FF, s);
+    DrawText(img, textX * s, 2 * s, PixelFont::Slogan, QStringLiteral("Maps for"), white, s);
+    DrawText(img, (textX + 3) * s, 12 * s, PixelFont::Slogan, QStringLiteral("Vantrel"), white, s);
+    const int w = TextWidth(PixelFont::Tiny, siteName);
+    DrawText(img, (88 - w) / 2 * s, 24 * s, PixelFont::Tiny, siteName, 0xFFE0E8FF, s);
     return img;
 }
 

@@ -7,6 +7,6 @@ namespace vtme::art {
 
 // The 88 x 31 site banner: a smiley at a computer, the slogan, the site name;
 // at `scale` 2 or 3 for screens of those pixel ratios.
-QImage drawBanner(const QString &siteName, int scale = 1);
+QImage DrawBanner(const QString &siteName, int scale = 1);
 
 } // namespace vtme::art

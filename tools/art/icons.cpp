@@ -15,21 +15,22 @@ constexpr QRgb PaperShade = 0xFFD8D8D8;
 constexpr QRgb FoldFace = 0xFFB8B8C0;
 constexpr QRgb PaleBlue = 0xFF9CB8E8;
 
-const PageColours Page = {Outline, Paper, PaperShade, FoldFace};
+const PageColors Page = {Outline, Paper, PaperShade, FoldFace};
 
 } // namespace
 
-QImage drawNewIcon(int scale)
+QImage DrawNewIcon(int scale)
 {
     PixelCanvas c(W, H, scale);
-    drawPage(c, 4, 1, 18, 22, 6, Page);
+    DrawPage(c, 4, 1, 18, 22, 6, Page);
     c.hline(7, 12, 6, PaleBlue);
-    for (int y = 9; y <= 18; y += 3)
+    for (int y = 9; y <= 18; y += 3) {
         c.hline(7, 15, y, PaleBlue);
+    }
     return c.image();
 }
 
-QImage drawOpenIcon(int scale)
+QImage DrawOpenIcon(int scale)
 {
     PixelCanvas c(W, H, scale);
     const QRgb back = 0xFFD8A820, backDark = 0xFFB08010, front = 0xFFFFD850,
@@ -60,15 +61,16 @@ QImage drawOpenIcon(int scale)
     c.arc(15.0, 8.0, 3.0, 5.5, 10.0, 180.0, green);
     c.arc(15.0, 8.0, 5.5, 6.5, 10.0, 180.0, greenDark);
     // Arrow head pointing down at x 18..22 below the arc's right end.
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         c.hline(16 + i, 22 - i, 8 + i, green);
+    }
     c.line(15, 8, 19, 12, greenDark);
     c.line(23, 8, 19, 12, greenDark);
     c.hline(15, 22, 8, greenDark);
     return c.image();
 }
 
-QImage drawSaveIcon(int scale)
+QImage DrawSaveIcon(int scale)
 {
     PixelCanvas c(W, H, scale);
     const QRgb body = 0xFF2858C8, bodyLight = 0xFF5080E0, bodyDark = 0xFF183C90;
@@ -95,10 +97,10 @@ QImage drawSaveIcon(int scale)
     return c.image();
 }
 
-QImage drawRefreshIcon(int scale)
+QImage DrawRefreshIcon(int scale)
 {
     PixelCanvas c(W, H, scale);
-    drawPage(c, 3, 1, 18, 22, 6, Page);
+    DrawPage(c, 3, 1, 18, 22, 6, Page);
     const QRgb blue = 0xFF1C58D8, blueDark = 0xFF0C2C80;
     // Two arcs chasing each other clockwise round the centre, each ending in a
     // head: the upper one pointing down on the right, the lower one up on the left.
@@ -123,16 +125,18 @@ QImage drawRefreshIcon(int scale)
     return c.image();
 }
 
-QImage drawGridIcon(int scale)
+QImage DrawGridIcon(int scale)
 {
     PixelCanvas c(W, H, scale);
     const QRgb ink = 0xFF202020, shade = 0xFF8C8C8C, edge = 0xFFF4F4F4;
     // A light edge round every line and its shadow: the dark lines read on a light
     // tool bar, the edge on a dark one.
-    for (const int v : {8, 14})
+    for (const int v : {8, 14}) {
         c.fill(v - 1, 2, v + 2, 22, edge);
-    for (const int h : {8, 15})
+    }
+    for (const int h : {8, 15}) {
         c.fill(2, h - 1, 21, h + 2, edge);
+    }
     for (const int v : {8, 14}) {
         c.vline(v, 3, 20, ink);
         c.vline(v + 1, 4, 21, shade);
@@ -142,9 +146,11 @@ QImage drawGridIcon(int scale)
         c.hline(4, 20, h + 1, shade);
     }
     // Keep the lines dark where they cross the shadows.
-    for (const int v : {8, 14})
-        for (const int h : {8, 15})
+    for (const int v : {8, 14}) {
+        for (const int h : {8, 15}) {
             c.set(v, h + 1, ink), c.set(v + 1, h, ink);
+        }
+    }
     return c.image();
 }
 

@@ -23,10 +23,11 @@
 
 namespace {
 
-bool save(const QImage &img, const QString &path)
+bool Save(const QImage &img, const QString &path)
 {
-    if (img.save(path, "PNG"))
+    if (img.save(path, "PNG")) {
         return true;
+    }
     std::fprintf(stderr, "vtme_art: cannot write %s\n", qPrintable(path));
     return false;
 }
@@ -47,16 +48,17 @@ int main(int argc, char **argv)
     }
 
     ArtSet art;
-    art.tiles = drawTiles();
-    art.icons = {drawNewIcon(), drawOpenIcon(), drawSaveIcon(), drawRefreshIcon(), drawGridIcon()};
-    art.banner = drawBanner(QStringLiteral(VTME_SITE_NAME));
-    art.appIcons = {drawAppIcon(32), drawAppIcon(48), drawAppIcon(256)};
+    art.tiles = DrawTiles();
+    art.icons = {DrawNewIcon(), DrawOpenIcon(), DrawSaveIcon(), DrawRefreshIcon(), DrawGridIcon()};
+    art.banner = DrawBanner(QStringLiteral(VTME_SITE_NAME));
+    art.appIcons = {DrawAppIcon(32), DrawAppIcon(48), DrawAppIcon(256)};
 
     bool ok = true;
-    for (int i = 0; i < static_cast<int>(art.tiles.size()); ++i)
+    for (int i = 0; i < static_cast<int>(art.tiles.size()); ++i) {
         ok &=
-            save(art.tiles[i],
+            Save(art.tiles[i],
                  res.filePath(QStringLiteral("tiles/tile%1.png").arg(i, 2, 10, QLatin1Char('0'))));
+    }
 
     // What the window shows comes at 1x, 2x and 3x ("name@2x.png"), for
     // screens of those pixel ratios.
@@ -64,32 +66,35 @@ int main(int argc, char **argv)
         return scale == 1 ? QString() : QStringLiteral("@%1x").arg(scale);
     };
     using IconDrawing = QImage (*)(int);
-    const std::pair<const char *, IconDrawing> icons[] = {{"new", drawNewIcon},
-                                                          {"open", drawOpenIcon},
-                                                          {"save", drawSaveIcon},
-                                                          {"refresh", drawRefreshIcon},
-                                                          {"grid", drawGridIcon}};
+    const std::pair<const char *, IconDrawing> icons[] = {{"new", DrawNewIcon},
+                                                          {"open", DrawOpenIcon},
+                                                          {"save", DrawSaveIcon},
+                                                          {"refresh", DrawRefreshIcon},
+                                                          {"grid", DrawGridIcon}};
     for (int scale = 1; scale <= 3; ++scale) {
-        for (const auto &[name, draw] : icons)
+        for (const auto &[name, draw] : icons) {
             ok &=
-                save(draw(scale),
+                Save(draw(scale),
                      res.filePath(
                          QStringLiteral("icons/%1%2.png").arg(QLatin1String(name), suffix(scale))));
-        ok &= save(drawBanner(QStringLiteral(VTME_SITE_NAME), scale),
+        }
+        ok &= Save(DrawBanner(QStringLiteral(VTME_SITE_NAME), scale),
                    res.filePath(QStringLiteral("banner%1.png").arg(suffix(scale))));
-        for (const int size : {32, 48})
+        for (const int size : {32, 48}) {
             ok &=
-                save(drawAppIcon(size, scale),
+                Save(DrawAppIcon(size, scale),
                      res.filePath(QStringLiteral("appicon-%1%2.png").arg(size).arg(suffix(scale))));
+        }
     }
     // The sizes installed for the desktop (32 and 48 are the window's, above), and
     // the scalable drawing.
     for (const int size : {VTME_ICON_SIZES}) {
-        if (size != 32 && size != 48)
-            ok &= save(drawAppIcon(size), res.filePath(QStringLiteral("appicon-%1.png").arg(size)));
+        if (size != 32 && size != 48) {
+            ok &= Save(DrawAppIcon(size), res.filePath(QStringLiteral("appicon-%1.png").arg(size)));
+        }
     }
     QFile svg(res.filePath(QStringLiteral("appicon.svg")));
-    const QByteArray svgText = drawAppIconSvg();
+    const QByteArray svgText = DrawAppIconSvg();
     if (!svg.open(QIODevice::WriteOnly) || svg.write(svgText) != svgText.size()) {
         std::fprintf(stderr, "vtme_art: cannot write %s\n", qPrintable(svg.fileName()));
         ok = false;
@@ -101,8 +106,8 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "vtme_art: cannot create %s\n", argv[2]);
             return 1;
         }
-        ok &= save(drawContactSheet(art), preview.filePath(QStringLiteral("contact-sheet.png")));
-        ok &= save(drawTestMap(art.tiles, 2), preview.filePath(QStringLiteral("test-map.png")));
+        ok &= Save(DrawContactSheet(art), preview.filePath(QStringLiteral("contact-sheet.png")));
+        ok &= Save(DrawTestMap(art.tiles, 2), preview.filePath(QStringLiteral("test-map.png")));
     }
     return ok ? 0 : 1;
 }

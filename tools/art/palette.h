@@ -4,8 +4,8 @@
 
 namespace vtme::art {
 
-// The game's terrain colours. Ground, grass and water use these and nothing else,
-// so a pixel's colour alone tells which terrain it belongs to.
+// The game's terrain colors. Ground, grass and water use these and nothing else,
+// so a pixel's color alone tells which terrain it belongs to.
 namespace ground {
 inline constexpr QRgb Dark = 0xFF6C4000;
 inline constexpr QRgb Light = 0xFF744404;

@@ -2,7 +2,7 @@
 
 namespace vtme::art {
 
-void drawPage(PixelCanvas &c, int x0, int y0, int x1, int y1, int fold, const PageColours &col)
+void DrawPage(PixelCanvas &c, int x0, int y0, int x1, int y1, int fold, const PageColors &col)
 {
     const int fx = x1 - fold;
     for (int y = y0; y <= y1; ++y) {
@@ -17,8 +17,9 @@ void drawPage(PixelCanvas &c, int x0, int y0, int x1, int y1, int fold, const Pa
     c.vline(x1, y0 + fold, y1, col.outline);
     c.line(fx, y0, x1, y0 + fold, col.outline);
     // The flap: the triangle below the fold line, left of the page's edge.
-    for (int y = y0 + 2; y < y0 + fold; ++y)
+    for (int y = y0 + 2; y < y0 + fold; ++y) {
         c.hline(fx + 1, fx + (y - y0) - 1, y, col.flap);
+    }
     c.vline(fx, y0, y0 + fold, col.outline);
     c.hline(fx, x1, y0 + fold, col.outline);
 }

@@ -4,7 +4,7 @@
 
 namespace vtme::art {
 
-struct PageColours
+struct PageColors
 {
     QRgb outline;
     QRgb paper;
@@ -14,6 +14,6 @@ struct PageColours
 
 // A sheet of paper from (x0, y0) to (x1, y1), inclusive, with its top-right
 // corner folded over by `fold` pixels.
-void drawPage(PixelCanvas &c, int x0, int y0, int x1, int y1, int fold, const PageColours &col);
+void DrawPage(PixelCanvas &c, int x0, int y0, int x1, int y1, int fold, const PageColors &col);
 
 } // namespace vtme::art

@@ -14,33 +14,39 @@ PixelCanvas::PixelCanvas(int width, int height, int scale)
 
 void PixelCanvas::setDevice(int x, int y, QRgb c)
 {
-    if (mImage.rect().contains(x, y))
+    if (mImage.rect().contains(x, y)) {
         mImage.setPixel(x, y, c);
+    }
 }
 
 void PixelCanvas::set(int x, int y, QRgb c)
 {
-    for (int dy = 0; dy < mScale; ++dy)
-        for (int dx = 0; dx < mScale; ++dx)
+    for (int dy = 0; dy < mScale; ++dy) {
+        for (int dx = 0; dx < mScale; ++dx) {
             setDevice(x * mScale + dx, y * mScale + dy, c);
+        }
+    }
 }
 
 void PixelCanvas::hline(int x0, int x1, int y, QRgb c)
 {
-    for (int x = x0; x <= x1; ++x)
+    for (int x = x0; x <= x1; ++x) {
         set(x, y, c);
+    }
 }
 
 void PixelCanvas::vline(int x, int y0, int y1, QRgb c)
 {
-    for (int y = y0; y <= y1; ++y)
+    for (int y = y0; y <= y1; ++y) {
         set(x, y, c);
+    }
 }
 
 void PixelCanvas::fill(int x0, int y0, int x1, int y1, QRgb c)
 {
-    for (int y = y0; y <= y1; ++y)
+    for (int y = y0; y <= y1; ++y) {
         hline(x0, x1, y, c);
+    }
 }
 
 void PixelCanvas::frame(int x0, int y0, int x1, int y1, QRgb c)
@@ -58,8 +64,9 @@ void PixelCanvas::line(int x0, int y0, int x1, int y1, QRgb c)
     int err = dx + dy;
     for (;;) {
         set(x0, y0, c);
-        if (x0 == x1 && y0 == y1)
+        if (x0 == x1 && y0 == y1) {
             return;
+        }
         const int e2 = 2 * err;
         if (e2 >= dy) {
             err += dy;
@@ -79,13 +86,16 @@ void PixelCanvas::arc(double cx, double cy, double r0, double r1, double a0, dou
             const double dx = (x + 0.5) / mScale - cx;
             const double dy = cy - (y + 0.5) / mScale;
             const double r = std::hypot(dx, dy);
-            if (r < r0 || r >= r1)
+            if (r < r0 || r >= r1) {
                 continue;
+            }
             double a = std::atan2(dy, dx) * 180.0 / std::numbers::pi;
-            while (a < a0)
+            while (a < a0) {
                 a += 360.0;
-            if (a < a1)
+            }
+            if (a < a1) {
                 setDevice(x, y, c);
+            }
         }
     }
 }

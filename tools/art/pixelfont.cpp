@@ -9,9 +9,9 @@ namespace {
 
 using Glyph = std::vector<const char *>; // rows, 'X' inked
 
-const std::map<QChar, Glyph> &sloganGlyphs()
+const std::map<QChar, Glyph> &SloganGlyphs()
 {
-    static const std::map<QChar, Glyph> g = {
+    static const std::map<QChar, Glyph> G = {
         {'M', {"X...X", "XX.XX", "X.X.X", "X.X.X", "X...X", "X...X", "X...X", "....."}},
         {'V', {"X...X", "X...X", "X...X", "X...X", ".X.X.", ".X.X.", "..X..", "....."}},
         {'a', {".....", ".....", ".XXX.", "....X", ".XXXX", "X...X", ".XXXX", "....."}},
@@ -36,12 +36,12 @@ const std::map<QChar, Glyph> &sloganGlyphs()
         {'9', {".XXX.", "X...X", "X...X", ".XXXX", "....X", "...X.", ".XX..", "....."}},
         {' ', {"...", "...", "...", "...", "...", "...", "...", "..."}},
     };
-    return g;
+    return G;
 }
 
-const std::map<QChar, Glyph> &tinyGlyphs()
+const std::map<QChar, Glyph> &TinyGlyphs()
 {
-    static const std::map<QChar, Glyph> g = {
+    static const std::map<QChar, Glyph> G = {
         {'w', {".....", ".....", "X...X", "X...X", "X.X.X", ".X.X.", "....."}},
         {'m', {".....", ".....", "XXXX.", "X.X.X", "X.X.X", "X.X.X", "....."}},
         {'e', {"...", "...", ".XX", "XXX", "X..", ".XX", "..."}},
@@ -51,52 +51,61 @@ const std::map<QChar, Glyph> &tinyGlyphs()
         {'l', {"X", "X", "X", "X", "X", "X", "."}},
         {'.', {".", ".", ".", ".", ".", "X", "."}},
     };
-    return g;
+    return G;
 }
 
-const Glyph *glyph(PixelFont font, QChar c)
+const Glyph *GlyphOf(PixelFont font, QChar c)
 {
-    const auto &table = font == PixelFont::Slogan ? sloganGlyphs() : tinyGlyphs();
+    const auto &table = font == PixelFont::Slogan ? SloganGlyphs() : TinyGlyphs();
     const auto it = table.find(c);
     return it == table.end() ? nullptr : &it->second;
 }
 
-void fillBlock(QImage &img, int x0, int y0, int scale, QRgb color)
+void FillBlock(QImage &img, int x0, int y0, int scale, QRgb color)
 {
-    for (int y = y0; y < y0 + scale; ++y)
-        for (int x = x0; x < x0 + scale; ++x)
-            if (img.rect().contains(x, y))
+    for (int y = y0; y < y0 + scale; ++y) {
+        for (int x = x0; x < x0 + scale; ++x) {
+            if (img.rect().contains(x, y)) {
                 img.setPixel(x, y, color);
+            }
+        }
+    }
 }
 
-int glyphWidth(const Glyph &g)
+int GlyphWidth(const Glyph &g)
 {
     return static_cast<int>(qstrlen(g.front()));
 }
 
 } // namespace
 
-int textWidth(PixelFont font, const QString &text)
+int TextWidth(PixelFont font, const QString &text)
 {
     int w = 0;
-    for (const QChar c : text)
-        if (const Glyph *g = glyph(font, c))
-            w += glyphWidth(*g) + 1;
+    for (const QChar c : text) {
+        if (const Glyph *g = GlyphOf(font, c)) {
+            w += GlyphWidth(*g) + 1;
+        }
+    }
     return w > 0 ? w - 1 : 0;
 }
 
-void drawText(QImage &img, int x, int y, PixelFont font, const QString &text, QRgb color, int scale)
+void DrawText(QImage &img, int x, int y, PixelFont font, const QString &text, QRgb color, int scale)
 {
     // Pixels are set directly, so a painter may be active on `img` meanwhile.
     for (const QChar c : text) {
-        const Glyph *g = glyph(font, c);
-        if (!g)
+        const Glyph *g = GlyphOf(font, c);
+        if (!g) {
             continue;
-        for (int row = 0; row < static_cast<int>(g->size()); ++row)
-            for (int col = 0; (*g)[row][col] != '\0'; ++col)
-                if ((*g)[row][col] == 'X')
-                    fillBlock(img, x + col * scale, y + row * scale, scale, color);
-        x += (glyphWidth(*g) + 1) * scale;
+        }
+        for (int row = 0; row < static_cast<int>(g->size()); ++row) {
+            for (int col = 0; (*g)[row][col] != '\0'; ++col) {
+                if ((*g)[row][col] == 'X') {
+                    FillBlock(img, x + col * scale, y + row * scale, scale, color);
+                }
+            }
+        }
+        x += (GlyphWidth(*g) + 1) * scale;
     }
 }
 

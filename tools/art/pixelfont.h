@@ -13,10 +13,10 @@ enum class PixelFont {
 };
 
 // Width in pixels of `text`, one pixel between glyphs.
-int textWidth(PixelFont font, const QString &text);
+int TextWidth(PixelFont font, const QString &text);
 
 // Draws `text` with its top-left at (x, y), each font pixel `scale` x `scale`.
-void drawText(QImage &img, int x, int y, PixelFont font, const QString &text, QRgb color,
+void DrawText(QImage &img, int x, int y, PixelFont font, const QString &text, QRgb color,
               int scale = 1);
 
 } // namespace vtme::art

@@ -8,21 +8,23 @@ namespace vtme::art {
 
 namespace {
 
-QImage enlarged(const QImage &img, int scale)
+QImage Enlarged(const QImage &img, int scale)
 {
     return img.scaled(img.width() * scale, img.height() * scale, Qt::IgnoreAspectRatio,
                       Qt::FastTransformation);
 }
 
 // Light and dark squares behind transparent art, so its holes show.
-void checker(QPainter &p, const QRect &r)
+void Checker(QPainter &p, const QRect &r)
 {
-    constexpr int sq = 8;
-    for (int y = r.top(); y <= r.bottom(); y += sq)
-        for (int x = r.left(); x <= r.right(); x += sq)
-            p.fillRect(QRect(x, y, sq, sq).intersected(r),
-                       ((x - r.left()) / sq + (y - r.top()) / sq) % 2 ? QColor(0xB0B0B0)
+    constexpr int Sq = 8;
+    for (int y = r.top(); y <= r.bottom(); y += Sq) {
+        for (int x = r.left(); x <= r.right(); x += Sq) {
+            p.fillRect(QRect(x, y, Sq, Sq).intersected(r),
+                       ((x - r.left()) / Sq + (y - r.top()) / Sq) % 2 ? QColor(0xB0B0B0)
                                                                       : QColor(0xE0E0E0));
+        }
+    }
 }
 
 // Shore pieces each with the neighbours they must meet; -1 leaves a cell empty.
@@ -42,55 +44,58 @@ constexpr int Layout[LayoutRows][LayoutCols] = {
 
 } // namespace
 
-QImage drawContactSheet(const ArtSet &art)
+QImage DrawContactSheet(const ArtSet &art)
 {
-    constexpr int scale = 4, cell = 32 * scale, gap = 16, label = 22, cols = 5;
-    const int rows = (static_cast<int>(art.tiles.size()) + cols - 1) / cols;
-    const int tilesHeight = rows * (cell + label + gap) + gap;
+    constexpr int Scale = 4, Cell = 32 * Scale, Gap = 16, Label = 22, Cols = 5;
+    const int rows = (static_cast<int>(art.tiles.size()) + Cols - 1) / Cols;
+    const int tilesHeight = rows * (Cell + Label + Gap) + Gap;
     const int iconsY = tilesHeight;
-    const int bannerY = iconsY + 24 * scale + gap + 8;
-    const int appY = bannerY + 31 * scale + gap;
-    const int width = cols * (cell + gap) + gap;
-    const int height = appY + 256 + gap;
+    const int bannerY = iconsY + 24 * Scale + Gap + 8;
+    const int appY = bannerY + 31 * Scale + Gap;
+    const int width = Cols * (Cell + Gap) + Gap;
+    const int height = appY + 256 + Gap;
 
-    QImage sheet(std::max(width, 48 * scale + 32 * scale + 256 + 4 * gap), height,
+    QImage sheet(std::max(width, 48 * Scale + 32 * Scale + 256 + 4 * Gap), height,
                  QImage::Format_RGB32);
     sheet.fill(QColor(0x70, 0x70, 0x78));
     QPainter p(&sheet);
     for (int i = 0; i < static_cast<int>(art.tiles.size()); ++i) {
-        const int x = gap + (i % cols) * (cell + gap);
-        const int y = gap + (i / cols) * (cell + label + gap);
-        drawText(sheet, x, y, PixelFont::Slogan, QString::number(i), 0xFFFFFFFF, 2);
-        p.drawImage(x, y + label, enlarged(art.tiles[i], scale));
+        const int x = Gap + (i % Cols) * (Cell + Gap);
+        const int y = Gap + (i / Cols) * (Cell + Label + Gap);
+        DrawText(sheet, x, y, PixelFont::Slogan, QString::number(i), 0xFFFFFFFF, 2);
+        p.drawImage(x, y + Label, Enlarged(art.tiles[i], Scale));
     }
     for (int i = 0; i < static_cast<int>(art.icons.size()); ++i) {
-        const QRect r(gap + i * (23 * scale + gap), iconsY, 23 * scale, 24 * scale);
-        checker(p, r);
-        p.drawImage(r.topLeft(), enlarged(art.icons[i], scale));
+        const QRect r(Gap + i * (23 * Scale + Gap), iconsY, 23 * Scale, 24 * Scale);
+        Checker(p, r);
+        p.drawImage(r.topLeft(), Enlarged(art.icons[i], Scale));
     }
-    p.drawImage(gap, bannerY, enlarged(art.banner, scale));
-    int x = gap;
+    p.drawImage(Gap, bannerY, Enlarged(art.banner, Scale));
+    int x = Gap;
     for (const QImage &icon : art.appIcons) {
-        const int s = icon.width() >= 256 ? 1 : scale;
+        const int s = icon.width() >= 256 ? 1 : Scale;
         const QRect r(x, appY, icon.width() * s, icon.height() * s);
-        checker(p, r);
-        p.drawImage(r.topLeft(), enlarged(icon, s));
-        x += r.width() + gap;
+        Checker(p, r);
+        p.drawImage(r.topLeft(), Enlarged(icon, s));
+        x += r.width() + Gap;
     }
     return sheet;
 }
 
-QImage drawTestMap(const std::vector<QImage> &tiles, int scale)
+QImage DrawTestMap(const std::vector<QImage> &tiles, int scale)
 {
     QImage map(LayoutCols * 32, LayoutRows * 32, QImage::Format_RGB32);
     map.fill(Qt::white);
     QPainter p(&map);
-    for (int r = 0; r < LayoutRows; ++r)
-        for (int c = 0; c < LayoutCols; ++c)
-            if (Layout[r][c] >= 0)
+    for (int r = 0; r < LayoutRows; ++r) {
+        for (int c = 0; c < LayoutCols; ++c) {
+            if (Layout[r][c] >= 0) {
                 p.drawImage(c * 32, r * 32, tiles[Layout[r][c]]);
+            }
+        }
+    }
     p.end();
-    return enlarged(map, scale);
+    return Enlarged(map, scale);
 }
 
 } // namespace vtme::art

@@ -15,10 +15,10 @@ struct ArtSet
 };
 
 // Everything enlarged on one sheet, each tile with its index.
-QImage drawContactSheet(const ArtSet &art);
+QImage DrawContactSheet(const ArtSet &art);
 
 // A small map that puts every tile beside the neighbours it is made to meet,
 // enlarged `scale` times.
-QImage drawTestMap(const std::vector<QImage> &tiles, int scale);
+QImage DrawTestMap(const std::vector<QImage> &tiles, int scale);
 
 } // namespace vtme::art

@@ -32,7 +32,7 @@ private:
 using TerrainShape = std::function<Terrain(double x, double y)>;
 
 // A picture of `width` x 32 pixels whose terrains follow `shape` and whose
-// colours come from the textures; `width` is 32 or 64 (a pair drawn as one).
-QImage paintTerrain(const TerrainTextures &tex, int width, const TerrainShape &shape);
+// colors come from the textures; `width` is 32 or 64 (a pair drawn as one).
+QImage PaintTerrain(const TerrainTextures &tex, int width, const TerrainShape &shape);
 
 } // namespace vtme::art

@@ -13,7 +13,7 @@ constexpr double Reach = 31.2;
 // Height of the mounds and the tongue: a little water stays above them.
 constexpr double MoundHeight = 27.0;
 
-bool inEllipse(double x, double y, double cx, double cy, double rx, double ry)
+bool InEllipse(double x, double y, double cx, double cy, double rx, double ry)
 {
     const double dx = (x - cx) / rx;
     const double dy = (y - cy) / ry;
@@ -25,67 +25,67 @@ bool inEllipse(double x, double y, double cx, double cy, double rx, double ry)
 // sliver of `outer` in each of the touching columns, where the discs come
 // closest: the column on the far side from the corner takes the terrain of its
 // neighbour, so the discs join there without a spike.
-TerrainShape corner(double cx, double cy, Terrain inner, Terrain outer)
+TerrainShape Corner(double cx, double cy, Terrain inner, Terrain outer)
 {
     return [=](double x, double y) {
         const bool farRight = cx == 0 && x >= 31.0;
         const bool farLeft = cx != 0 && x < 1;
         const double sx = farRight ? x - 1 : (farLeft ? x + 1 : x);
-        return inEllipse(sx, y, cx, cy, Reach, Reach) ? inner : outer;
+        return InEllipse(sx, y, cx, cy, Reach, Reach) ? inner : outer;
     };
 }
 
 // Half an ellipse standing on (or hanging from) the shared edge of two tiles,
 // drawn on the 64 pixels of the pair at once so that both halves agree.
-TerrainShape pairMound(double baseY, Terrain inner)
+TerrainShape PairMound(double baseY, Terrain inner)
 {
     return [=](double x, double y) {
-        return inEllipse(x, y, 32.0, baseY, Reach, MoundHeight) ? inner : Terrain::Water;
+        return InEllipse(x, y, 32.0, baseY, Reach, MoundHeight) ? inner : Terrain::Water;
     };
 }
 
-void splitPair(const QImage &pair, std::vector<QImage> &tiles)
+void SplitPair(const QImage &pair, std::vector<QImage> &tiles)
 {
     tiles.push_back(pair.copy(0, 0, 32, 32));
     tiles.push_back(pair.copy(32, 0, 32, 32));
 }
 
-TerrainShape plain(Terrain t)
+TerrainShape Plain(Terrain t)
 {
     return [=](double, double) { return t; };
 }
 
 } // namespace
 
-std::vector<QImage> drawTiles()
+std::vector<QImage> DrawTiles()
 {
     const TerrainTextures tex;
     std::vector<QImage> tiles;
-    tiles.push_back(paintTerrain(tex, 32, plain(Terrain::Ground)));
-    tiles.push_back(paintTerrain(tex, 32, plain(Terrain::Grass)));
-    tiles.push_back(paintTerrain(tex, 32, plain(Terrain::Water)));
+    tiles.push_back(PaintTerrain(tex, 32, Plain(Terrain::Ground)));
+    tiles.push_back(PaintTerrain(tex, 32, Plain(Terrain::Grass)));
+    tiles.push_back(PaintTerrain(tex, 32, Plain(Terrain::Water)));
 
     const QImage grassTile = tiles[1];
     tiles.push_back(grassTile);
-    drawBone(tiles.back());
+    DrawBone(tiles.back());
     tiles.push_back(grassTile);
-    drawRoundRock(tiles.back());
+    DrawRoundRock(tiles.back());
     tiles.push_back(grassTile);
-    drawFlatRock(tiles.back());
+    DrawFlatRock(tiles.back());
     tiles.push_back(grassTile);
-    drawDirtSplash(tiles.back(), tex);
+    DrawDirtSplash(tiles.back(), tex);
 
-    tiles.push_back(paintTerrain(tex, 32, corner(0, 0, Terrain::Grass, Terrain::Water)));
-    tiles.push_back(paintTerrain(tex, 32, corner(32, 0, Terrain::Grass, Terrain::Water)));
-    splitPair(paintTerrain(tex, 64, pairMound(32, Terrain::Grass)), tiles);
+    tiles.push_back(PaintTerrain(tex, 32, Corner(0, 0, Terrain::Grass, Terrain::Water)));
+    tiles.push_back(PaintTerrain(tex, 32, Corner(32, 0, Terrain::Grass, Terrain::Water)));
+    SplitPair(PaintTerrain(tex, 64, PairMound(32, Terrain::Grass)), tiles);
 
-    tiles.push_back(paintTerrain(tex, 32, corner(0, 32, Terrain::Grass, Terrain::Ground)));
-    tiles.push_back(paintTerrain(tex, 32, corner(0, 0, Terrain::Grass, Terrain::Ground)));
-    tiles.push_back(paintTerrain(tex, 32, corner(32, 0, Terrain::Grass, Terrain::Ground)));
-    tiles.push_back(paintTerrain(tex, 32, corner(32, 32, Terrain::Grass, Terrain::Ground)));
+    tiles.push_back(PaintTerrain(tex, 32, Corner(0, 32, Terrain::Grass, Terrain::Ground)));
+    tiles.push_back(PaintTerrain(tex, 32, Corner(0, 0, Terrain::Grass, Terrain::Ground)));
+    tiles.push_back(PaintTerrain(tex, 32, Corner(32, 0, Terrain::Grass, Terrain::Ground)));
+    tiles.push_back(PaintTerrain(tex, 32, Corner(32, 32, Terrain::Grass, Terrain::Ground)));
 
-    splitPair(paintTerrain(tex, 64, pairMound(0, Terrain::Ground)), tiles);
-    splitPair(paintTerrain(tex, 64, pairMound(32, Terrain::Ground)), tiles);
+    SplitPair(PaintTerrain(tex, 64, PairMound(0, Terrain::Ground)), tiles);
+    SplitPair(PaintTerrain(tex, 64, PairMound(32, Terrain::Ground)), tiles);
     return tiles;
 }
 

@@ -7,6 +7,6 @@
 namespace vtme::art {
 
 // The 19 tiles of the game in index order, each 32 x 32, opaque RGB.
-std::vector<QImage> drawTiles();
+std::vector<QImage> DrawTiles();
 
 } // namespace vtme::art

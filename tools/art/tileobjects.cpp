@@ -15,29 +15,32 @@ namespace {
 
 using Inside = std::function<bool(double x, double y)>;
 
-bool at(const Inside &inside, int x, int y)
+bool At(const Inside &inside, int x, int y)
 {
     return inside(x + 0.5, y + 0.5);
 }
 
 // Shadow on the grass below and to the right of an object: the darkest green,
 // so the ground under it still reads as grass.
-void castShadow(QImage &tile, const Inside &inside, int dx, int dy)
+void CastShadow(QImage &tile, const Inside &inside, int dx, int dy)
 {
-    for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x)
-            if (!at(inside, x, y) && at(inside, x - dx, y - dy))
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            if (!At(inside, x, y) && At(inside, x - dx, y - dy)) {
                 tile.setPixel(x, y, grass::Darkest);
+            }
+        }
+    }
 }
 
-bool isEdge(const Inside &inside, int x, int y)
+bool IsEdge(const Inside &inside, int x, int y)
 {
-    return !at(inside, x - 1, y) || !at(inside, x + 1, y) || !at(inside, x, y - 1) ||
-           !at(inside, x, y + 1);
+    return !At(inside, x - 1, y) || !At(inside, x + 1, y) || !At(inside, x, y - 1) ||
+           !At(inside, x, y + 1);
 }
 
 // The step of a ramp for a light level in [0, 1], nudged by `grain` steps.
-QRgb ramp(const std::vector<QRgb> &steps, double light, int grain)
+QRgb Ramp(const std::vector<QRgb> &steps, double light, int grain)
 {
     const int last = static_cast<int>(steps.size()) - 1;
     const int step = static_cast<int>(std::lround(std::clamp(light, 0.0, 1.0) * last)) + grain;
@@ -49,7 +52,7 @@ const std::vector<QRgb> RockGreys = {0xFF3C3C3C, 0xFF545454, 0xFF6C6C6C, 0xFF848
 
 // A rock: a lumpy ellipse lit from the upper left, with a dark outline and a
 // couple of cracks.
-void drawRock(QImage &tile, double cx, double cy, double rx, double ry, uint32_t seed)
+void DrawRock(QImage &tile, double cx, double cy, double rx, double ry, uint32_t seed)
 {
     Prng rng(seed);
     const double p1 = rng.below(628) / 100.0;
@@ -62,11 +65,12 @@ void drawRock(QImage &tile, double cx, double cy, double rx, double ry, uint32_t
         const double dy = (y - cy) / ry;
         return std::hypot(dx, dy) < radius(std::atan2(dy, dx));
     };
-    castShadow(tile, inside, 2, 2);
+    CastShadow(tile, inside, 2, 2);
     for (int y = 0; y < 32; ++y) {
         for (int x = 0; x < 32; ++x) {
-            if (!at(inside, x, y))
+            if (!At(inside, x, y)) {
                 continue;
+            }
             const double dx = (x + 0.5 - cx) / rx;
             const double dy = (y + 0.5 - cy) / ry;
             const double z = std::sqrt(std::max(0.0, 1.0 - dx * dx - dy * dy));
@@ -75,18 +79,20 @@ void drawRock(QImage &tile, double cx, double cy, double rx, double ry, uint32_t
             // Stone grain: now and then a pixel one step lighter or darker.
             const int grain = rng.chance(14) ? (rng.chance(50) ? 1 : -1) : 0;
             tile.setPixel(x, y,
-                          isEdge(inside, x, y) ? RockGreys[0] : ramp(RockGreys, light, grain));
+                          IsEdge(inside, x, y) ? RockGreys[0] : Ramp(RockGreys, light, grain));
         }
     }
     // One crack running in from the shaded side: dark, with a lit lip below.
     int x = static_cast<int>(cx + rx * 0.45);
     int y = static_cast<int>(cy - ry * 0.1);
     for (int i = 0; i < static_cast<int>(rx * 0.5); ++i) {
-        if (!at(inside, x, y) || isEdge(inside, x, y))
+        if (!At(inside, x, y) || IsEdge(inside, x, y)) {
             break;
+        }
         tile.setPixel(x, y, RockGreys[1]);
-        if (at(inside, x, y + 1) && !isEdge(inside, x, y + 1))
+        if (At(inside, x, y + 1) && !IsEdge(inside, x, y + 1)) {
             tile.setPixel(x, y + 1, RockGreys[4]);
+        }
         x -= 1;
         y += rng.chance(45) ? 1 : 0;
     }
@@ -94,7 +100,7 @@ void drawRock(QImage &tile, double cx, double cy, double rx, double ry, uint32_t
 
 } // namespace
 
-void drawBone(QImage &tile)
+void DrawBone(QImage &tile)
 {
     // A long diagonal bar, widening towards the lower right, with an oval knob
     // at the top centre joined to it.
@@ -105,8 +111,9 @@ void drawBone(QImage &tile)
     };
     const Inside bar = [=](double x, double y) {
         const double t = along(x, y);
-        if (t < 0.0 || t > 1.0)
+        if (t < 0.0 || t > 1.0) {
             return false;
+        }
         const double dist = std::abs((x - ax) * (by - ay) - (y - ay) * (bx - ax)) / len;
         return dist < 1.3 + 2.2 * t * t;
     };
@@ -122,48 +129,54 @@ void drawBone(QImage &tile)
     };
     const Inside inside = [=](double x, double y) { return bar(x, y) || knob(x, y) || neck(x, y); };
 
-    castShadow(tile, inside, 1, 2);
+    CastShadow(tile, inside, 1, 2);
     const QRgb white = 0xFFF0F0E8, pale = 0xFFDCDCD4, shade = 0xFFB8B8B0, rim = 0xFF8C8C88;
     for (int y = 0; y < 32; ++y) {
         for (int x = 0; x < 32; ++x) {
-            if (!at(inside, x, y))
+            if (!At(inside, x, y)) {
                 continue;
+            }
             QRgb c = pale;
-            if (isEdge(inside, x, y))
+            if (IsEdge(inside, x, y)) {
                 c = rim;
-            else if (!at(inside, x + 1, y + 1))
+            } else if (!At(inside, x + 1, y + 1)) {
                 c = shade;
-            else if (!at(inside, x - 1, y - 1) || !at(inside, x - 2, y - 1))
+            } else if (!At(inside, x - 1, y - 1) || !At(inside, x - 2, y - 1)) {
                 c = white;
+            }
             tile.setPixel(x, y, c);
         }
     }
     // Orange-brown tip at the upper-left end, a brown spot at the joint.
-    for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x)
-            if (at(bar, x, y) && along(x + 0.5, y + 0.5) < 0.1)
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            if (At(bar, x, y) && along(x + 0.5, y + 0.5) < 0.1) {
                 tile.setPixel(x, y, along(x + 0.5, y + 0.5) < 0.05 ? 0xFFA85818 : 0xFFC87830);
+            }
+        }
+    }
     tile.setPixel(13, 12, 0xFF7C4C24);
     tile.setPixel(14, 12, 0xFF946038);
     tile.setPixel(13, 13, 0xFF946038);
 }
 
-void drawRoundRock(QImage &tile)
+void DrawRoundRock(QImage &tile)
 {
-    drawRock(tile, 15.5, 16.5, 11.5, 10.5, 0xA4A4A4u);
+    DrawRock(tile, 15.5, 16.5, 11.5, 10.5, 0xA4A4A4u);
 }
 
-void drawFlatRock(QImage &tile)
+void DrawFlatRock(QImage &tile)
 {
-    drawRock(tile, 16.0, 18.0, 13.5, 7.5, 0x848484u);
+    DrawRock(tile, 16.0, 18.0, 13.5, 7.5, 0x848484u);
 }
 
-void drawDirtSplash(QImage &tile, const TerrainTextures &tex)
+void DrawDirtSplash(QImage &tile, const TerrainTextures &tex)
 {
     Prng rng(0x744404u);
     double phase[4];
-    for (double &p : phase)
+    for (double &p : phase) {
         p = rng.below(628) / 100.0;
+    }
     const Inside blob = [=](double x, double y) {
         const double dx = x - 16.0, dy = y - 16.0;
         const double a = std::atan2(dy, dx);
@@ -184,18 +197,24 @@ void drawDirtSplash(QImage &tile, const TerrainTextures &tex)
             {16.0 + dist * std::cos(a), 16.0 + dist * std::sin(a), 0.7 + rng.below(6) / 10.0});
     }
     const Inside inside = [=](double x, double y) {
-        if (blob(x, y))
+        if (blob(x, y)) {
             return true;
-        for (const Drop &d : drops)
-            if (std::hypot(x - d.x, y - d.y) < d.r)
+        }
+        for (const Drop &d : drops) {
+            if (std::hypot(x - d.x, y - d.y) < d.r) {
                 return true;
+            }
+        }
         return false;
     };
-    for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x)
-            if (at(inside, x, y))
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            if (At(inside, x, y)) {
                 tile.setPixel(x, y,
-                              isEdge(inside, x, y) ? ground::Dark : tex.at(Terrain::Ground, x, y));
+                              IsEdge(inside, x, y) ? ground::Dark : tex.at(Terrain::Ground, x, y));
+            }
+        }
+    }
 }
 
 } // namespace vtme::art
