@@ -30,14 +30,72 @@ void WindowWatch::windowEvent(const QEvent *event)
         followFrame();
         break;
     case QEvent::WindowUnblocked:
-        if (!mWatchingHover) {
-            mWatchingHover = true;
-            qApp->installEventFilter(this);
-        }
+        startHoverWatch();
         break;
     default:
         break;
     }
+}
+
+void WindowWatch::startHoverWatch()
+{
+    // Where the pointer was before the modal window is no news of where it is.
+    mPointer.reset();
+    mMoveSeen = false;
+    if (mWatchingHover) {
+        return;
+    }
+    mWatchingHover = true;
+    // The marks are a chain from the window down to the control under the
+    // pointer: only marked controls' children can carry one.
+    mMarked.clear();
+    std::vector<QWidget *> pending{mWindow};
+    while (!pending.empty()) {
+        QWidget *parent = pending.back();
+        pending.pop_back();
+        for (QObject *child : parent->children()) {
+            if (child->isWidgetType() &&
+                static_cast<QWidget *>(child)->testAttribute(Qt::WA_UnderMouse)) {
+                mMarked.emplace_back(static_cast<QWidget *>(child));
+                pending.push_back(static_cast<QWidget *>(child));
+            }
+        }
+    }
+    qApp->installEventFilter(this);
+}
+
+void WindowWatch::stopHoverWatch()
+{
+    mWatchingHover = false;
+    mMarked.clear();
+    qApp->removeEventFilter(this);
+}
+
+void WindowWatch::note(QWidget *entered)
+{
+    if (entered == mWindow || entered->window() != mWindow) {
+        return;
+    }
+    for (const QPointer<QWidget> &known : mMarked) {
+        if (known == entered) {
+            return;
+        }
+    }
+    mMarked.emplace_back(entered);
+}
+
+void WindowWatch::queueDrop()
+{
+    if (mDropQueued) {
+        return;
+    }
+    mDropQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        mDropQueued = false;
+        if (mWatchingHover) {
+            dropStaleHover(mPointer ? *mPointer : QCursor::pos());
+        }
+    });
 }
 
 bool WindowWatch::eventFilter(QObject *watched, QEvent *event)
@@ -49,24 +107,40 @@ bool WindowWatch::eventFilter(QObject *watched, QEvent *event)
     if (!watched->isWidgetType()) {
         return QObject::eventFilter(watched, event);
     }
+    auto *control = static_cast<QWidget *>(watched);
     switch (event->type()) {
     case QEvent::MouseMove:
-        // A move says where the pointer is: asking the window system instead
-        // would cost a round trip to the X server for each move of a stroke.
-        dropStaleHover(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
+    case QEvent::HoverMove: {
+        // Controls that do not track the mouse see only hover moves; their
+        // local position is the one Qt computed for the move.
+        const QPoint pointer =
+            event->type() == QEvent::MouseMove
+                ? static_cast<QMouseEvent *>(event)->globalPosition().toPoint()
+                : control->mapToGlobal(static_cast<QHoverEvent *>(event)->position().toPoint());
+        mPointer = pointer;
+        mMoveSeen = true;
+        dropStaleHover(pointer);
         break;
-    case QEvent::HoverMove:
+    }
     case QEvent::Leave:
-        dropStaleHover(QCursor::pos());
+        if (control == mWindow) {
+            // The window is left: no later event says where the pointer went.
+            mPointer = QCursor::pos();
+            mMoveSeen = true;
+        }
+        queueDrop();
         break;
     case QEvent::Enter:
         // Qt's late enter for the control where the pointer was when the
-        // modal window closed may come after the move that left it.
-        QTimer::singleShot(0, this, [this] {
-            if (mWatchingHover) {
-                dropStaleHover(QCursor::pos());
+        // modal window closed may come after the move that left it: its
+        // position counts only until a move has told a newer one.
+        note(control);
+        if (!mMoveSeen) {
+            if (const auto *enter = dynamic_cast<const QEnterEvent *>(event)) {
+                mPointer = enter->globalPosition().toPoint();
             }
-        });
+        }
+        queueDrop();
         break;
     default:
         break;
@@ -78,8 +152,10 @@ void WindowWatch::dropStaleHover(QPoint pointer)
 {
     bool dropped = false;
     bool anyUnder = false;
-    for (QWidget *control : mWindow->findChildren<QWidget *>()) {
-        if (!control->testAttribute(Qt::WA_UnderMouse)) {
+    // A copy: the events sent below pass through this filter too.
+    const std::vector<QPointer<QWidget>> marked = mMarked;
+    for (const QPointer<QWidget> &control : marked) {
+        if (control.isNull() || !control->testAttribute(Qt::WA_UnderMouse)) {
             continue;
         }
         const QPoint local = control->mapFromGlobal(pointer);
@@ -95,14 +171,19 @@ void WindowWatch::dropStaleHover(QPoint pointer)
         }
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(control, &leave);
-        control->update();
+        if (control) {
+            control->update();
+        }
         dropped = true;
     }
+    // Controls Qt has since told they are left need no more watching.
+    std::erase_if(mMarked, [](const QPointer<QWidget> &control) {
+        return control.isNull() || !control->testAttribute(Qt::WA_UnderMouse);
+    });
     // Qt's late enter may still be on its way until a mark went stale once,
     // or the pointer has left the window.
     if ((dropped && !anyUnder) || !mWindow->frameGeometry().contains(pointer)) {
-        mWatchingHover = false;
-        qApp->removeEventFilter(this);
+        stopHoverWatch();
     }
 }
 
