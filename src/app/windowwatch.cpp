@@ -46,21 +46,9 @@ void WindowWatch::startHoverWatch()
         return;
     }
     mWatchingHover = true;
-    // The marks are a chain from the window down to the control under the
-    // pointer: only marked controls' children can carry one.
+    // Opening the modal window left every mark Qt knew of; those it makes from
+    // now on come with enter events.
     mMarked.clear();
-    std::vector<QWidget *> pending{mWindow};
-    while (!pending.empty()) {
-        QWidget *parent = pending.back();
-        pending.pop_back();
-        for (QObject *child : parent->children()) {
-            if (child->isWidgetType() &&
-                static_cast<QWidget *>(child)->testAttribute(Qt::WA_UnderMouse)) {
-                mMarked.emplace_back(static_cast<QWidget *>(child));
-                pending.push_back(static_cast<QWidget *>(child));
-            }
-        }
-    }
     qApp->installEventFilter(this);
 }
 
@@ -110,24 +98,13 @@ bool WindowWatch::eventFilter(QObject *watched, QEvent *event)
     auto *control = static_cast<QWidget *>(watched);
     switch (event->type()) {
     case QEvent::MouseMove:
-    case QEvent::HoverMove: {
-        // Controls that do not track the mouse see only hover moves; their
-        // local position is the one Qt computed for the move.
-        const QPoint pointer =
-            event->type() == QEvent::MouseMove
-                ? static_cast<QMouseEvent *>(event)->globalPosition().toPoint()
-                : control->mapToGlobal(static_cast<QHoverEvent *>(event)->position().toPoint());
-        mPointer = pointer;
+        // A move over a control that does not take it goes on up to the
+        // window, which tracks the mouse: no need to watch hover moves too.
+        mPointer = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
         mMoveSeen = true;
-        dropStaleHover(pointer);
+        queueDrop();
         break;
-    }
     case QEvent::Leave:
-        if (control == mWindow) {
-            // The window is left: no later event says where the pointer went.
-            mPointer = QCursor::pos();
-            mMoveSeen = true;
-        }
         queueDrop();
         break;
     case QEvent::Enter:

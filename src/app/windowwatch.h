@@ -55,9 +55,9 @@ private:
     // costs a round trip): a move's position, or an enter's until a move came.
     std::optional<QPoint> mPointer;
     bool mMoveSeen = false;
-    // The controls that may carry a hover mark: those marked when the watch
-    // began and those entered since. A walk over every child would visit the
-    // file dialogs' whole trees, which the window owns.
+    // The controls entered since the watch began: those that may carry a
+    // hover mark. A walk over every child would visit the file dialogs'
+    // whole trees, which the window owns.
     std::vector<QPointer<QWidget>> mMarked;
     QSize mFrameSeen{-1, -1}; // frame size the minimum size was last set for
 };
