@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds into ./build (or $VTME_BUILD_DIR): every target, or only those
-# named in $VTME_BUILD_TARGETS. Arguments go to the configure step.
+# named in $VTME_BUILD_TARGETS; a RelWithDebInfo build unless $VTME_BUILD_TYPE names
+# another. Arguments go to the configure step (CI adds -DVTME_WERROR=ON).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${VTME_BUILD_DIR:-build}
@@ -8,5 +9,5 @@ targets=()
 for t in ${VTME_BUILD_TARGETS:-}; do
     targets+=(--target "$t")
 done
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${VTME_BUILD_TYPE:-RelWithDebInfo}" "$@"
 cmake --build "$build" --parallel "${targets[@]}"

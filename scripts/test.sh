@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian machine, builds everything and runs every test.
+# Sets up a fresh Debian machine, builds everything and runs every test. Arguments go
+# to the configure step (CI adds -DVTME_WERROR=ON).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh --tests
-scripts/build.sh
+scripts/build.sh "$@"
 cd "${VTME_BUILD_DIR:-build}"
 ctest --output-on-failure --parallel "$(nproc)"

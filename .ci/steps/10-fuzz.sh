@@ -10,7 +10,8 @@ build=${VTME_FUZZ_BUILD_DIR:-build-fuzzers}
 seconds=${VTME_FUZZ_SECONDS:-60}
 targets=(parseint textreader mapfile inifile render tiledimport)
 
-cmake -S tests/fuzz -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S tests/fuzz -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS=-Werror
 cmake --build "$build" -j"$(nproc)"
 
 artifacts=$build/artifacts

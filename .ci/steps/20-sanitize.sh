@@ -9,7 +9,8 @@ root=$(pwd)
 
 build=${VTME_SANITIZE_BUILD_DIR:-build-sanitize}
 # Benchmarks measure nothing useful under the sanitizers; the tests need the rest.
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVTME_SANITIZE=ON -DVTME_BUILD_BENCH=OFF
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVTME_SANITIZE=ON -DVTME_BUILD_BENCH=OFF \
+    -DVTME_WERROR=ON
 cmake --build "$build" -j"$(nproc)"
 
 # The tests set ASAN_OPTIONS=detect_leaks=1 themselves; these reach them as they are.

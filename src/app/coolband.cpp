@@ -174,8 +174,8 @@ void CoolBand::applyMargins()
     }
     // The room below the line: Qt 6.4's tool bar layout offsets a horizontal
     // bar's buttons downwards by the left margin (and sideways by the top one),
-    // while its height grows by top and bottom. The window's tests check the
-    // buttons land at y 2 behind the gripper.
+    // while its height grows by top and bottom; so the same room on the left
+    // and at the bottom puts the buttons at y 2, behind the gripper.
     const int room = mTopEdge ? TopEdgeHeight : 0;
     layout()->setContentsMargins(room, 0, 0, room);
 }

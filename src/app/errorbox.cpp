@@ -188,9 +188,12 @@ void FitMessageView(QMessageBox &box, QGridLayout *grid, QTextEdit *view, const 
 
 } // namespace
 
-void ShowErrorBox(QWidget *parent, const std::string &message)
+void ShowErrorBox(QWidget *parent, const std::string &message, const std::string &note)
 {
-    const QString text = ErrorBoxText(message);
+    QString text = ErrorBoxText(message);
+    if (!note.empty()) {
+        text += QLatin1Char('\n') + Decode(note);
+    }
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Vantrel Map Editor"), text,
                     QMessageBox::Ok, parent);
     // Messages quote file contents: never let them be read as markup.

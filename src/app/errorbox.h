@@ -14,6 +14,7 @@ namespace vtme {
 QString ErrorBoxText(const std::string &message);
 
 // The modal error box: caption "Vantrel Map Editor", stop icon, one OK button.
-void ShowErrorBox(QWidget *parent, const std::string &message);
+// A note that is not empty follows the message's text on a line of its own.
+void ShowErrorBox(QWidget *parent, const std::string &message, const std::string &note = {});
 
 } // namespace vtme

@@ -1,15 +1,11 @@
 #include "editorerror.h"
-#include "inisettings.h"
-#include "inputfile.h"
 #include "mainfrm.h"
+#include "settingsfile.h"
 
 #include <QToolBar>
 #include <QToolButton>
 
-#include <cerrno>
 #include <climits>
-#include <new>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -45,16 +41,12 @@ std::string ExecutableFolder()
 
 void TfrmMain::LoadIni()
 {
-    IniEffects effects;
-    const auto apply = [this, &effects] {
-        if (effects.gridColor) {
-            GridColor = *effects.gridColor;
-        }
-        if (effects.gridOn) {
-            // setChecked emits toggled only; the Grid command listens to clicked.
-            tbbGrid->setChecked(*effects.gridOn);
-        }
-        if (effects.hideSiteBand) {
+    Settings settings;
+    const auto apply = [this, &settings] {
+        GridColor = settings.gridColor;
+        // setChecked emits toggled only; the Grid command listens to clicked.
+        tbbGrid->setChecked(settings.gridOn);
+        if (settings.hideSiteBand) {
             tbrSite->hide();
         }
     };
@@ -65,17 +57,8 @@ void TfrmMain::LoadIni()
         if (folder.empty()) {
             throw EditorError("File not found");
         }
-        InputFile file(folder + "vtme.ini"); // regular files only: a folder or FIFO is refused
-        TextReader reader(file);
-        ReadIni(reader, BannerCode, effects);
-        file.close();
-    } catch (const std::bad_alloc &) {
-        // Memory running out is a failure of the system like any other.
-        apply();
-        throw EditorError("I/O error " + std::to_string(ENOMEM));
-    } catch (const std::length_error &) {
-        apply();
-        throw EditorError("I/O error " + std::to_string(ENOMEM));
+        // Regular files only: a folder or FIFO is refused.
+        ReadSettingsFile(folder + "vtme.ini", BannerCode, settings);
     } catch (...) {
         // The lines before the failing one keep their effect.
         apply();

@@ -361,17 +361,17 @@ void TfrmMain::guarded(const std::function<void()> &body)
     try {
         body();
     } catch (const EditorError &error) {
-        showError(error.message());
+        showError(error.message(), error.note());
     } catch (const std::exception &error) {
         showError(error.what());
     }
 }
 
-void TfrmMain::showError(const std::string &message)
+void TfrmMain::showError(const std::string &message, const std::string &note)
 {
     // The box takes the pointer: end a stroke first, as a left release.
     imgWork->cancelCapture();
-    ShowErrorBox(this, message);
+    ShowErrorBox(this, message, note);
 }
 
 QMenu *TfrmMain::createPopupMenu()

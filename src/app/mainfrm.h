@@ -142,7 +142,7 @@ public:
     void guarded(const std::function<void()> &body);
     // The error box; a drag in progress on the surface ends first, as a left
     // release at -1, -1.
-    void showError(const std::string &message);
+    void showError(const std::string &message, const std::string &note = {});
 
 protected:
     // No tool bar menu: it would let the user hide or re-show bands.

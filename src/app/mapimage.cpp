@@ -45,8 +45,8 @@ constexpr double PixelLimit = 1.0e6;
 
 // The surface pixel under the pointer. Floor, not rounding: on a scaled screen a
 // logical position of 10.7 is still inside pixel 10, and -0.5 is left of pixel 0.
-// A NaN passes through clamp unchanged and its cast to int is undefined: it
-// becomes a pixel far off the surface, which paints nothing.
+// A NaN would pass through clamp unchanged, and casting it to int would be
+// undefined, so it is sent to a pixel far off the surface first: it paints nothing.
 int PixelCoordinate(double logical)
 {
     if (std::isnan(logical)) {

@@ -1,6 +1,7 @@
 #include "mapfile.h"
 
 #include "editorerror.h"
+#include "fileerrors.h"
 #include "inputfile.h"
 #include "intparse.h"
 #include "linescan.h"
@@ -8,9 +9,7 @@
 #include "safesave.h"
 
 #include <bit>
-#include <cerrno>
 #include <charconv>
-#include <new>
 #include <utility>
 
 namespace vtme {
@@ -169,12 +168,8 @@ void ReadMapFile(const std::string &path, MapGrid &grid)
 {
     InputFile file(path);
     TextReader reader(file);
-    try {
-        ReadMap(reader, grid);
-    } catch (const std::bad_alloc &) {
-        // A line too long for the memory left fails like any other read.
-        throw EditorError("I/O error " + std::to_string(ENOMEM));
-    }
+    // A line too long for the memory left fails like any other read.
+    MemoryFailureAsIoError([&] { ReadMap(reader, grid); });
     file.close();
 }
 

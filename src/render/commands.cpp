@@ -1,6 +1,7 @@
 #include "commands.h"
 
 #include "editorerror.h"
+#include "fileerrors.h"
 #include "helptext.h"
 #include "options.h"
 #include "output.h"
@@ -9,7 +10,6 @@
 #include "textmodes.h"
 
 #include <csignal>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -73,7 +73,8 @@ int RunVtmeRender(int argc, char *argv[], PictureWork *pictures)
     // A reader that has gone away is a write error to report, not a silent end.
     std::signal(SIGPIPE, SIG_IGN);
     try {
-        return Dispatch(options, argv, pictures);
+        // Memory running out anywhere is "I/O error 12", as in the editor.
+        return MemoryFailureAsIoError([&] { return Dispatch(options, argv, pictures); });
     } catch (const UsageError &error) {
         Err(EscapeControls(error.what()));
         return ExitUsage;
@@ -81,8 +82,6 @@ int RunVtmeRender(int argc, char *argv[], PictureWork *pictures)
         Report(error);
     } catch (const EditorError &error) {
         Err(EscapeControls(error.message()));
-    } catch (const std::bad_alloc &) {
-        Err("out of memory");
     } catch (const std::exception &error) {
         Err(EscapeControls(error.what()));
     }

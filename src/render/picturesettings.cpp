@@ -1,10 +1,8 @@
 #include "picturesettings.h"
 
-#include "inisettings.h"
-#include "inputfile.h"
 #include "options.h"
 #include "report.h"
-#include "textreader.h"
+#include "settingsfile.h"
 
 namespace vtme::render {
 
@@ -14,19 +12,15 @@ PictureOptions ResolvePicture(const Options &options)
     if (!options.settingsFile) {
         return picture;
     }
-    IniEffects effects;
-    NamingFile(*options.settingsFile, [&] {
-        InputFile file(*options.settingsFile);
-        TextReader reader(file);
-        // No site band here: no banner code can matter.
-        ReadIni(reader, {}, effects);
-        file.close();
-    });
+    Settings settings;
+    // No site band here: no banner code can matter.
+    NamingFile(*options.settingsFile,
+               [&] { ReadSettingsFile(*options.settingsFile, {}, settings); });
     if (!options.gridGiven) {
-        picture.grid = effects.gridOn.value_or(true); // the window's grid button starts down
+        picture.grid = settings.gridOn;
     }
     if (!options.gridColorGiven) {
-        picture.gridColor = effects.gridColor.value_or(0);
+        picture.gridColor = settings.gridColor;
     }
     return picture;
 }

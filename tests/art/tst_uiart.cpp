@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QSet>
 #include <QXmlStreamReader>
 #include <QtTest>
@@ -53,6 +54,8 @@ private slots:
     void pictures_data();
     void pictures();
     void banner();
+    void gridIconReadsOnLightAndDarkBars_data();
+    void gridIconReadsOnLightAndDarkBars();
     void largeAppIconMatchesSmallOnes_data();
     void largeAppIconMatchesSmallOnes();
     void scaledVersions_data();
@@ -122,6 +125,61 @@ void UiArtTest::banner()
     }
     QVERIFY2(dark >= 88 * 7 * 2 / 3, QByteArray::number(dark));
     QVERIFY2(light >= 40, QByteArray::number(light));
+}
+
+void UiArtTest::gridIconReadsOnLightAndDarkBars_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<QColor>("bar");
+    // Fusion's light tool bar, and the grey of a dark palette for it.
+    for (const auto &[name, bar] : {std::pair{"light", QColor(0xEF, 0xEF, 0xEF)},
+                                    std::pair{"dark", QColor(0x35, 0x35, 0x35)}}) {
+        for (const int scale : {1, 2, 3}) {
+            const QString file =
+                scale == 1 ? QStringLiteral("grid.png") : QStringLiteral("grid@%1x.png").arg(scale);
+            QTest::addRow("%s bar, %dx", name, scale)
+                << QStringLiteral(VTME_RES_DIR "/icons/") + file << scale << bar;
+        }
+    }
+}
+
+// The icon laid on the bar: enough of its pixels stand far off the bar's grey, in
+// the shape of the four lines (so in every row and column they cross).
+void UiArtTest::gridIconReadsOnLightAndDarkBars()
+{
+    QFETCH(QString, path);
+    QFETCH(int, scale);
+    QFETCH(QColor, bar);
+    QImage icon = QImage(path).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QVERIFY2(!icon.isNull(), qPrintable(path));
+    QCOMPARE(icon.size(), QSize(23, 24) * scale);
+    QImage shown(icon.size(), QImage::Format_RGB32);
+    icon.setDevicePixelRatio(1); // device pixels onto device pixels
+    shown.fill(bar);
+    QPainter(&shown).drawImage(0, 0, icon);
+
+    const auto standsOut = [&](int x, int y) {
+        return std::abs(qGray(shown.pixel(x, y)) - qGray(bar.rgb())) >= 100;
+    };
+    int standOut = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            standOut += standsOut(x, y) ? 1 : 0;
+    // About the pixels of the four dark lines alone.
+    QVERIFY2(standOut >= 60 * scale * scale, QByteArray::number(standOut));
+    // Each vertical line, with its shadow and edge, reads all along but where it
+    // crosses the dark middle of a horizontal one.
+    for (const int v : {8, 14}) {
+        int rows = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            bool seen = false;
+            for (int x = (v - 1) * scale; x < (v + 3) * scale; ++x)
+                seen = seen || standsOut(x, y);
+            rows += seen ? 1 : 0;
+        }
+        QVERIFY2(rows >= 16 * scale, QByteArray::number(rows));
+    }
 }
 
 void UiArtTest::largeAppIconMatchesSmallOnes_data()

@@ -3,6 +3,7 @@
 // that lies beside the real executable.
 #include "openwatch.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -80,6 +81,7 @@ private slots:
     void iconsHaveTheirFolderSize();
     void desktopEntryNamesInstalledFiles();
     void licenceIsTheProjects();
+    void releaseDateAndCommands();
     void defaultSettings();
     void stripLeavesNoSymbols();
     void manifestListsEveryInstalledFile();
@@ -238,6 +240,40 @@ void TestInstalledTree::desktopEntryNamesInstalledFiles()
     QVERIFY(metainfo.contains(
         QStringLiteral("<launchable type=\"desktop-id\">%1.desktop</launchable>").arg(appId)));
     QVERIFY(metainfo.contains(QStringLiteral("<id>%1</id>").arg(appId)));
+}
+
+// The metainfo and the manual pages: both commands named, the date of the newest
+// entry of debian/changelog, the site's address where a reader follows it.
+void TestInstalledTree::releaseDateAndCommands()
+{
+    QByteArray changelog = readAll(QStringLiteral(VTME_SOURCE_DIR "/debian/changelog"));
+    const QByteArray signoff = changelog.mid(changelog.indexOf("\n -- "));
+    const QByteArray stamp = signoff.mid(signoff.indexOf(">  ") + 3).split('\n').first();
+    const QDateTime when = QDateTime::fromString(QString::fromLatin1(stamp), Qt::RFC2822Date);
+    QVERIFY2(when.isValid(), stamp.constData());
+    const QString date = when.toString(QStringLiteral("yyyy-MM-dd"));
+
+    const QString metainfo = QString::fromUtf8(readAll(at(metainfoPath)));
+    QVERIFY(metainfo.contains(QStringLiteral("<binary>vtme</binary>")));
+    QVERIFY(metainfo.contains(QStringLiteral("<binary>vtme-render</binary>")));
+    QVERIFY2(metainfo.contains(QStringLiteral(" date=\"%1\">").arg(date)), qPrintable(date));
+    QVERIFY(metainfo.contains(QStringLiteral("<url type=\"homepage\">" VTME_SITE_URL "</url>")));
+    QVERIFY(metainfo.contains(QStringLiteral("<image>" VTME_SITE_URL "vantrel-map-editor/")));
+
+    for (const QString &page : {QStringLiteral("vtme"), QStringLiteral("vtme-render")}) {
+        QProcess gzip;
+        gzip.start(QStringLiteral("gzip"),
+                   {QStringLiteral("-dc"), at("share/man/man1/" + page + ".1.gz")});
+        QVERIFY(gzip.waitForFinished(30000) && gzip.exitCode() == 0);
+        const QByteArray text = gzip.readAllStandardOutput();
+        QVERIFY2(
+            text.startsWith(".TH " + page.toUpper().toLatin1() + " 1 \"" + date.toLatin1() + "\""),
+            text.left(80).constData());
+        const QByteArray seeAlso = text.mid(text.indexOf(".SH SEE ALSO"));
+        const QByteArray other =
+            page == QStringLiteral("vtme") ? ".BR vtme\\-render (1)" : ".BR vtme (1)";
+        QVERIFY2(seeAlso.contains(other), seeAlso.constData());
+    }
 }
 
 // The vtme.ini a user starts with, installed and beside the built editor: black grid

@@ -1,5 +1,6 @@
 #include "childrun.h"
 #include "editorerror.h"
+#include "fileerrors.h"
 #include "filekit.h"
 #include "mapfile.h"
 #include "scratchdir.h"
@@ -11,7 +12,9 @@
 #include <fcntl.h>
 #include <functional>
 #include <grp.h>
+#include <new>
 #include <sched.h>
+#include <stdexcept>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -89,6 +92,8 @@ private slots:
     void tooManyOpenFiles();
     void accessDenied_data();
     void accessDenied();
+    void memoryFailures_data();
+    void memoryFailures();
 };
 
 void TestFileFaults::readFailures_data()
@@ -415,6 +420,47 @@ void TestFileFaults::accessDenied()
         QCOMPARE(Q(ReadAll(path)), Q(NewMapText()));
     QCOMPARE(Q(ListFolder(own)), Q(ownBefore));
     QCOMPARE(Q(ListFolder(locked)), Q(lockedBefore));
+}
+
+void TestFileFaults::memoryFailures_data()
+{
+    QTest::addColumn<int>("thrown");         // 0 none, 1 bad_alloc, 2 length_error, 3 another error
+    QTest::addColumn<QByteArray>("message"); // what reaches the caller
+    QTest::newRow("no failure") << 0 << QByteArray("7");
+    QTest::newRow("bad_alloc") << 1 << "EditorError I/O error " + QByteArray::number(ENOMEM);
+    QTest::newRow("a string past its limit")
+        << 2 << "EditorError I/O error " + QByteArray::number(ENOMEM);
+    QTest::newRow("another failure passes as it is") << 3 << QByteArray("runtime_error disk");
+}
+
+// Memory running out is told as the system failure it is, in one place.
+void TestFileFaults::memoryFailures()
+{
+    QFETCH(int, thrown);
+    QFETCH(QByteArray, message);
+    QByteArray seen;
+    try {
+        const int value = MemoryFailureAsIoError([&] {
+            switch (thrown) {
+            case 1:
+                throw std::bad_alloc();
+            case 2: {
+                std::string text;
+                text.reserve(text.max_size() + 1);
+                return 0;
+            }
+            case 3:
+                throw std::runtime_error("disk");
+            }
+            return 7;
+        });
+        seen = QByteArray::number(value);
+    } catch (const EditorError &e) {
+        seen = "EditorError " + QByteArray(e.what());
+    } catch (const std::runtime_error &e) {
+        seen = "runtime_error " + QByteArray(e.what());
+    }
+    QCOMPARE(seen, message);
 }
 
 QTEST_GUILESS_MAIN(TestFileFaults)

@@ -162,6 +162,8 @@ private slots:
     void badInput_data();
     void badInput();
     void unreadableMap();
+    void memoryRunsOut_data();
+    void memoryRunsOut();
     void controlBytesAreEscaped();
     void c1ControlsAreEscaped_data();
     void c1ControlsAreEscaped();
@@ -457,6 +459,48 @@ void TestRenderCli::badInput()
     QCOMPARE(readFile(path("second.map")), mapBytes(patternMap(1)));
     QCOMPARE(QDir(mDir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
              before);
+}
+
+void TestRenderCli::memoryRunsOut_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QByteArray>("err");
+    // Each reads a long rejected line, whose quote needs more than the 128 KiB allowed
+    // below: in the map reader, the settings reader and outside both.
+    QTest::newRow("map file") << QStringList{"--check", "long.map"}
+                              << QByteArray("long.map: I/O error 12.\n") << QByteArray();
+    QTest::newRow("settings file")
+        << QStringList{"--settings", "long.ini", "good.map", "out.png"} << QByteArray()
+        << QByteArray("vtme-render: long.ini: I/O error 12.\n");
+    QTest::newRow("map from standard input")
+        << QStringList{"--check", "-"} << QByteArray() << QByteArray("vtme-render: I/O error 12\n");
+}
+
+// Memory running out gets the editor's answer, wherever it happens.
+void TestRenderCli::memoryRunsOut()
+{
+#ifdef __SANITIZE_ADDRESS__
+    QSKIP("the address sanitizer's runtime must come first: nothing can be preloaded before it");
+#endif
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, out);
+    QFETCH(QByteArray, err);
+    const QByteArray longLine = QByteArray(600 * 1024, 'x') + "\r\n";
+    QVERIFY(writeFile(path("long.map"), " 5  \r\n" + longLine));
+    QVERIFY(writeFile(path("long.ini"), "grid=false\r\ngridcolor=" + longLine));
+    QVERIFY(writeFile(path("good.map"), mapBytes(patternMap())));
+
+    qputenv("LD_PRELOAD", VTME_FAILNEW);
+    qputenv("VTME_FAIL_NEW_FROM", QByteArray::number(128 * 1024));
+    const RenderRun result = run(args, " 5  \r\n" + longLine);
+    qunsetenv("LD_PRELOAD");
+    qunsetenv("VTME_FAIL_NEW_FROM");
+    QVERIFY(result.finished);
+    QCOMPARE(result.out.left(200), out);
+    QCOMPARE(result.err.left(200), err);
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY(!QFileInfo::exists(path("out.png")));
 }
 
 void TestRenderCli::unreadableMap()

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # scripts/run.sh builds only the editor (the vtme target, which puts vtme.ini beside it)
-# and starts what it built; scripts/test.sh builds every target and runs CTest. Both run
-# from a copy of scripts/ with stand-ins for cmake, ctest and dpkg-query on the PATH: the
-# stand-ins record their arguments, and dpkg-query reports every package installed, so
-# setup.sh asks apt for nothing. Then setup.sh alone with one package of the --tests list
-# missing: it asks apt-get for that one, directly as root and through sudo otherwise.
+# as a Release build and starts what it built; scripts/test.sh builds every target, with
+# its arguments on the configure line, and runs CTest. Both run from a copy of the tree's
+# scripts/ and debian/control with stand-ins for cmake, ctest and dpkg-checkbuilddeps on
+# the PATH: the stand-ins record their arguments, and dpkg-checkbuilddeps finds nothing
+# missing, so setup.sh asks apt for nothing. Then setup.sh alone with something missing:
+# it has apt install debian/control's build dependencies, directly as root and through
+# sudo otherwise, those of the tests (the <!nocheck> profile) only with --tests. Last,
+# debian/control itself: the editor's build needs carry no profile, the tests' tools
+# carry <!nocheck>.
 #
 # Usage: setup_scripts.sh <scripts folder of the source tree>
 set -u
@@ -15,8 +19,10 @@ trap 'rm -rf "$scratch"' EXIT
 tree=$scratch/tree
 stubs=$scratch/stubs
 log=$scratch/calls
-mkdir -p "$tree/scripts" "$stubs"
+control=$scripts/../debian/control
+mkdir -p "$tree/scripts" "$tree/debian" "$stubs"
 cp "$scripts"/*.sh "$tree/scripts/"
+cp "$control" "$tree/debian/"
 
 cat >"$stubs/cmake" <<'STUB'
 #!/usr/bin/env bash
@@ -32,10 +38,10 @@ cat >"$stubs/ctest" <<'STUB'
 #!/usr/bin/env bash
 echo "ctest in $PWD" >>"$VTME_TEST_LOG"
 STUB
-cat >"$stubs/dpkg-query" <<'STUB'
+cat >"$stubs/dpkg-checkbuilddeps" <<'STUB'
 #!/usr/bin/env bash
-[[ -n ${VTME_TEST_MISSING:-} && ${3:-} == "$VTME_TEST_MISSING" ]] && exit 1
-printf 'install ok installed'
+echo "dpkg-checkbuilddeps $* in $PWD" >>"$VTME_TEST_LOG"
+[[ -z ${VTME_TEST_MISSING:-} ]]
 STUB
 # apt-get succeeds so that setup.sh goes on to the install; sudo fails so that the
 # one call through it is all there is.
@@ -50,35 +56,41 @@ fail() {
 }
 run() {
     : >"$log"
-    (cd "$scratch" && env -u VTME_BUILD_DIR -u VTME_BUILD_TARGETS PATH="$stubs:$PATH" \
-        VTME_TEST_LOG="$log" bash "$tree/scripts/$1" >"$scratch/out" 2>&1)
-    echo "$1 exit $?; calls:"
+    (cd "$scratch" && env -u VTME_BUILD_DIR -u VTME_BUILD_TARGETS -u VTME_BUILD_TYPE \
+        PATH="$stubs:$PATH" VTME_TEST_LOG="$log" bash "$tree/scripts/$1" "${@:2}" >"$scratch/out" 2>&1)
+    echo "$*" exit $?"; calls:"
     sed 's/^/  /' "$log"
 }
 
 run run.sh
-grep -q -x -F "cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo" "$log" ||
-    fail "run.sh does not configure ./build"
+grep -q -x -F "cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release" "$log" ||
+    fail "run.sh does not configure ./build for a Release build"
+grep -q -x -F "dpkg-checkbuilddeps -P nocheck debian/control in $tree" "$log" ||
+    fail "run.sh does not check the editor's build dependencies"
 [[ $(grep -c '^cmake --build' "$log") -eq 1 ]] || fail "run.sh does not build exactly once"
 grep -q -x -F "cmake --build build --parallel --target vtme" "$log" ||
     fail "run.sh builds more than the vtme target"
 grep -q -x -F "editor started in $tree" "$scratch/out" || fail "run.sh does not start build/bin/vtme: $(cat "$scratch/out")"
 grep -q -E '^(apt-get|sudo|ctest)' "$log" && fail "run.sh installs or tests"
 
-run test.sh
+run test.sh -DVTME_WERROR=ON
+grep -q -x -F "cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVTME_WERROR=ON" "$log" ||
+    fail "test.sh does not configure ./build with its arguments"
 grep -q -x -F "cmake --build build --parallel" "$log" || fail "test.sh does not build every target"
+grep -q -x -F "dpkg-checkbuilddeps debian/control in $tree" "$log" ||
+    fail "test.sh does not check the tests' build dependencies too"
 grep -q -x -F "ctest in $tree/build" "$log" || fail "test.sh does not run ctest in ./build"
 grep -q -F 'editor started' "$scratch/out" && fail "test.sh starts the editor"
 grep -q -E '^(apt-get|sudo)' "$log" && fail "test.sh installs although every package is there"
 
-# setup.sh with xdotool (a package of the --tests list) missing; `as` is empty to run
-# as the current user, or a command that runs it as user 65534.
+# setup.sh with something missing; `as` is empty to run as the current user, or a
+# command that runs it as user 65534.
 setup() {
     local as=$1
     shift
     : >"$log"
     chmod 0666 "$log"
-    (cd "$scratch" && $as env PATH="$stubs:$PATH" VTME_TEST_LOG="$log" VTME_TEST_MISSING=xdotool \
+    (cd "$scratch" && $as env PATH="$stubs:$PATH" VTME_TEST_LOG="$log" VTME_TEST_MISSING=yes \
         bash "$tree/scripts/setup.sh" "$@" >"$scratch/out" 2>&1)
     echo "setup.sh $* exit $?${as:+ (as user 65534)}; calls:"
     sed 's/^/  /' "$log"
@@ -87,8 +99,8 @@ setup() {
 setup "" --tests
 if [[ $(id -u) -eq 0 ]]; then
     grep -q -x -F "apt-get update" "$log" || fail "setup.sh as root does not update apt's lists"
-    grep -q -x -F "apt-get install -y --no-install-recommends xdotool" "$log" ||
-        fail "setup.sh as root does not install just the missing package"
+    grep -q -x -F "apt-get build-dep -y --no-install-recommends ./" "$log" ||
+        fail "setup.sh --tests as root does not install every build dependency of the tree"
     grep -q '^sudo' "$log" && fail "setup.sh as root goes through sudo"
 
     # User 65534 must reach the scratch tree and write the log.
@@ -104,8 +116,21 @@ else
 fi
 
 setup "" # without --tests the test tools are not needed
-[[ -s $log ]] && fail "setup.sh without --tests installs a test tool"
+grep -q -E "build-dep -y --no-install-recommends -P nocheck \./\$" "$log" ||
+    fail "setup.sh without --tests does not leave the <!nocheck> packages out"
+
+# debian/control: one package a line in Build-Depends, the editor's own unmarked.
+depends=$(sed -n '/^Build-Depends:/,/^[A-Z]/p' "$control")
+for p in cmake ninja-build qt6-base-dev libgl-dev libpng-dev zlib1g-dev; do
+    grep -q -E "^(Build-Depends:)? +$p,?\$" <<<"$depends" || fail "Build-Depends lacks $p, unmarked"
+done
+for p in xvfb xdotool xauth x11-utils libx11-dev libxtst-dev libxdamage-dev libbenchmark-dev \
+    fonts-dejavu-core clang libclang-rt-14-dev clang-format clang-tidy desktop-file-utils appstream stress-ng \
+    acl attr git tiled at-spi2-core python3-pyatspi dbus dbus-daemon gir1.2-atspi-2.0; do
+    grep -q -E "^ +$p <!nocheck>,?\$" <<<"$depends" || fail "Build-Depends lacks $p <!nocheck>"
+done
 
 [[ $problems -eq 0 ]] || exit 1
 echo "PASS: run.sh builds and starts the editor alone; test.sh builds and tests everything;" \
-    "setup.sh installs what is missing, through sudo when not root"
+    "setup.sh installs debian/control's build dependencies when some are missing, through sudo" \
+    "when not root"

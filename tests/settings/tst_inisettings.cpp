@@ -1,7 +1,10 @@
-// The settings rules on file contents in memory: no window, no file.
+// The settings rules on file contents in memory, and the one call both programs
+// read a settings file with: no window.
 #include "editorerror.h"
 #include "inisettings.h"
+#include "settingsfile.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <optional>
@@ -10,6 +13,7 @@
 using vtme::IniEffects;
 
 Q_DECLARE_METATYPE(vtme::IniEffects)
+Q_DECLARE_METATYPE(vtme::Settings)
 
 namespace vtme {
 
@@ -21,6 +25,13 @@ char *toString(const IniEffects &effects)
         effects.gridOn ? QByteArray(*effects.gridOn ? "on" : "off") : QByteArray("unset");
     return qstrdup("gridColor " + color + ", grid " + grid + ", hideSiteBand " +
                    (effects.hideSiteBand ? "yes" : "no"));
+}
+
+char *toString(const Settings &settings)
+{
+    return qstrdup("gridColor " + QByteArray::number(settings.gridColor) + ", grid " +
+                   (settings.gridOn ? "on" : "off") + ", hideSiteBand " +
+                   (settings.hideSiteBand ? "yes" : "no"));
 }
 
 } // namespace vtme
@@ -51,6 +62,8 @@ private slots:
     void readIni_data();
     void readIni();
     void keysOnlyAtLineStart();
+    void readSettingsFile_data();
+    void readSettingsFile();
 };
 
 void TestIniSettings::readIni_data()
@@ -170,10 +183,62 @@ void TestIniSettings::keysOnlyAtLineStart()
     IniEffects effects;
     vtme::ApplyIniLine("x gridcolor=255", Code, effects);
     vtme::ApplyIniLine("#grid=true", Code, effects);
-    vtme::ApplyIniLine(std::string("\0banner=", 8) + Code, Code, effects);
+    std::string nulFirst("\0banner=", 8);
+    nulFirst += Code; // not operator+, which GCC 12 wrongly warns about here (array-bounds)
+    vtme::ApplyIniLine(nulFirst, Code, effects);
     QCOMPARE(effects, fx(NoColor, NoGrid));
     vtme::ApplyIniLine("grid=", Code, effects);
     QCOMPARE(effects, fx(NoColor, false));
+}
+
+void TestIniSettings::readSettingsFile_data()
+{
+    QTest::addColumn<std::optional<QByteArray>>("content"); // unset: no file
+    QTest::addColumn<vtme::Settings>("expected");
+    QTest::addColumn<QString>("error"); // empty: no error
+    const auto settings = [](int32_t color, bool grid, bool hide) {
+        return vtme::Settings{color, grid, hide};
+    };
+    // What the file does not say stays as the window starts: grid on, color 0.
+    QTest::newRow("empty file") << std::optional<QByteArray>("") << settings(0, true, false)
+                                << QString();
+    QTest::newRow("color only") << std::optional<QByteArray>("gridcolor=$FF\r\n")
+                                << settings(255, true, false) << QString();
+    QTest::newRow("grid only") << std::optional<QByteArray>("grid=false")
+                               << settings(0, false, false) << QString();
+    QTest::newRow("banner code") << std::optional<QByteArray>(QByteArray("banner=") + Code)
+                                 << settings(0, true, true) << QString();
+    QTest::newRow("lines before an error keep their effect")
+        << std::optional<QByteArray>("grid=false\nbanner=" + QByteArray(Code) +
+                                     "\ngridcolor=x\ngridcolor=5\ngrid=true\n")
+        << settings(0, false, true) << QString("'x' is not a valid integer value");
+    QTest::newRow("no file") << std::optional<QByteArray>() << settings(0, true, false)
+                             << QString("File not found");
+}
+
+void TestIniSettings::readSettingsFile()
+{
+    QFETCH(std::optional<QByteArray>, content);
+    QFETCH(vtme::Settings, expected);
+    QFETCH(QString, error);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("vtme.ini");
+    if (content) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(*content), content->size());
+    }
+    vtme::Settings settings;
+    QString thrown;
+    try {
+        vtme::ReadSettingsFile(QFile::encodeName(path).toStdString(), Code, settings);
+    } catch (const vtme::EditorError &e) {
+        thrown = QString::fromStdString(e.what());
+    }
+    QCOMPARE(thrown, error);
+    QCOMPARE(settings, expected);
 }
 
 QTEST_APPLESS_MAIN(TestIniSettings)

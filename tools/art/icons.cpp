@@ -126,7 +126,13 @@ QImage drawRefreshIcon(int scale)
 QImage drawGridIcon(int scale)
 {
     PixelCanvas c(W, H, scale);
-    const QRgb ink = 0xFF202020, shade = 0xFF8C8C8C;
+    const QRgb ink = 0xFF202020, shade = 0xFF8C8C8C, edge = 0xFFF4F4F4;
+    // A light edge round every line and its shadow: the dark lines read on a light
+    // tool bar, the edge on a dark one.
+    for (const int v : {8, 14})
+        c.fill(v - 1, 2, v + 2, 22, edge);
+    for (const int h : {8, 15})
+        c.fill(2, h - 1, 21, h + 2, edge);
     for (const int v : {8, 14}) {
         c.vline(v, 3, 20, ink);
         c.vline(v + 1, 4, 21, shade);

@@ -1,31 +1,13 @@
 #pragma once
 
+#include "intparse.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace vtme {
-
-// The integer syntax of ParseInt, fed a text piece by piece in constant memory:
-// leading blanks, one sign, then decimal digits in the int32 range or hexadecimal
-// digits after "$", "x", "X", "0x" or "0X" worth at most eight F digits. Runs of
-// leading blanks and leading zeros, however long, cost no more than reading them.
-class IntScanner
-{
-public:
-    void feed(const char *p, std::size_t n);
-    void fail() { mState = State::Failed; }
-    // The value of the whole text fed so far; false when it is no number.
-    bool value(int32_t &value) const;
-    void reset() { *this = IntScanner(); }
-
-private:
-    enum class State { Lead, AfterSign, Zero, HexStart, Hex, Decimal, Failed };
-    State mState = State::Lead;
-    bool mNegative = false;
-    uint32_t mMagnitude = 0;
-};
 
 // The text of one line (or one settings value) in bounded memory, whatever its
 // length: up to WholeLimit bytes are kept whole, a longer text keeps its first

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,21 +26,26 @@ inline bool TryParsePlainDigits(std::string_view text, int32_t &value) noexcept
     return true;
 }
 
-// The value of a hexadecimal digit in either case, or -1; shared by ParseInt and
-// the piecewise reading of long lines.
-inline int HexDigit(char ch) noexcept
+// The one implementation of ParseInt's syntax (intsyntax.h), fed a text piece by
+// piece in constant memory, so the short path (TryParseInt) and the long lines of
+// LongText read numbers alike. Runs of leading blanks and leading zeros, however
+// long, cost no more than reading them; all arithmetic is unsigned and stops at
+// the range, so no text can overflow it.
+class IntScanner
 {
-    if (ch >= '0' && ch <= '9') {
-        return ch - '0';
-    }
-    if (ch >= 'a' && ch <= 'f') {
-        return ch - 'a' + 10;
-    }
-    if (ch >= 'A' && ch <= 'F') {
-        return ch - 'A' + 10;
-    }
-    return -1;
-}
+public:
+    void feed(const char *p, std::size_t n) noexcept;
+    void fail() noexcept { mState = State::Failed; }
+    // The value of the whole text fed so far; false when it is no number.
+    bool value(int32_t &value) const noexcept;
+    void reset() noexcept { *this = IntScanner(); }
+
+private:
+    enum class State { Lead, AfterSign, Zero, HexStart, Hex, Decimal, Failed };
+    State mState = State::Lead;
+    bool mNegative = false;
+    uint32_t mMagnitude = 0;
+};
 
 // ParseInt without the exception, for callers that build the message themselves.
 bool TryParseInt(std::string_view text, int32_t &value) noexcept;

@@ -1,8 +1,7 @@
-#include "longtext.h"
+#include "intsyntax.h"
 
+#include "editorerror.h"
 #include "intparse.h"
-
-#include <algorithm>
 
 namespace vtme {
 
@@ -16,9 +15,24 @@ const char *SkipRun(const char *p, const char *end, char ch)
     return p;
 }
 
+// The value of a hexadecimal digit in either case, or -1.
+int HexDigit(char ch)
+{
+    if (ch >= '0' && ch <= '9') {
+        return ch - '0';
+    }
+    if (ch >= 'a' && ch <= 'f') {
+        return ch - 'a' + 10;
+    }
+    if (ch >= 'A' && ch <= 'F') {
+        return ch - 'A' + 10;
+    }
+    return -1;
+}
+
 } // namespace
 
-void IntScanner::feed(const char *p, std::size_t n)
+void IntScanner::feed(const char *p, std::size_t n) noexcept
 {
     const char *end = p + n;
     while (p < end && mState != State::Failed) {
@@ -93,7 +107,7 @@ void IntScanner::feed(const char *p, std::size_t n)
     }
 }
 
-bool IntScanner::value(int32_t &value) const
+bool IntScanner::value(int32_t &value) const noexcept
 {
     if (mState != State::Zero && mState != State::Decimal && mState != State::Hex) {
         return false;
@@ -103,73 +117,33 @@ bool IntScanner::value(int32_t &value) const
     return true;
 }
 
-void LongText::keepTail(const char *p, std::size_t n)
+bool TryParseInt(std::string_view text, int32_t &value) noexcept
 {
-    if (n >= EndSize) {
-        mTail.assign(p + (n - EndSize), EndSize);
-        return;
+    if (TryParsePlainDigits(text, value)) {
+        return true;
     }
-    // Dropped in batches, so each byte is moved about once.
-    if (mTail.size() + n > 2 * EndSize) {
-        mTail.erase(0, mTail.size() + n - EndSize);
-    }
-    mTail.append(p, n);
+    IntScanner scanner;
+    scanner.feed(text.data(), text.size());
+    return scanner.value(value);
 }
 
-void LongText::append(const char *p, std::size_t n)
+std::string NotAnIntegerMessage(std::string_view text)
 {
-    mScanner.feed(p, n);
-    mSize += n;
-    if (mHead.size() < EndSize) {
-        const std::size_t take = std::min(n, EndSize - mHead.size());
-        mHead.append(p, take);
-        p += take;
-        n -= take;
-    }
-    if (n > 0) {
-        keepTail(p, n);
-    }
+    std::string message;
+    message.reserve(text.size() + 32);
+    message += '\'';
+    message += text;
+    message += "' is not a valid integer value";
+    return message;
 }
 
-void LongText::append(const LongText &other)
+int32_t ParseInt(std::string_view text)
 {
-    append(other.mHead.data(), other.mHead.size());
-    const uint64_t tail = std::min<uint64_t>(other.mTail.size(), EndSize);
-    const uint64_t dropped = other.mSize - other.mHead.size() - tail;
-    if (dropped > 0) {
-        // Bytes nobody kept: the head is full by now, and the tail is refilled
-        // below, so only the count and the number are affected.
-        mSize += dropped;
-        mScanner.fail();
-        mTail.clear();
+    int32_t value = 0;
+    if (!TryParseInt(text, value)) {
+        throw EditorError(NotAnIntegerMessage(text));
     }
-    const char *last = other.mTail.data() + (other.mTail.size() - tail);
-    append(last, static_cast<std::size_t>(tail));
-}
-
-void LongText::clear()
-{
-    mHead.clear();
-    mTail.clear();
-    mSize = 0;
-    mScanner.reset();
-}
-
-std::string LongText::quoted() const
-{
-    std::string text = mHead;
-    if (mSize <= WholeLimit) {
-        text += mTail.substr(mTail.size() - static_cast<std::size_t>(mSize - mHead.size()));
-        return text;
-    }
-    text += "\xE2\x80\xA6"; // …
-    text += mTail.substr(mTail.size() - EndSize);
-    return text;
-}
-
-std::string NotAnIntegerMessage(const LongText &text)
-{
-    return NotAnIntegerMessage(text.quoted());
+    return value;
 }
 
 } // namespace vtme

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <new>
+#include <stdexcept>
 #include <string>
 
 namespace vtme {
@@ -14,6 +16,22 @@ namespace vtme {
 [[noreturn]] void ThrowCreateError(int err);
 // Throws "I/O error N" for a failed read, write, sync or close.
 [[noreturn]] void ThrowIoError(int err);
+// Throws "I/O error 12" (ENOMEM).
+[[noreturn]] void ThrowOutOfMemory();
+
+// Runs step and gives back what it gives. Memory running out inside it
+// (std::bad_alloc, or std::length_error from a text grown past what a string can
+// hold) is a failure of the system like any other: EditorError "I/O error 12".
+template<typename Step> decltype(auto) MemoryFailureAsIoError(Step &&step)
+{
+    try {
+        return step();
+    } catch (const std::bad_alloc &) {
+        ThrowOutOfMemory();
+    } catch (const std::length_error &) {
+        ThrowOutOfMemory();
+    }
+}
 
 // Folder part of path: "." for a bare name, "/" for a name in the root.
 std::string FolderOf(const std::string &path);

@@ -74,4 +74,9 @@ void ThrowIoError(int err)
     throw EditorError("I/O error " + std::to_string(err));
 }
 
+void ThrowOutOfMemory()
+{
+    ThrowIoError(ENOMEM);
+}
+
 } // namespace vtme

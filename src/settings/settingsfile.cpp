@@ -1,0 +1,38 @@
+#include "settingsfile.h"
+
+#include "fileerrors.h"
+#include "inisettings.h"
+#include "inputfile.h"
+#include "textreader.h"
+
+namespace vtme {
+
+void ReadSettingsFile(const std::string &path, std::string_view bannerCode, Settings &settings)
+{
+    IniEffects effects;
+    const auto apply = [&] {
+        if (effects.gridColor) {
+            settings.gridColor = *effects.gridColor;
+        }
+        if (effects.gridOn) {
+            settings.gridOn = *effects.gridOn;
+        }
+        if (effects.hideSiteBand) {
+            settings.hideSiteBand = true;
+        }
+    };
+    try {
+        MemoryFailureAsIoError([&] {
+            InputFile file(path);
+            TextReader reader(file);
+            ReadIni(reader, bannerCode, effects);
+            file.close();
+        });
+    } catch (...) {
+        apply();
+        throw;
+    }
+    apply();
+}
+
+} // namespace vtme
