@@ -30,14 +30,60 @@ void WindowWatch::windowEvent(const QEvent *event)
         followFrame();
         break;
     case QEvent::WindowUnblocked:
-        if (!mWatchingHover) {
-            mWatchingHover = true;
-            qApp->installEventFilter(this);
-        }
+        startHoverWatch();
         break;
     default:
         break;
     }
+}
+
+void WindowWatch::startHoverWatch()
+{
+    // Where the pointer was before the modal window is no news of where it is.
+    mPointer.reset();
+    mMoveSeen = false;
+    if (mWatchingHover) {
+        return;
+    }
+    mWatchingHover = true;
+    // Opening the modal window left every mark Qt knew of; those it makes from
+    // now on come with enter events.
+    mMarked.clear();
+    qApp->installEventFilter(this);
+}
+
+void WindowWatch::stopHoverWatch()
+{
+    mWatchingHover = false;
+    mMarked.clear();
+    qApp->removeEventFilter(this);
+}
+
+void WindowWatch::note(QWidget *entered)
+{
+    if (entered == mWindow || entered->window() != mWindow) {
+        return;
+    }
+    for (const QPointer<QWidget> &known : mMarked) {
+        if (known == entered) {
+            return;
+        }
+    }
+    mMarked.emplace_back(entered);
+}
+
+void WindowWatch::queueDrop()
+{
+    if (mDropQueued) {
+        return;
+    }
+    mDropQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        mDropQueued = false;
+        if (mWatchingHover) {
+            dropStaleHover(mPointer ? *mPointer : QCursor::pos());
+        }
+    });
 }
 
 bool WindowWatch::eventFilter(QObject *watched, QEvent *event)
@@ -49,24 +95,29 @@ bool WindowWatch::eventFilter(QObject *watched, QEvent *event)
     if (!watched->isWidgetType()) {
         return QObject::eventFilter(watched, event);
     }
+    auto *control = static_cast<QWidget *>(watched);
     switch (event->type()) {
     case QEvent::MouseMove:
-        // A move says where the pointer is: asking the window system instead
-        // would cost a round trip to the X server for each move of a stroke.
-        dropStaleHover(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
+        // A move over a control that does not take it goes on up to the
+        // window, which tracks the mouse: no need to watch hover moves too.
+        mPointer = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
+        mMoveSeen = true;
+        queueDrop();
         break;
-    case QEvent::HoverMove:
     case QEvent::Leave:
-        dropStaleHover(QCursor::pos());
+        queueDrop();
         break;
     case QEvent::Enter:
         // Qt's late enter for the control where the pointer was when the
-        // modal window closed may come after the move that left it.
-        QTimer::singleShot(0, this, [this] {
-            if (mWatchingHover) {
-                dropStaleHover(QCursor::pos());
+        // modal window closed may come after the move that left it: its
+        // position counts only until a move has told a newer one.
+        note(control);
+        if (!mMoveSeen) {
+            if (const auto *enter = dynamic_cast<const QEnterEvent *>(event)) {
+                mPointer = enter->globalPosition().toPoint();
             }
-        });
+        }
+        queueDrop();
         break;
     default:
         break;
@@ -78,8 +129,10 @@ void WindowWatch::dropStaleHover(QPoint pointer)
 {
     bool dropped = false;
     bool anyUnder = false;
-    for (QWidget *control : mWindow->findChildren<QWidget *>()) {
-        if (!control->testAttribute(Qt::WA_UnderMouse)) {
+    // A copy: the events sent below pass through this filter too.
+    const std::vector<QPointer<QWidget>> marked = mMarked;
+    for (const QPointer<QWidget> &control : marked) {
+        if (control.isNull() || !control->testAttribute(Qt::WA_UnderMouse)) {
             continue;
         }
         const QPoint local = control->mapFromGlobal(pointer);
@@ -95,14 +148,19 @@ void WindowWatch::dropStaleHover(QPoint pointer)
         }
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(control, &leave);
-        control->update();
+        if (control) {
+            control->update();
+        }
         dropped = true;
     }
+    // Controls Qt has since told they are left need no more watching.
+    std::erase_if(mMarked, [](const QPointer<QWidget> &control) {
+        return control.isNull() || !control->testAttribute(Qt::WA_UnderMouse);
+    });
     // Qt's late enter may still be on its way until a mark went stale once,
     // or the pointer has left the window.
     if ((dropped && !anyUnder) || !mWindow->frameGeometry().contains(pointer)) {
-        mWatchingHover = false;
-        qApp->removeEventFilter(this);
+        stopHoverWatch();
     }
 }
 

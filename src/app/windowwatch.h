@@ -2,7 +2,12 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <QSize>
+#include <QWidget>
+
+#include <optional>
+#include <vector>
 
 class QEvent;
 class QMainWindow;
@@ -36,10 +41,24 @@ protected:
 
 private:
     void followFrame();
+    void startHoverWatch();
+    void stopHoverWatch();
+    void note(QWidget *entered);
+    // One drop at the next turn of the event loop, however many events ask.
+    void queueDrop();
     void dropStaleHover(QPoint pointer); // pointer: global position
 
     QMainWindow *mWindow;
     bool mWatchingHover = false;
+    bool mDropQueued = false;
+    // Where the pointer is, from the events themselves (asking the X server
+    // costs a round trip): a move's position, or an enter's until a move came.
+    std::optional<QPoint> mPointer;
+    bool mMoveSeen = false;
+    // The controls entered since the watch began: those that may carry a
+    // hover mark. A walk over every child would visit the file dialogs'
+    // whole trees, which the window owns.
+    std::vector<QPointer<QWidget>> mMarked;
     QSize mFrameSeen{-1, -1}; // frame size the minimum size was last set for
 };
 

@@ -37,6 +37,8 @@ private slots:
     void tileBarLine();
     void noHoverAfterModal_data();
     void noHoverAfterModal();
+    void hoverAfterModal_data();
+    void hoverAfterModal();
     void accessibleButtons();
     void accessibleMapAndPanels();
 
@@ -187,6 +189,48 @@ void TestLook::noHoverAfterModal()
     QApplication::processEvents();
     QVERIFY(!target->underMouse());
     QCOMPARE(target->grab().toImage(), before);
+}
+
+void TestLook::hoverAfterModal_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("stays");
+    for (const char *button : {"tbbN5", "tbbRefresh"}) {
+        QTest::addRow("%s, pointer stays", button) << button << true;
+        QTest::addRow("%s, pointer onto tbbSave", button) << button << false;
+    }
+}
+
+// The same modal window, then: the pointer stays on the button, whose hover
+// mark is real and stays; or it moves onto another tool button, which takes
+// hover moves but no mouse moves, and the mark goes.
+void TestLook::hoverAfterModal()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, stays);
+    auto *target = w->findChild<QToolButton *>(button);
+    QVERIFY(target);
+    const QPoint away = w->scbMain->mapTo(w.get(), w->scbMain->rect().center());
+    pointTo(w.get(), away);
+    QApplication::processEvents();
+    const QImage before = target->grab().toImage();
+
+    vtme::test::ErrorBoxCatcher catcher;
+    catcher.onBox = [&](QMessageBox *box) {
+        pointTo(w.get(), target->mapTo(w.get(), target->rect().center()));
+        QTest::keyClick(box, Qt::Key_Return);
+    };
+    w->showError("Stop");
+    QCOMPARE(catcher.texts, QStringList{"Stop."});
+    if (stays) {
+        QVERIFY(vtme::test::waitUntil([&] { return target->underMouse(); }));
+        QApplication::processEvents();
+        QVERIFY(target->underMouse());
+        return;
+    }
+    pointTo(w.get(), w->tbbSave->mapTo(w.get(), w->tbbSave->rect().center()));
+    QVERIFY(vtme::test::waitUntil(
+        [&] { return !target->underMouse() && target->grab().toImage() == before; }));
 }
 
 void TestLook::accessibleButtons()
