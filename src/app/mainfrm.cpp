@@ -382,7 +382,10 @@ QMenu *TfrmMain::createPopupMenu()
 bool TfrmMain::event(QEvent *event)
 {
     const bool result = QMainWindow::event(event);
-    mWatch->windowEvent(event);
+    // Events come while the window is still being built, before its watch is.
+    if (mWatch != nullptr) {
+        mWatch->windowEvent(event);
+    }
     return result;
 }
 

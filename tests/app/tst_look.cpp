@@ -208,28 +208,28 @@ void TestLook::hoverAfterModal()
 {
     QFETCH(QString, button);
     QFETCH(bool, stays);
-    auto *target = w->findChild<QToolButton *>(button);
+    auto *target = mW->findChild<QToolButton *>(button);
     QVERIFY(target);
-    const QPoint away = w->scbMain->mapTo(w.get(), w->scbMain->rect().center());
-    pointTo(w.get(), away);
+    const QPoint away = mW->scbMain->mapTo(mW, mW->scbMain->rect().center());
+    PointTo(mW, away);
     QApplication::processEvents();
     const QImage before = target->grab().toImage();
 
     vtme::test::ErrorBoxCatcher catcher;
     catcher.onBox = [&](QMessageBox *box) {
-        pointTo(w.get(), target->mapTo(w.get(), target->rect().center()));
+        PointTo(mW, target->mapTo(mW, target->rect().center()));
         QTest::keyClick(box, Qt::Key_Return);
     };
-    w->showError("Stop");
+    mW->showError("Stop");
     QCOMPARE(catcher.texts, QStringList{"Stop."});
     if (stays) {
-        QVERIFY(vtme::test::waitUntil([&] { return target->underMouse(); }));
+        QVERIFY(vtme::test::WaitUntil([&] { return target->underMouse(); }));
         QApplication::processEvents();
         QVERIFY(target->underMouse());
         return;
     }
-    pointTo(w.get(), w->tbbSave->mapTo(w.get(), w->tbbSave->rect().center()));
-    QVERIFY(vtme::test::waitUntil(
+    PointTo(mW, mW->tbbSave->mapTo(mW, mW->tbbSave->rect().center()));
+    QVERIFY(vtme::test::WaitUntil(
         [&] { return !target->underMouse() && target->grab().toImage() == before; }));
 }
 
