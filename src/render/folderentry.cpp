@@ -1,33 +1,13 @@
 #include "folderentry.h"
 
+#include "posixio.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace vtme::render {
-
-namespace {
-
-class Fd
-{
-public:
-    explicit Fd(int fd) : mFd(fd) {}
-    ~Fd()
-    {
-        if (mFd >= 0) {
-            ::close(mFd);
-        }
-    }
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-    int get() const { return mFd; }
-
-private:
-    int mFd;
-};
-
-} // namespace
 
 bool FolderEntryHolds(const std::string &folder, const std::string &name, std::string_view bytes)
 {

@@ -2,6 +2,7 @@
 
 #include "editorerror.h"
 #include "fileerrors.h"
+#include "posixio.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,28 +11,6 @@
 #include <unistd.h>
 
 namespace vtme::tiled {
-
-namespace {
-
-class Fd
-{
-public:
-    explicit Fd(int fd) : mFd(fd) {}
-    ~Fd()
-    {
-        if (mFd >= 0) {
-            ::close(mFd);
-        }
-    }
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-    int get() const { return mFd; }
-
-private:
-    int mFd;
-};
-
-} // namespace
 
 std::string ReadBoundedFile(const std::string &path, std::int64_t limit)
 {

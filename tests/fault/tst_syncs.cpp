@@ -6,6 +6,7 @@
 #include "faulthooks.h"
 #include "faultkit.h"
 #include "mapfile.h"
+#include "syscallfaults.h"
 
 #include <QtTest>
 
@@ -24,21 +25,6 @@ using namespace vtme::test;
 namespace {
 
 constexpr gid_t Nogroup = 65534;
-
-// From here on, every fsync and fdatasync of this process fails with EIO.
-bool FailEveryFsync()
-{
-    sock_filter filter[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fsync, 1, 0),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fdatasync, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
-    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
-}
 
 } // namespace
 

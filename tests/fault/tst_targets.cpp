@@ -6,6 +6,7 @@
 #include "editorerror.h"
 #include "faultkit.h"
 #include "mapfile.h"
+#include "syscallfaults.h"
 #include "watchdog.h"
 
 #include <QTemporaryDir>
@@ -56,22 +57,6 @@ std::string PlainOpen(const std::string &path)
     }
     ::close(fd);
     return "ok";
-}
-
-// From here on, fsync of descriptor fd fails with EIO.
-bool FailFsyncOf(int fd)
-{
-    sock_filter filter[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fsync, 0, 3),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<__u32>(fd), 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
-    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "mapfile.h"
 #include "picture.h"
 #include "renderrun.h"
+#include "syscallfaults.h"
 #include "testmaps.h"
 #include "tileset.h"
 
@@ -112,20 +113,6 @@ PeakRun RunForPeak(const QStringList &args, const QString &in, const QString &ou
         run.peakKiB = usage.ru_maxrss;
     }
     return run;
-}
-
-// From here on, and in the programs this process becomes, every fsync fails with EIO.
-bool FailEveryFsync()
-{
-    sock_filter filter[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fsync, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
-    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
 QByteArray Sha256Hex(const QByteArray &bytes)

@@ -8,6 +8,7 @@
 #include "mapfile.h"
 #include "renderrun.h"
 #include "replacefile.h"
+#include "syscallfaults.h"
 #include "tiledcorpus.h"
 #include "tiledexport.h"
 
@@ -108,20 +109,6 @@ long PeakKib(const QStringList &args)
         return -1;
     }
     return usage.ru_maxrss;
-}
-
-// Every fsync of this process fails with EIO from now on.
-bool FailEveryFsync()
-{
-    sock_filter filter[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fsync, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
-    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
 } // namespace

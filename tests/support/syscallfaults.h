@@ -1,0 +1,15 @@
+#pragma once
+
+namespace vtme::test {
+
+// Seccomp filters that make system calls fail in the calling process and in the
+// programs it becomes (for a forked child only: they cannot be taken back).
+// Each returns false where the system refuses the filter.
+
+// From here on every fsync and fdatasync fails with EIO.
+bool FailEveryFsync();
+
+// From here on fsync of descriptor fd fails with EIO; other descriptors sync.
+bool FailFsyncOf(int fd);
+
+} // namespace vtme::test
