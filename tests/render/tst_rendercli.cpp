@@ -671,6 +671,10 @@ void TestRenderCli::textconvOfAHugeFileInBoundedMemory()
     QCOMPARE(ReadFile(path("out")),
              StandIn(qint64(1) << 30,
                      "49bc20df15e412a64472421e13fe86ff1c5165e18b2afccf160d4dc19fe68a14"));
+#ifdef __SANITIZE_ADDRESS__
+    QSKIP("the address sanitizer's shadow memory and quarantine make the peak meaningless: "
+          "only the stand-in was checked");
+#endif
     QVERIFY2(result.peakKiB <= 64 * 1024, qPrintable(QString::number(result.peakKiB)));
 }
 
