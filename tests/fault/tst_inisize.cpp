@@ -6,6 +6,7 @@
 
 #include "editorerror.h"
 #include "errorbox.h"
+#include "failnew.h"
 #include "mainfrm.h"
 #include "mapfile.h"
 #include "watchdog.h"
@@ -26,41 +27,6 @@
 #include <unistd.h>
 
 using namespace vtme;
-
-// Allocations of at least this many bytes fail while it is below SIZE_MAX: the
-// way to make memory run out at one step of the settings reading.
-static std::atomic<std::size_t> gFailFrom{SIZE_MAX};
-
-void *operator new(std::size_t size)
-{
-    if (size >= gFailFrom.load()) {
-        throw std::bad_alloc();
-    }
-    if (void *p = std::malloc(size ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void *operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-void operator delete(void *p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void *p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void *p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void *p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 
@@ -117,7 +83,7 @@ Started StartWindow()
 std::string OutcomeWithoutMemory(std::size_t failFrom, const std::function<void()> &body)
 {
     std::string message = "no error";
-    gFailFrom = failFrom;
+    vtme::test::FailNewFrom(failFrom);
     try {
         body();
     } catch (const EditorError &error) {
@@ -125,7 +91,7 @@ std::string OutcomeWithoutMemory(std::size_t failFrom, const std::function<void(
     } catch (const std::exception &error) {
         message = std::string("a C++ exception: ") + error.what();
     }
-    gFailFrom = SIZE_MAX;
+    vtme::test::FailNewFrom(SIZE_MAX);
     return message;
 }
 

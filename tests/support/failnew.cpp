@@ -1,26 +1,33 @@
-// Preloaded into a program under test: every allocation through operator new of at
-// least VTME_FAIL_NEW_FROM bytes fails with std::bad_alloc, so that memory runs out
-// at a chosen step of another process, the way tests/fault does in its own.
+// operator new that fails from a chosen size on (see failnew.h): linked into a
+// test, or preloaded into a program under test.
+#include "failnew.h"
 
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
 namespace {
 
-std::size_t FailFrom()
+std::atomic<std::size_t> &Threshold()
 {
-    static const std::size_t From = [] {
+    static std::atomic<std::size_t> from{[] {
         const char *text = std::getenv("VTME_FAIL_NEW_FROM");
-        return text ? std::strtoull(text, nullptr, 10) : ~std::size_t{0};
-    }();
-    return From;
+        return text ? std::size_t(std::strtoull(text, nullptr, 10)) : SIZE_MAX;
+    }()};
+    return from;
 }
 
 } // namespace
 
+void vtme::test::FailNewFrom(std::size_t bytes)
+{
+    Threshold() = bytes;
+}
+
 void *operator new(std::size_t size)
 {
-    if (size >= FailFrom()) {
+    if (size >= Threshold().load()) {
         throw std::bad_alloc();
     }
     if (void *p = std::malloc(size ? size : 1)) {
