@@ -3,7 +3,6 @@
 // is now; and the tile buttons as push buttons whose action is a click. (The
 // offscreen platform has no assistive technology: the events for changed
 // cells are seen on the AT-SPI bus, in tests/a11y.)
-#define QTEST_QPA_MOUSE_HANDLING
 #include "mainfrm.h"
 #include "mapcases.h"
 #include "mapimage.h"

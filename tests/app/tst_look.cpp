@@ -3,7 +3,6 @@
 // 2-pixel line runs along the tool bars alone (not over the grippers), no
 // button keeps a hover look after a modal window closes, and every button,
 // the map and the status panels have something to say through QAccessible.
-#define QTEST_QPA_MOUSE_HANDLING
 #include "mainfrm.h"
 #include "mapimage.h"
 #include "windowharness.h"

@@ -1,7 +1,6 @@
 // Mouse painting on the real window: strokes, what each button does, which
 // events reach the surface (capture, visible part, scroll box margin), how a
 // lost capture ends the stroke, and what a stroke repaints.
-#define QTEST_QPA_MOUSE_HANDLING
 #include "windowharness.h"
 
 #include <QDialog>

@@ -1,6 +1,5 @@
 // The tile palette and the status text: which tile button is down, CurTile, and
 // the column and row shown while the pointer moves over the surface.
-#define QTEST_QPA_MOUSE_HANDLING
 #include "windowharness.h"
 
 #include <QSignalSpy>

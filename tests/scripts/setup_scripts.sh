@@ -121,7 +121,7 @@ grep -q -E "build-dep -y --no-install-recommends -P nocheck \./\$" "$log" ||
 
 # debian/control: one package a line in Build-Depends, the editor's own unmarked.
 depends=$(sed -n '/^Build-Depends:/,/^[A-Z]/p' "$control")
-for p in cmake ninja-build qt6-base-dev libgl-dev libpng-dev zlib1g-dev; do
+for p in cmake ninja-build qt6-base-dev libgl-dev lld libpng-dev zlib1g-dev; do
     grep -q -E "^(Build-Depends:)? +$p,?\$" <<<"$depends" || fail "Build-Depends lacks $p, unmarked"
 done
 for p in xvfb xdotool xauth x11-utils libx11-dev libxtst-dev libxdamage-dev libbenchmark-dev \

@@ -33,8 +33,8 @@
 //   tool button;
 //   paintCell(c, r) scrolls the cell into view and clicks it. Mouse at surface
 //   pixels through the window, Qt's grab included: press, release, click,
-//   move, at(pixel). Define QTEST_QPA_MOUSE_HANDLING before including this to
-//   send widget clicks through the platform too. scrollToEnd(),
+//   move, at(pixel). A test built with QPA_MOUSE (QTEST_QPA_MOUSE_HANDLING)
+//   sends widget clicks through the platform too. scrollToEnd(),
 //   visible(pixel), status(), surface(), picture(), pictureOf(map). Buttons
 //   still held are released when it ends.
 // Waiting: waitForPaint(widget) repaints the widget and returns after its paint
