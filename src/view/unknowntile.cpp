@@ -10,7 +10,7 @@ namespace vtme {
 namespace {
 
 constexpr QRgb Magenta = 0xFFFF00FF;
-constexpr QRgb Black = 0xFF000000;
+constexpr QRgb MarkBlack = 0xFF000000;
 
 // The question mark, 8 x 10 cells, each drawn as 2 x 2 pixels.
 constexpr std::array<const char *, 10> QuestionMark = {
@@ -37,7 +37,7 @@ QRgb BorderPixel(int x, int y)
 {
     const bool onVerticalEdge = x < BorderWidth || x >= TileSize - BorderWidth;
     const int along = onVerticalEdge ? y : x;
-    return (along / DashLength) % 2 == 0 ? Black : Magenta;
+    return (along / DashLength) % 2 == 0 ? MarkBlack : Magenta;
 }
 
 } // namespace
@@ -61,7 +61,7 @@ QImage MakeUnknownTile()
             for (int dy = 0; dy < MarkScale; ++dy) {
                 auto *row = reinterpret_cast<QRgb *>(image.scanLine(MarkTop + my * MarkScale + dy));
                 for (int dx = 0; dx < MarkScale; ++dx) {
-                    row[MarkLeft + mx * MarkScale + dx] = Black;
+                    row[MarkLeft + mx * MarkScale + dx] = MarkBlack;
                 }
             }
         }

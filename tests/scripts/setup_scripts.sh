@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # scripts/run.sh builds only the editor (the vtme target, which puts vtme.ini beside it)
-# as a Release build and starts what it built; scripts/test.sh builds every target, with
+# as a Release unity build and starts what it built; scripts/test.sh builds the default targets, with
 # its arguments on the configure line, and runs CTest. Both run from a copy of the tree's
 # scripts/ and debian/control with stand-ins for cmake, ctest and dpkg-checkbuilddeps on
 # the PATH: the stand-ins record their arguments, and dpkg-checkbuilddeps finds nothing
@@ -56,15 +56,15 @@ fail() {
 }
 run() {
     : >"$log"
-    (cd "$scratch" && env -u VTME_BUILD_DIR -u VTME_BUILD_TARGETS -u VTME_BUILD_TYPE \
+    (cd "$scratch" && env -u VTME_BUILD_DIR -u VTME_BUILD_TARGETS -u VTME_BUILD_TYPE -u VTME_UNITY_BUILD \
         PATH="$stubs:$PATH" VTME_TEST_LOG="$log" bash "$tree/scripts/$1" "${@:2}" >"$scratch/out" 2>&1)
     echo "$*" exit $?"; calls:"
     sed 's/^/  /' "$log"
 }
 
 run run.sh
-grep -q -x -F "cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release" "$log" ||
-    fail "run.sh does not configure ./build for a Release build"
+grep -q -x -F "cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_UNITY_BUILD=ON" "$log" ||
+    fail "run.sh does not configure ./build for a Release build in batches"
 grep -q -x -F "dpkg-checkbuilddeps -P nocheck debian/control in $tree" "$log" ||
     fail "run.sh does not check the editor's build dependencies"
 [[ $(grep -c '^cmake --build' "$log") -eq 1 ]] || fail "run.sh does not build exactly once"
@@ -74,8 +74,8 @@ grep -q -x -F "editor started in $tree" "$scratch/out" || fail "run.sh does not 
 grep -q -E '^(apt-get|sudo|ctest)' "$log" && fail "run.sh installs or tests"
 
 run test.sh -DVTME_WERROR=ON
-grep -q -x -F "cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVTME_WERROR=ON" "$log" ||
-    fail "test.sh does not configure ./build with its arguments"
+grep -q -x -F "cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_UNITY_BUILD=OFF -DVTME_WERROR=ON" "$log" ||
+    fail "test.sh does not configure ./build with its arguments, one source at a time"
 grep -q -x -F "cmake --build build --parallel" "$log" || fail "test.sh does not build every target"
 grep -q -x -F "dpkg-checkbuilddeps debian/control in $tree" "$log" ||
     fail "test.sh does not check the tests' build dependencies too"
