@@ -1,7 +1,8 @@
 // The map surface's drawing against plain memory copies of the same size.
 //
-//   BM_RedrawWithGrid  drawAllCellsWithGrid, the one pass that New, Open, Refresh
-//                      and Grid on draw with         floor BM_SurfaceMemcpy  (<= 1.3x)
+//   BM_RedrawWithGrid  drawAllCellsWithGrid of a map that differs in every
+//                      cell, the one pass New and Open draw with
+//                                                    floor BM_SurfaceMemcpy  (<= 1.3x)
 //   BM_DrawCell        one cell, change listener set  floor BM_SquareRowCopy  (<= 3x)
 //
 // Each is repeated 10 times; the closing table compares the medians of the
@@ -34,12 +35,14 @@ const TileSet &Tiles()
     return Set;
 }
 
-MapGrid BusyGrid()
+// Two maps that differ in every cell: the surface skips squares that already
+// show their tile, so each full redraw alternates between them.
+MapGrid BusyGrid(int32_t shift = 0)
 {
     MapGrid grid;
     for (int32_t c = 0; c < MapCols; ++c) {
         for (int32_t r = 0; r < MapRows; ++r) {
-            grid.SetCell(c, r, (c * 7 + r * 3) % TileCount);
+            grid.SetCell(c, r, (c * 7 + r * 3 + shift) % TileCount);
         }
     }
     return grid;
@@ -62,10 +65,12 @@ void BM_RedrawWithGrid(benchmark::State &state)
 {
     MapSurface surface(Tiles());
     surface.setChangeListener([](const QRect &rect) { benchmark::DoNotOptimize(rect); });
-    const MapGrid grid = BusyGrid();
+    const MapGrid grids[2] = {BusyGrid(), BusyGrid(1)};
     const QPalette palette;
+    int next = 0;
     for (auto _ : state) {
-        surface.drawAllCellsWithGrid(grid, 0, palette);
+        surface.drawAllCellsWithGrid(grids[next], 0, palette);
+        next = 1 - next;
         benchmark::DoNotOptimize(surface.image().constBits());
         benchmark::ClobberMemory();
     }
@@ -78,9 +83,11 @@ BENCHMARK(BM_RedrawWithGrid)->Repetitions(10)->ReportAggregatesOnly(false);
 void BM_DrawAllCells(benchmark::State &state)
 {
     MapSurface surface(Tiles());
-    const MapGrid grid = BusyGrid();
+    const MapGrid grids[2] = {BusyGrid(), BusyGrid(1)};
+    int next = 0;
     for (auto _ : state) {
-        surface.drawAllCells(grid);
+        surface.drawAllCells(grids[next]);
+        next = 1 - next;
         benchmark::DoNotOptimize(surface.image().constBits());
         benchmark::ClobberMemory();
     }
@@ -91,13 +98,51 @@ void BM_DrawGridLines(benchmark::State &state)
 {
     MapSurface surface(Tiles());
     const QPalette palette;
+    int32_t color = 0;
     for (auto _ : state) {
-        surface.drawGridLines(0, palette);
+        // A color the lines do not have yet, so every line pixel is written.
+        surface.drawGridLines(color, palette);
+        color ^= 0xFFFFFF;
         benchmark::DoNotOptimize(surface.image().constBits());
         benchmark::ClobberMemory();
     }
 }
 BENCHMARK(BM_DrawGridLines)->Repetitions(10)->ReportAggregatesOnly(false);
+
+// What Grid and Refresh draw: the lines on and off over a map as it is shown
+// (only the line pixels change), and a map drawn again as it is shown (no
+// pixel changes).
+void BM_GridToggle(benchmark::State &state)
+{
+    MapSurface surface(Tiles());
+    const MapGrid grid = BusyGrid();
+    const QPalette palette;
+    bool on = false;
+    for (auto _ : state) {
+        if (on) {
+            surface.drawAllCellsWithGrid(grid, 0, palette);
+        } else {
+            surface.drawAllCells(grid);
+        }
+        on = !on;
+        benchmark::DoNotOptimize(surface.image().constBits());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_GridToggle)->Repetitions(10)->ReportAggregatesOnly(false);
+
+void BM_RedrawAsShown(benchmark::State &state)
+{
+    MapSurface surface(Tiles());
+    const MapGrid grid = BusyGrid();
+    const QPalette palette;
+    for (auto _ : state) {
+        surface.drawAllCellsWithGrid(grid, 0, palette);
+        benchmark::DoNotOptimize(surface.image().constBits());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_RedrawAsShown)->Repetitions(10)->ReportAggregatesOnly(false);
 
 // Both cell benchmarks walk the same cells in the same order.
 struct CellWalk

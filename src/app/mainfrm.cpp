@@ -58,6 +58,9 @@ QToolButton *MakeButton(QToolBar *bar, QToolButton *button, const char *name, co
 {
     button->setObjectName(QLatin1String(name));
     button->setAutoRaise(true); // flat until the pointer is over it
+    // The button face the window shows behind it, filled by the button itself:
+    // an opaque button repaints alone, without the bar and window beneath it.
+    button->setAutoFillBackground(true);
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     button->setIcon(icon);
     button->setIconSize(iconSize);

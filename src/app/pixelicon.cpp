@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace vtme {
 
@@ -73,11 +75,23 @@ public:
                                  .toSize()
                                  .boundedTo(size)
                                  .expandedTo(QSize(1, 1));
-        QPixmap out = QPixmap::fromImage(NearestScaled(versionFor(scale), device));
+        const QImage &version = versionFor(scale);
         if (mode == QIcon::Disabled) {
+            // Made by whatever style the application has now: not kept.
             QStyleOption option;
-            out = QApplication::style()->generatedIconPixmap(mode, out, &option);
+            return QApplication::style()->generatedIconPixmap(
+                mode, QPixmap::fromImage(NearestScaled(version, device)), &option);
         }
+        // Every button repaint asks again: the scaled and converted pixels are
+        // kept per version and size (a few of them at most).
+        const Shown key{version.cacheKey(), device};
+        for (const auto &[made, pixmap] : mShown) {
+            if (made.version == key.version && made.size == key.size) {
+                return pixmap;
+            }
+        }
+        QPixmap out = QPixmap::fromImage(NearestScaled(version, device));
+        mShown.emplace_back(key, out);
         return out;
     }
 
@@ -132,7 +146,13 @@ private:
         return mVersions.front().image;
     }
 
+    struct Shown
+    {
+        qint64 version = 0;
+        QSize size;
+    };
     QList<ArtVersion> mVersions;
+    std::vector<std::pair<Shown, QPixmap>> mShown;
 };
 
 } // namespace

@@ -73,12 +73,18 @@ void MapSurface::copyTile(uint32_t *bits, qsizetype stride, int32_t c, int32_t r
     }
 }
 
+MapSurface::Shown &MapSurface::shown(int32_t c, int32_t r)
+{
+    return mShown[size_t(r) * MapCols + size_t(c)];
+}
+
 void MapSurface::DrawCell(int32_t c, int32_t r, int32_t tile)
 {
     if (!IsOnMap(c, r)) {
         return;
     }
     copyTile(reinterpret_cast<uint32_t *>(mImage.bits()), PixelStride(mImage), c, r, tile);
+    shown(c, r) = {tile, 0, true, false};
     changed(QRect(CellToPixel(c), CellToPixel(r), TileSize, TileSize));
 }
 
@@ -102,30 +108,74 @@ void MapSurface::drawCells(const MapGrid &grid, std::optional<QRgb> lineColor)
     const qsizetype stride = PixelStride(mImage);
     // Row by row, and within a row of cells one pixel row at a time, so the
     // surface is written front to back in a single pass. A line pixel is set
-    // right after its tile row, while that row is still in the nearest cache;
-    // a row that is all line takes no tile pixels at all.
+    // right after its tile row, while that row is still in the nearest cache.
+    // A square that already shows its tile is left alone, or only its line
+    // pixels change: Refresh of a map as it is shown writes nothing, and the
+    // Grid switch writes only where the lines go.
     for (int32_t r = 0; r < MapRows; ++r) {
         std::array<const uint32_t *, MapCols> src{};
         std::array<qsizetype, MapCols> srcStride{};
+        std::array<Redraw, MapCols> redraw{};
+        bool any = false;
+        bool all = true;
         for (int32_t c = 0; c < MapCols; ++c) {
-            const QImage &tile = mTiles.prepared(grid.GetCell(c, r));
-            src[c] = reinterpret_cast<const uint32_t *>(tile.constBits());
-            srcStride[c] = PixelStride(tile);
+            const int32_t tile = grid.GetCell(c, r);
+            const QImage &picture = mTiles.prepared(tile);
+            src[c] = reinterpret_cast<const uint32_t *>(picture.constBits());
+            srcStride[c] = PixelStride(picture);
+            Shown &now = shown(c, r);
+            if (!now.known || now.tile != tile) {
+                redraw[c] = Redraw::Square;
+            } else if (now.lines != lines || (lines && now.lineColor != color)) {
+                redraw[c] = Redraw::Lines;
+            } else {
+                redraw[c] = Redraw::Nothing;
+            }
+            any = any || redraw[c] != Redraw::Nothing;
+            all = all && redraw[c] == Redraw::Square;
+            now = {tile, color, true, lines};
+        }
+        if (!any) {
+            continue;
         }
         uint32_t *line = bits + qsizetype(CellToPixel(r)) * stride;
         int y = 0;
-        if (lines && r != 0) {
-            std::fill_n(line, MapWidth, color);
-            y = 1;
-            line += stride;
+        if (all) {
+            // Every square anew (a new map, or the first draw): no per-square choice.
+            if (lines && r != 0) {
+                std::fill_n(line, MapWidth, color);
+                y = 1;
+                line += stride;
+            }
+            for (; y < TileSize; ++y, line += stride) {
+                std::memcpy(line, src[0] + y * srcStride[0], TileRowBytes);
+                for (int32_t c = 1; c < MapCols; ++c) {
+                    uint32_t *square = line + CellToPixel(c);
+                    std::memcpy(square, src[c] + y * srcStride[c], TileRowBytes);
+                    if (lines) {
+                        *square = color;
+                    }
+                }
+            }
+            continue;
         }
         for (; y < TileSize; ++y, line += stride) {
-            std::memcpy(line, src[0] + y * srcStride[0], TileRowBytes);
-            for (int32_t c = 1; c < MapCols; ++c) {
+            const bool topRow = y == 0 && r != 0; // a line when lines are on
+            for (int32_t c = 0; c < MapCols; ++c) {
+                if (redraw[c] == Redraw::Nothing) {
+                    continue;
+                }
                 uint32_t *square = line + CellToPixel(c);
-                std::memcpy(square, src[c] + y * srcStride[c], TileRowBytes);
-                if (lines) {
-                    *square = color;
+                const uint32_t *from = src[c] + y * srcStride[c];
+                if (topRow && lines) {
+                    std::fill_n(square, TileSize, color);
+                } else if (redraw[c] == Redraw::Square || topRow) {
+                    std::memcpy(square, from, TileRowBytes);
+                    if (lines && c != 0) {
+                        *square = color;
+                    }
+                } else if (c != 0) {
+                    *square = lines ? color : from[0]; // the square's left line pixel
                 }
             }
         }
@@ -138,16 +188,34 @@ void MapSurface::drawGridLines(int32_t gridColor, const QPalette &palette)
     const QRgb color = ColorValueToRgb(gridColor, palette) | 0xFF000000;
     auto *bits = reinterpret_cast<uint32_t *>(mImage.bits());
     const qsizetype stride = PixelStride(mImage);
+    // Only squares that do not show these lines yet; the lines of a square are
+    // its top row (below the first row of cells) and its left column (right of
+    // the first column).
+    std::array<bool, CellCount> needs{};
+    bool any = false;
+    for (size_t i = 0; i < size_t(CellCount); ++i) {
+        needs[i] = !mShown[i].lines || mShown[i].lineColor != color;
+        any = any || needs[i];
+        mShown[i].lines = true;
+        mShown[i].lineColor = color;
+    }
     // Bottom to top: a full redraw has just written the surface top to bottom,
     // so its last rows are the ones still in the nearest cache.
-    for (int32_t y = MapHeight - 1; y >= 0; --y) {
+    for (int32_t y = MapHeight - 1; any && y >= 0; --y) {
         uint32_t *line = bits + qsizetype(y) * stride;
+        const bool *rowNeeds = needs.data() + size_t(y / TileSize) * MapCols;
         if (y % TileSize == 0 && y != 0) {
-            std::fill_n(line, MapWidth, color);
+            for (int32_t c = 0; c < MapCols; ++c) {
+                if (rowNeeds[c]) {
+                    std::fill_n(line + CellToPixel(c), TileSize, color);
+                }
+            }
             continue;
         }
-        for (int32_t x = TileSize; x < MapWidth; x += TileSize) {
-            line[x] = color;
+        for (int32_t c = 1; c < MapCols; ++c) {
+            if (rowNeeds[c]) {
+                line[CellToPixel(c)] = color;
+            }
         }
     }
     changed(mImage.rect());

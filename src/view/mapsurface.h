@@ -4,9 +4,12 @@
 #include <QPalette>
 #include <QRect>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
+
+#include "tiles.h"
 
 namespace vtme {
 
@@ -15,7 +18,10 @@ class TileSet;
 
 // The 832 x 608 RGB32 raster the map is drawn on. Drawing never repaints by
 // itself: each step reports the rectangle it changed to the change listener
-// (the widget showing the surface marks just that for repainting).
+// (the widget showing the surface marks just that for repainting). The surface
+// remembers what each cell's square shows (its tile, its grid lines), so that
+// a full redraw or the lines write only the pixels that change; the pixels are
+// those of drawing everything anew, and the whole surface is still reported.
 class MapSurface
 {
 public:
@@ -41,8 +47,21 @@ private:
     void drawCells(const MapGrid &grid, std::optional<QRgb> lineColor);
     void changed(const QRect &rect) const;
 
+    // What a cell's square shows: nothing drawn yet (white, maybe lines), or
+    // the picture of tile, with or without lines of lineColor.
+    struct Shown
+    {
+        int32_t tile = 0;
+        QRgb lineColor = 0;
+        bool known = false;
+        bool lines = false;
+    };
+    enum class Redraw : uint8_t { Nothing, Lines, Square };
+    Shown &shown(int32_t c, int32_t r);
+
     const TileSet &mTiles;
     QImage mImage;
+    std::array<Shown, CellCount> mShown{};
     std::function<void(const QRect &)> mChanged;
 };
 

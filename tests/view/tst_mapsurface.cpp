@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include <climits>
+#include <random>
 #include <vector>
 
 using namespace vtme;
@@ -68,6 +69,7 @@ private slots:
     void cellsWithGridInOnePass_data();
     void cellsWithGridInOnePass();
     void worksWithoutListener();
+    void redrawsOnlyWhatChanges();
 };
 
 void TestMapSurface::createdWhite()
@@ -324,6 +326,84 @@ void TestMapSurface::worksWithoutListener()
     surface.drawGridLines(0, QPalette());
     QCOMPARE(surface.image().pixel(1, 1), test::TestPixel(0, 1, 1));
     QCOMPARE(surface.image().pixel(32, 1), qRgb(0, 0, 0));
+}
+
+// The surface skips squares that already show the right thing. Any mix of
+// steps must still leave exactly the pixels of a surface drawn from nothing:
+// an oracle built pixel by pixel from what each cell should show.
+void TestMapSurface::redrawsOnlyWhatChanges()
+{
+    struct Cell
+    {
+        bool drawn = false;
+        int32_t tile = 0;
+        std::optional<QRgb> lines;
+    };
+    Fixture f;
+    std::vector<Cell> cells(CellCount);
+    const auto expected = [&] {
+        QImage image(MapWidth, MapHeight, QImage::Format_RGB32);
+        for (int y = 0; y < MapHeight; ++y) {
+            auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (int x = 0; x < MapWidth; ++x) {
+                const Cell &cell = cells[size_t(y / TileSize) * MapCols + size_t(x / TileSize)];
+                const bool onLine = (x % TileSize == 0 && x >= TileSize) ||
+                                    (y % TileSize == 0 && y >= TileSize);
+                row[x] = cell.lines && onLine ? *cell.lines
+                         : cell.drawn ? f.tiles.prepared(cell.tile).pixel(x % TileSize, y % TileSize)
+                                      : White;
+            }
+        }
+        return image;
+    };
+    QPalette palette;
+    palette.setColor(QPalette::Active, QPalette::Button, QColor(1, 2, 3));
+    const std::vector<std::pair<int32_t, QRgb>> colors{{RedValue, Red},
+                                                       {0x8000000F, qRgb(1, 2, 3)},
+                                                       {0, qRgb(0, 0, 0)}};
+    std::mt19937 random(19);
+    const auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    MapGrid grid;
+    for (int step = 0; step < 400; ++step) {
+        const auto [value, color] = colors[size_t(pick(int(colors.size())))];
+        const int what = pick(6);
+        // Some cells of the grid change (none, a few or all), values without a tile too.
+        const int changes = pick(3) == 0 ? 0 : pick(2) == 0 ? 3 : CellCount;
+        for (int i = 0; i < changes && what <= 1; ++i) {
+            grid.SetCell(pick(MapCols), pick(MapRows), pick(TileCount + 3) - 1);
+        }
+        const auto drawAll = [&](std::optional<QRgb> lines) {
+            for (int32_t r = 0; r < MapRows; ++r) {
+                for (int32_t c = 0; c < MapCols; ++c) {
+                    cells[size_t(r) * MapCols + size_t(c)] = {true, grid.GetCell(c, r), lines};
+                }
+            }
+        };
+        QString done;
+        if (what == 0) {
+            f.surface.drawAllCells(grid);
+            drawAll(std::nullopt);
+            done = QStringLiteral("drawAllCells");
+        } else if (what == 1) {
+            f.surface.drawAllCellsWithGrid(grid, value, palette);
+            drawAll(color);
+            done = QStringLiteral("drawAllCellsWithGrid");
+        } else if (what == 2) {
+            f.surface.drawGridLines(value, palette);
+            for (Cell &cell : cells) {
+                cell.lines = color;
+            }
+            done = QStringLiteral("drawGridLines");
+        } else {
+            const int32_t c = pick(MapCols), r = pick(MapRows), tile = pick(TileCount + 3) - 1;
+            f.surface.DrawCell(c, r, tile);
+            cells[size_t(r) * MapCols + size_t(c)] = {true, tile, std::nullopt};
+            done = QStringLiteral("DrawCell %1,%2").arg(c).arg(r);
+        }
+        if (f.surface.image() != expected()) {
+            QFAIL(qPrintable(QStringLiteral("step %1 (%2) left other pixels").arg(step).arg(done)));
+        }
+    }
 }
 
 QTEST_MAIN(TestMapSurface)
