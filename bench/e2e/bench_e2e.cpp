@@ -26,7 +26,9 @@
 // table prints the medians beside each other. Exit status 1 when a ratio is
 // over its limit.
 //
-// Usage: bench_e2e [samples per figure, at least 50; default 60]. With
+// Usage: bench_e2e [samples per figure, at least 50; default 140, about as many
+// as the painting move has cells on the screen: the medians of a busy machine
+// move less with more samples]. With
 // VTME_E2E_TRACE set in the environment it prints every sample and every
 // rectangle drawn while a sample is timed, for finding where time goes.
 #include "floortable.h"
@@ -396,7 +398,7 @@ int Run(int samples)
 
 int main(int argc, char **argv)
 {
-    const int samples = argc > 1 ? std::atoi(argv[1]) : 60;
+    const int samples = argc > 1 ? std::atoi(argv[1]) : 140;
     if (samples < 50) {
         std::fprintf(stderr, "usage: bench_e2e [samples per figure, at least 50]\n");
         return 2;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A plain configure of the tree as a maintainer runs it: without Google Benchmark it
-# succeeds, says so and leaves the benchmarks out; with BUILD_TESTING=OFF it needs no
+# succeeds, says so and leaves the benchmarks out; with it, a plain build still leaves
+# them out (the benchmarks target builds them); with BUILD_TESTING=OFF it needs no
 # QtTest and builds no test. Each configure goes to a scratch folder; nothing is built.
 #
 # Usage: configure.sh <cmake> <source tree>
@@ -22,6 +23,26 @@ grep -q "Google Benchmark not found" "$scratch/nobench.log" || fail "no message 
 grep -q "bench_map" "$scratch/nobench/build.ninja" 2>/dev/null && fail "benchmarks configured without Google Benchmark"
 grep -q "build tests/map/tst_map_mapfile" "$scratch/nobench/build.ninja" || fail "the tests are not configured by default"
 
+# With Google Benchmark (where installed) the benchmarks are configured, built by
+# the benchmarks target and left out of a plain build.
+if "$cmake" -S "$tree" -B "$scratch/bench" -G Ninja >"$scratch/bench.log" 2>&1; then
+    if grep -q "Google Benchmark not found" "$scratch/bench.log"; then
+        echo "SKIP: the benchmarks' targets (needs libbenchmark-dev)"
+    else
+        targets=$("$cmake" --build "$scratch/bench" --target help 2>/dev/null)
+        grep -q "^benchmarks:" <<<"$targets" || fail "no benchmarks target"
+        grep -q "^bench_map:" <<<"$targets" || fail "bench_map is not configured"
+        # What each would build, without building it.
+        "$cmake" --build "$scratch/bench" -- -n 2>/dev/null | grep -q "bench/map/bench_map" &&
+            fail "a plain build builds the benchmarks"
+        "$cmake" --build "$scratch/bench" --target benchmarks -- -n 2>/dev/null |
+            grep -q "Linking CXX executable bench/map/bench_map" ||
+            fail "the benchmarks target does not build bench_map"
+    fi
+else
+    fail "configure failed: $(tail -5 "$scratch/bench.log")"
+fi
+
 "$cmake" -S "$tree" -B "$scratch/notests" -G Ninja -DBUILD_TESTING=OFF \
     -DCMAKE_DISABLE_FIND_PACKAGE_Qt6Test=ON >"$scratch/notests.log" 2>&1 ||
     fail "configure with BUILD_TESTING=OFF and no QtTest failed: $(tail -5 "$scratch/notests.log")"
@@ -29,4 +50,4 @@ grep -q "tst_" "$scratch/notests/build.ninja" 2>/dev/null && fail "BUILD_TESTING
 grep -q "build bin/vtme:" "$scratch/notests/build.ninja" || fail "BUILD_TESTING=OFF configures no editor"
 
 [[ $problems -eq 0 ]] || exit 1
-echo "PASS: configures without Google Benchmark (benchmarks left out) and without QtTest (BUILD_TESTING=OFF)"
+echo "PASS: configures without Google Benchmark (benchmarks left out), with it (benchmarks built on request) and without QtTest (BUILD_TESTING=OFF)"

@@ -347,20 +347,20 @@ void TestMapSurface::redrawsOnlyWhatChanges()
             auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
             for (int x = 0; x < MapWidth; ++x) {
                 const Cell &cell = cells[size_t(y / TileSize) * MapCols + size_t(x / TileSize)];
-                const bool onLine = (x % TileSize == 0 && x >= TileSize) ||
-                                    (y % TileSize == 0 && y >= TileSize);
+                const bool onLine =
+                    (x % TileSize == 0 && x >= TileSize) || (y % TileSize == 0 && y >= TileSize);
                 row[x] = cell.lines && onLine ? *cell.lines
-                         : cell.drawn ? f.tiles.prepared(cell.tile).pixel(x % TileSize, y % TileSize)
-                                      : White;
+                         : cell.drawn
+                             ? f.tiles.prepared(cell.tile).pixel(x % TileSize, y % TileSize)
+                             : White;
             }
         }
         return image;
     };
     QPalette palette;
     palette.setColor(QPalette::Active, QPalette::Button, QColor(1, 2, 3));
-    const std::vector<std::pair<int32_t, QRgb>> colors{{RedValue, Red},
-                                                       {0x8000000F, qRgb(1, 2, 3)},
-                                                       {0, qRgb(0, 0, 0)}};
+    const std::vector<std::pair<int32_t, QRgb>> colors{
+        {RedValue, Red}, {0x8000000F, qRgb(1, 2, 3)}, {0, qRgb(0, 0, 0)}};
     std::mt19937 random(19);
     const auto pick = [&](int n) { return int(random() % unsigned(n)); };
     MapGrid grid;
