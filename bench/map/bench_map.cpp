@@ -3,6 +3,7 @@
 // the ratio against the target. The files live beside this program, so run it from
 // a build folder on a real disk.
 #include "editorerror.h"
+#include "floorreporter.h"
 #include "inputfile.h"
 #include "intsyntax.h"
 #include "mapfile.h"
@@ -321,13 +322,7 @@ void Register(const char *name, void (*function)(benchmark::State &))
 
 int main(int argc, char **argv)
 {
-    // Interleaving the repetitions of all benchmarks lets a figure and its floor
-    // see the same machine state.
-    std::vector<char *> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
+    vtme::bench::InitializeInterleaved(argc, argv);
 
     MakeInputs();
     Register("ReadMapFile", ReadMapFileBench);

@@ -299,14 +299,8 @@ int main(int argc, char **argv)
         return 0;
     }
 
-    // Repetitions of the measured and the floor benchmarks are shuffled
-    // together, so a busy neighbour slows both alike.
-    std::vector<char *> args(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave.data());
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data())) {
+    std::vector<char *> args = bench::InitializeInterleaved(argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(int(args.size()), args.data())) {
         return 1;
     }
     bench::FloorReporter reporter({{"BM_PaintMove", "BM_BareWidgetMove", 2.0}});

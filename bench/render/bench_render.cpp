@@ -261,14 +261,8 @@ std::vector<std::string> MakeTmx(const std::vector<std::string> &maps, std::size
 int main(int argc, char *argv[])
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0); // progress lines as they come
-    // Repetitions of the measured and the floor benchmarks are shuffled
-    // together, so a busy neighbour slows both alike.
-    std::vector<char *> args(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave.data());
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
-    const int rounds = count > 1 ? std::max(0, std::atoi(args[1])) : 3;
+    const std::vector<char *> args = InitializeInterleaved(argc, argv);
+    const int rounds = args.size() > 1 ? std::max(0, std::atoi(args[1])) : 3;
     FloorReporter reporter({{"BM_EncodePng", "BM_LeastRgbPng", Limit},
                             {"BM_EncodePng", "BM_LeastPalettePng", Limit},
                             {"BM_Merge", "BM_MergeFloor", Limit}});

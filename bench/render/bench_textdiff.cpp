@@ -97,7 +97,10 @@ BENCHMARK(BM_ReadMapPairs)
 
 int main(int argc, char *argv[])
 {
-    benchmark::Initialize(&argc, argv);
+    std::vector<char *> args = InitializeInterleaved(argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(int(args.size()), args.data())) {
+        return 1;
+    }
     FloorReporter reporter(
         {{"BM_TextOfMaps", "BM_ReadMaps", 1.3}, {"BM_DiffOfMaps", "BM_ReadMapPairs", 1.3}});
     benchmark::RunSpecifiedBenchmarks(&reporter);

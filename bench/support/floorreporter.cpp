@@ -6,6 +6,17 @@
 
 namespace vtme::bench {
 
+std::vector<char *> InitializeInterleaved(int argc, char **argv)
+{
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    std::vector<char *> args(argv, argv + argc);
+    args.insert(args.begin() + 1, interleave);
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    args.resize(std::size_t(count));
+    return args;
+}
+
 void FloorReporter::ReportRuns(const std::vector<Run> &runs)
 {
     ConsoleReporter::ReportRuns(runs);

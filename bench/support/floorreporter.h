@@ -35,4 +35,10 @@ private:
     bool mAllWithin = true;
 };
 
+// Google Benchmark's Initialize with the repetitions of every benchmark shuffled
+// together, so that a figure and its floor see the same machine state (a flag
+// given on the command line still wins). Answers the arguments left, the
+// program's name first.
+std::vector<char *> InitializeInterleaved(int argc, char **argv);
+
 } // namespace vtme::bench

@@ -190,15 +190,8 @@ BENCHMARK(BM_DrawCell)->Repetitions(10)->ReportAggregatesOnly(false);
 
 int main(int argc, char **argv)
 {
-    // Repetitions of the measured and the floor benchmarks are shuffled
-    // together, so a busy neighbour slows both alike (a flag given on the
-    // command line still wins).
-    std::vector<char *> args(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave.data());
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data())) {
+    std::vector<char *> args = bench::InitializeInterleaved(argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(int(args.size()), args.data())) {
         return 1;
     }
     bench::FloorReporter reporter(

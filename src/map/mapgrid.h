@@ -3,6 +3,7 @@
 #include "tiles.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace vtme {
@@ -22,8 +23,18 @@ constexpr int32_t CellIndex(int32_t c, int32_t r)
 class MapGrid
 {
 public:
-    int32_t GetCell(int32_t c, int32_t r) const;
-    void SetCell(int32_t c, int32_t r, int32_t value);
+    // In the header: every whole-map pass (reading, drawing, comparing) calls
+    // these once per cell.
+    int32_t GetCell(int32_t c, int32_t r) const
+    {
+        return IsOnMap(c, r) ? mCells[static_cast<std::size_t>(CellIndex(c, r))] : 0;
+    }
+    void SetCell(int32_t c, int32_t r, int32_t value)
+    {
+        if (IsOnMap(c, r)) {
+            mCells[static_cast<std::size_t>(CellIndex(c, r))] = value;
+        }
+    }
     void FillMap(int32_t value);
 
     bool operator==(const MapGrid &) const = default;

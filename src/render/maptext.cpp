@@ -14,8 +14,14 @@ namespace {
 // Longest decimal form of a signed 32-bit value: "-2147483648".
 constexpr std::size_t LongestNumber = 11;
 
-// Columns, rows and tile indices are below 100: those take the short way.
-char *PutNumber(char *out, int32_t value)
+char *PutAnyNumber(char *out, int32_t value)
+{
+    return std::to_chars(out, out + LongestNumber, value).ptr;
+}
+
+// Columns, rows and tile indices are below 100: those take the short way,
+// small enough to be inlined into the loops below.
+inline char *PutNumber(char *out, int32_t value)
 {
     if (value >= 0 && value < 100) {
         if (value >= 10) {
@@ -24,7 +30,7 @@ char *PutNumber(char *out, int32_t value)
         *out++ = char('0' + value % 10);
         return out;
     }
-    return std::to_chars(out, out + LongestNumber, value).ptr;
+    return PutAnyNumber(out, value);
 }
 
 } // namespace
