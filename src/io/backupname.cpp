@@ -26,7 +26,10 @@ std::string BackupName(const std::string &base, int number)
 {
     std::string ending = ".vtme-backup";
     if (number > 1) {
-        ending += "-" + std::to_string(number);
+        // Appended piece by piece: GCC 12 at -O3 warns wrongly about a literal
+        // put before a temporary string (-Wrestrict).
+        ending += '-';
+        ending += std::to_string(number);
     }
     if (base.size() + ending.size() <= NAME_MAX) {
         return base + ending;
@@ -34,7 +37,9 @@ std::string BackupName(const std::string &base, int number)
     char digits[17];
     std::snprintf(digits, sizeof digits, "%016llx",
                   static_cast<unsigned long long>(NameHash(base)));
-    const std::string mark = "~" + std::string(digits) + ending;
+    std::string mark = "~";
+    mark += digits;
+    mark += ending;
     // Here base is longer than NAME_MAX less the ending, so this leaves most of it.
     std::size_t keep = std::min<std::size_t>(NAME_MAX, base.size() - 1) - mark.size();
     // A UTF-8 character is never cut in two.
