@@ -117,7 +117,6 @@ void MapSurface::drawCells(const MapGrid &grid, std::optional<QRgb> lineColor)
         std::array<qsizetype, MapCols> srcStride{};
         std::array<Redraw, MapCols> redraw{};
         bool any = false;
-        bool all = true;
         for (int32_t c = 0; c < MapCols; ++c) {
             const int32_t tile = grid.GetCell(c, r);
             const QImage &picture = mTiles.prepared(tile);
@@ -132,34 +131,13 @@ void MapSurface::drawCells(const MapGrid &grid, std::optional<QRgb> lineColor)
                 redraw[c] = Redraw::Nothing;
             }
             any = any || redraw[c] != Redraw::Nothing;
-            all = all && redraw[c] == Redraw::Square;
             now = {tile, color, true, lines};
         }
         if (!any) {
             continue;
         }
         uint32_t *line = bits + qsizetype(CellToPixel(r)) * stride;
-        int y = 0;
-        if (all) {
-            // Every square anew (a new map, or the first draw): no per-square choice.
-            if (lines && r != 0) {
-                std::fill_n(line, MapWidth, color);
-                y = 1;
-                line += stride;
-            }
-            for (; y < TileSize; ++y, line += stride) {
-                std::memcpy(line, src[0] + y * srcStride[0], TileRowBytes);
-                for (int32_t c = 1; c < MapCols; ++c) {
-                    uint32_t *square = line + CellToPixel(c);
-                    std::memcpy(square, src[c] + y * srcStride[c], TileRowBytes);
-                    if (lines) {
-                        *square = color;
-                    }
-                }
-            }
-            continue;
-        }
-        for (; y < TileSize; ++y, line += stride) {
+        for (int y = 0; y < TileSize; ++y, line += stride) {
             const bool topRow = y == 0 && r != 0; // a line when lines are on
             for (int32_t c = 0; c < MapCols; ++c) {
                 if (redraw[c] == Redraw::Nothing) {
