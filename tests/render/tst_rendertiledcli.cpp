@@ -342,6 +342,19 @@ private slots:
         QTest::newRow("the tileset is MAP")
             << QStringList{"--export", "tmx", "vtme-tiles.png", "o.tmx"}
             << QByteArray("'vtme-tiles.png' and './vtme-tiles.png' are the same file");
+        // OUT is one of the two tileset files the same run writes beside it.
+        QTest::newRow("OUT is the TSX")
+            << QStringList{"--export", "tmx", "a.map", "vtme-tiles.tsx"}
+            << QByteArray("'vtme-tiles.tsx' is the tileset that --export writes beside it");
+        QTest::newRow("OUT is the PNG, by a longer path")
+            << QStringList{"--export", "tmj", "a.map", "sub/../vtme-tiles.png"}
+            << QByteArray("'sub/../vtme-tiles.png' is the tileset that --export writes beside it");
+        QTest::newRow("OUT is a hard link to the TSX")
+            << QStringList{"--export", "tmx", "a.map", "tsx-hard.tmx"}
+            << QByteArray("'./vtme-tiles.tsx' and 'tsx-hard.tmx' are the same file");
+        QTest::newRow("OUT is a symbolic link to the PNG")
+            << QStringList{"--export", "tmx", "a.map", "png-soft.tmx"}
+            << QByteArray("'./vtme-tiles.png' and 'png-soft.tmx' are the same file");
         QTest::newRow("name clash")
             << QStringList{"--export", "tmx", "--out-dir", "out", "a.map", "sub/a.map"}
             << QByteArray("'a.map' and 'sub/a.map' would both be written to a.tmx");
@@ -379,6 +392,9 @@ private slots:
                        dir.filePath("a2.map.tmj").toLocal8Bit().constData()) == 0);
         QVERIFY(::link(dir.filePath("a.map").toLocal8Bit().constData(),
                        dir.filePath("sub/a2.tmx").toLocal8Bit().constData()) == 0);
+        QVERIFY(::link(dir.filePath("vtme-tiles.tsx").toLocal8Bit().constData(),
+                       dir.filePath("tsx-hard.tmx").toLocal8Bit().constData()) == 0);
+        QVERIFY(QFile::link("vtme-tiles.png", dir.filePath("png-soft.tmx")));
         const auto listing = [&] {
             QStringList all;
             for (const QString &sub : {QString("."), QString("sub")}) {
@@ -397,6 +413,44 @@ private slots:
         QCOMPARE(run.exitCode, 2);
         QCOMPARE(listing(), before);
         QCOMPARE(ReadFile(dir.filePath("a.map")), map);
+    }
+
+    // A failed --export MAP OUT leaves no file it made, the tileset included,
+    // and a tileset already there as it was.
+    void failedExportWritesNothing_data()
+    {
+        QTest::addColumn<QString>("blocked"); // a folder stands at this name
+        QTest::addColumn<QByteArray>("oldTsx");  // the TSX already there, if any
+        QTest::addColumn<QByteArray>("message");
+        QTest::newRow("OUT is a folder") << "o.tmx" << QByteArray()
+                                         << QByteArray("o.tmx: File access denied.");
+        QTest::newRow("OUT is a folder, an old TSX beside it")
+            << "o.tmx" << QByteArray("<tileset/>") << QByteArray("o.tmx: File access denied.");
+        QTest::newRow("the PNG cannot be written")
+            << "vtme-tiles.png" << QByteArray() << QByteArray("./vtme-tiles.png: ");
+    }
+    void failedExportWritesNothing()
+    {
+        QFETCH(QString, blocked);
+        QFETCH(QByteArray, oldTsx);
+        QFETCH(QByteArray, message);
+        QTemporaryDir dir;
+        QVERIFY(WriteFile(dir.filePath("a.map"), QByteArray::fromStdString(FormatMap(OddMap))));
+        QVERIFY(QDir(dir.path()).mkdir(blocked));
+        if (!oldTsx.isEmpty()) {
+            QVERIFY(WriteFile(dir.filePath("vtme-tiles.tsx"), oldTsx));
+        }
+        const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden |
+                                                              QDir::NoDotAndDotDot);
+        const RenderRun run = RunRender({"--export", "tmx", "a.map", "o.tmx"}, {}, dir.path());
+        QVERIFY(run.finished);
+        QVERIFY2(run.err.startsWith("vtme-render: " + message), run.err.constData());
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 before);
+        if (!oldTsx.isEmpty()) {
+            QCOMPARE(ReadFile(dir.filePath("vtme-tiles.tsx")), oldTsx);
+        }
     }
 
     // Under --out-dir: planted links are replaced, not followed; the tileset
