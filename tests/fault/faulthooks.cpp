@@ -18,13 +18,29 @@ struct Tear
     int err = 0;
 };
 
+struct CloseFault
+{
+    bool armed = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    int err = 0;
+};
+
 Tear gTear;
+CloseFault gClose;
 std::function<void()> gAtFsync;
 
 bool IsTorn(int fd)
 {
     struct stat st = {};
     return gTear.armed && ::fstat(fd, &st) == 0 && st.st_dev == gTear.dev && st.st_ino == gTear.ino;
+}
+
+bool ClosesFail(int fd)
+{
+    struct stat st = {};
+    return gClose.armed && ::fstat(fd, &st) == 0 && st.st_dev == gClose.dev &&
+           st.st_ino == gClose.ino;
 }
 
 } // namespace
@@ -40,6 +56,15 @@ void TearWritesTo(const std::string &path, std::size_t bytes, int err)
     gTear = Tear{true, st.st_dev, st.st_ino, bytes, err};
 }
 
+void FailClosesOf(const std::string &path, int err)
+{
+    struct stat st = {};
+    if (::stat(path.c_str(), &st) != 0) {
+        return; // nothing armed: the test sees the save succeed and fails
+    }
+    gClose = CloseFault{true, st.st_dev, st.st_ino, err};
+}
+
 void AtNextFsync(std::function<void()> hook)
 {
     gAtFsync = std::move(hook);
@@ -48,6 +73,7 @@ void AtNextFsync(std::function<void()> hook)
 void Disarm()
 {
     gTear = Tear{};
+    gClose = CloseFault{};
     gAtFsync = nullptr;
 }
 
@@ -81,4 +107,15 @@ extern "C" int fsync(int fd)
         hook();
     }
     return static_cast<int>(::syscall(SYS_fsync, fd));
+}
+
+extern "C" int close(int fd)
+{
+    const bool fail = ClosesFail(fd);
+    const int result = static_cast<int>(::syscall(SYS_close, fd));
+    if (fail && result == 0) {
+        errno = gClose.err;
+        return -1;
+    }
+    return result;
 }
