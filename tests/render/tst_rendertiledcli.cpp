@@ -179,7 +179,10 @@ private slots:
             << Replaced(Tmx, "encoding=\"csv\"", "encoding=\"base64\" compression=\"zstd\"") << Tsx
             << QByteArray("layer data compression 'zstd' is not read (zlib or gzip)");
         QTest::newRow("stand-in without vtme-raw")
-            << "m.tmx" << Replaced(OddTmx, "name=\"vtme-raw\"", "name=\"other\"") << Tsx
+            << "m.tmx"
+            << OddTmx.left(OddTmx.indexOf("<properties>")) +
+                   OddTmx.mid(OddTmx.indexOf("</properties>") + 13)
+            << Tsx
             << QByteArray("cell 3,0 holds the stand-in tile, but the layer has no vtme-raw to say "
                           "which value it stands for");
         QTest::newRow("vtme-raw of 493")
@@ -232,6 +235,84 @@ private slots:
                         "\"tilecount\": 20, \"tilewidth\": 32, \"tileheight\": 64")
             << QByteArray()
             << QByteArray("the tileset is not ours: it has 20 tiles of 32 x 64, not 20 of 32 x 32");
+        // Well-formed, but holding what a map of ours has no place for: refused
+        // rather than dropped unseen.
+        const QByteArray mapOpen = "nextobjectid=\"1\">\n";
+        const QByteArray layerOpen = "height=\"19\">\n";
+        const QByteArray image = " <image source=\"vtme-tiles.png\" width=\"640\" height=\"32\"/>\n";
+        QTest::newRow("map property")
+            << "m.tmx"
+            << Replaced(Tmx, mapOpen,
+                        mapOpen + "<properties><property name=\"author\" value=\"x\"/>"
+                                  "</properties>\n")
+            << Tsx << QByteArray("the map has the custom property 'author'");
+        QTest::newRow("layer property beside vtme-raw")
+            << "m.tmx"
+            << Replaced(OddTmx, "<property name=\"vtme-raw\"",
+                        "<property name=\"speed\" value=\"2\"/><property name=\"vtme-raw\"")
+            << Tsx << QByteArray("the tile layer has the custom property 'speed'");
+        QTest::newRow("tileset property")
+            << "m.tmx" << Tmx
+            << Replaced(Tsx, image,
+                        image + "<properties><property name=\"k\" value=\"v\"/></properties>\n")
+            << QByteArray("tileset 'vtme-tiles.tsx': the tileset has the custom property 'k'");
+        QTest::newRow("tile property")
+            << "m.tmx" << Tmx
+            << Replaced(Tsx, image,
+                        image + "<tile id=\"3\"><properties><property name=\"solid\" "
+                                "type=\"bool\" value=\"true\"/></properties></tile>\n")
+            << QByteArray(
+                   "tileset 'vtme-tiles.tsx': tile 3 of the tileset has the custom property 'solid'");
+        QTest::newRow("tile animation")
+            << "m.tmx" << Tmx
+            << Replaced(Tsx, image,
+                        image + "<tile id=\"4\"><animation><frame tileid=\"5\" duration=\"9\"/>"
+                                "</animation></tile>\n")
+            << QByteArray("tileset 'vtme-tiles.tsx': tile 4 of the tileset has a <animation>");
+        QTest::newRow("tileset without a picture")
+            << "m.tmx" << Tmx << Replaced(Tsx, image, "")
+            << QByteArray("tileset 'vtme-tiles.tsx' has no picture");
+        QTest::newRow("tileset offset")
+            << "m.tmx" << Tmx << Replaced(Tsx, image, image + "<tileoffset x=\"4\" y=\"0\"/>\n")
+            << QByteArray("tileset 'vtme-tiles.tsx': the tileset holds <tileoffset>, which a map "
+                          "of ours has no place for");
+        QTest::newRow("hidden layer")
+            << "m.tmx" << Replaced(Tmx, "height=\"19\">", "height=\"19\" visible=\"0\">")
+            << Tsx << QByteArray("the tile layer is hidden (visible=\"0\")");
+        QTest::newRow("offset layer")
+            << "m.tmx" << Replaced(Tmx, "height=\"19\">", "height=\"19\" offsety=\"-8\">")
+            << Tsx << QByteArray("the tile layer is offset (offsety=\"-8\")");
+        QTest::newRow("see-through layer")
+            << "m.tmx" << Replaced(Tmx, "height=\"19\">", "height=\"19\" opacity=\"0.5\">")
+            << Tsx << QByteArray("the tile layer is drawn see-through (opacity=\"0.5\")");
+        QTest::newRow("unknown element in the map")
+            << "m.tmx" << Replaced(Tmx, mapOpen, mapOpen + "<camera x=\"1\"/>\n") << Tsx
+            << QByteArray("the map holds <camera>, which a map of ours has no place for");
+        QTest::newRow("unknown element in the layer")
+            << "m.tmx" << Replaced(Tmx, layerOpen, layerOpen + "<note/>\n") << Tsx
+            << QByteArray("the tile layer holds <note>, which a map of ours has no place for");
+        QTest::newRow("TMJ map property")
+            << "m.tmj"
+            << Replaced(Tmj, "\"infinite\"",
+                        "\"properties\": [{\"name\": \"a\", \"type\": \"string\", "
+                        "\"value\": \"b\"}],\n\"infinite\"")
+            << Tsx << QByteArray("the map has the custom property 'a'");
+        QTest::newRow("TMJ hidden layer")
+            << "m.tmj" << Replaced(Tmj, "\"visible\": true", "\"visible\": false") << Tsx
+            << QByteArray("the tile layer is hidden (\"visible\": false)");
+        QTest::newRow("TMJ offset layer")
+            << "m.tmj" << Replaced(Tmj, "\"x\": 0", "\"x\": 0, \"offsetx\": 8") << Tsx
+            << QByteArray("the tile layer is offset (\"offsetx\": 8)");
+        QTest::newRow("TMJ unknown key")
+            << "m.tmj" << Replaced(Tmj, "\"infinite\"", "\"backgroundcolor\": \"#ff0000\",\n\"infinite\"")
+            << Tsx
+            << QByteArray("the map has the key 'backgroundcolor', which a map of ours has no place "
+                          "for");
+        QTest::newRow("TMJ embedded tileset without a picture")
+            << "m.tmj"
+            << Replaced(Tmj, "\"source\": \"vtme-tiles.tsx\"",
+                        "\"tilecount\": 20, \"tilewidth\": 32, \"tileheight\": 32")
+            << QByteArray() << QByteArray("the tileset has no picture");
         QTest::newRow("past the size bound") << "m.tmx" << Tmx + QByteArray(1 << 20, ' ') << Tsx
                                              << QByteArray("larger than 1024 KiB");
     }
@@ -254,6 +335,54 @@ private slots:
         QCOMPARE(run.err, "vtme-render: " + file.toLocal8Bit() + ": " + message + period + "\n");
         QCOMPARE(run.exitCode, 1);
         QVERIFY(!QFileInfo::exists(dir.filePath("out.map")));
+    }
+
+    // What Tiled writes for its own editing, and what changes nothing the map
+    // shows, is accepted and dropped: the map imports as without it.
+    void droppedOnPurpose_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("tsx");
+        const QByteArray mapOpen = "nextobjectid=\"1\">\n";
+        const QByteArray image = " <image source=\"vtme-tiles.png\" width=\"640\" height=\"32\"/>\n";
+        // The window of Tiled writes these when an export target is set.
+        QTest::newRow("editor settings")
+            << "m.tmx"
+            << Replaced(OddTmx, mapOpen,
+                        mapOpen + " <editorsettings>\n  <export target=\"m.tmx\" format=\"tmx\"/>"
+                                  "\n </editorsettings>\n")
+            << Replaced(Tsx, image,
+                        image + " <editorsettings><export target=\"t.tsx\" format=\"tsx\"/>"
+                                "</editorsettings>\n");
+        QTest::newRow("a locked layer, empty properties, neutral attributes")
+            << "m.tmx"
+            << Replaced(Replaced(Tmx, "height=\"19\">",
+                                 "height=\"19\" locked=\"1\" visible=\"1\" opacity=\"1\" "
+                                 "offsetx=\"0\">"),
+                        mapOpen, mapOpen + "<properties/>\n")
+            << Tsx;
+        QTest::newRow("TMJ editor settings and a locked layer")
+            << "m.tmj"
+            << Replaced(Replaced(Tmj, "\"infinite\"",
+                                 "\"editorsettings\": {\"export\": {\"format\": \"json\", "
+                                 "\"target\": \"m.json\"}},\n\"infinite\""),
+                        "\"visible\": true", "\"visible\": true, \"locked\": true")
+            << Tsx;
+    }
+    void droppedOnPurpose()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, tsx);
+        QTemporaryDir dir;
+        QVERIFY(WriteFile(dir.filePath(name), bytes));
+        QVERIFY(WriteFile(dir.filePath("vtme-tiles.tsx"), tsx));
+        const RenderRun run = RunRender({"--import", dir.filePath(name), dir.filePath("out.map")});
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.exitCode, 0);
+        const MapGrid expected = bytes.contains("vtme-raw") ? OddMap : MapGrid();
+        QCOMPARE(ReadFile(dir.filePath("out.map")), QByteArray::fromStdString(FormatMap(expected)));
     }
 
     // A refused import leaves an existing map as it was; a good one replaces it.
