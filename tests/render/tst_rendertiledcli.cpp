@@ -167,6 +167,12 @@ private slots:
             << QByteArray("cell 1,0 holds a flipped or rotated tile (gid 268435457)");
         QTest::newRow("empty cell")
             << "m.tmx" << Replaced(Tmx, gid1, "\n0,1,") << Tsx << QByteArray("cell 0,0 is empty");
+        QTest::newRow("firstgid 0")
+            << "m.tmx" << Replaced(Tmx, "firstgid=\"1\"", "firstgid=\"0\"") << Tsx
+            << QByteArray("the tileset's firstgid is 0, not a gid");
+        QTest::newRow("gid below firstgid")
+            << "m.tmx" << Replaced(Tmx, "firstgid=\"1\"", "firstgid=\"2\"") << Tsx
+            << QByteArray("cell 0,0 holds gid 1, which is no tile of the tileset");
         QTest::newRow("gid past the tileset")
             << "m.tmx" << Replaced(Tmx, gid1, "\n21,1,") << Tsx
             << QByteArray("cell 0,0 holds gid 21, which is no tile of the tileset");
@@ -337,6 +343,38 @@ private slots:
         QVERIFY(!QFileInfo::exists(dir.filePath("out.map")));
     }
 
+    // The bound on a file's size: exactly 1 MiB is read, one byte more is not
+    // (the map and its tileset alike).
+    void sizeBound_data()
+    {
+        QTest::addColumn<QString>("padded"); // the file made this long
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("status");
+        QTest::newRow("map of 1 MiB") << "m.tmx" << (1 << 20) << 0;
+        QTest::newRow("map of 1 MiB and a byte") << "m.tmx" << (1 << 20) + 1 << 1;
+        QTest::newRow("tileset of 1 MiB") << "vtme-tiles.tsx" << (1 << 20) << 0;
+        QTest::newRow("tileset of 1 MiB and a byte") << "vtme-tiles.tsx" << (1 << 20) + 1 << 1;
+    }
+    void sizeBound()
+    {
+        QFETCH(QString, padded);
+        QFETCH(int, size);
+        QFETCH(int, status);
+        QTemporaryDir dir;
+        QByteArray tmx = Tmx;
+        QByteArray tsx = Tsx;
+        QByteArray &grown = padded == "m.tmx" ? tmx : tsx;
+        grown += QByteArray(size - grown.size(), '\n'); // blank lines after the root: still XML
+        QVERIFY(WriteFile(dir.filePath("m.tmx"), tmx));
+        QVERIFY(WriteFile(dir.filePath("vtme-tiles.tsx"), tsx));
+        const RenderRun run = RunRender({"--import", dir.filePath("m.tmx"), dir.filePath("o.map")});
+        QCOMPARE(run.exitCode, status);
+        QCOMPARE(QFileInfo::exists(dir.filePath("o.map")), status == 0);
+        if (status != 0) {
+            QVERIFY2(run.err.contains("larger than 1024 KiB"), run.err.constData());
+        }
+    }
+
     // What Tiled writes for its own editing, and what changes nothing the map
     // shows, is accepted and dropped: the map imports as without it.
     void droppedOnPurpose_data()
@@ -383,6 +421,33 @@ private slots:
         QCOMPARE(run.exitCode, 0);
         const MapGrid expected = bytes.contains("vtme-raw") ? OddMap : MapGrid();
         QCOMPARE(ReadFile(dir.filePath("out.map")), QByteArray::fromStdString(FormatMap(expected)));
+    }
+
+    // Values without a tile far from row 0 (99 at 3,12 and -1 in the last
+    // cell) come back byte for byte through both commands, carried in vtme-raw.
+    void lateOutOfRangeRoundTrip_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("tmx") << "tmx";
+        QTest::newRow("tmj") << "tmj";
+    }
+    void lateOutOfRangeRoundTrip()
+    {
+        QFETCH(QString, format);
+        QTemporaryDir dir;
+        MapGrid map;
+        map.FillMap(4);
+        map.SetCell(3, 12, 99);
+        map.SetCell(25, 18, -1);
+        const QByteArray bytes = QByteArray::fromStdString(FormatMap(map));
+        QVERIFY(WriteFile(dir.filePath("a.map"), bytes));
+        const QString exported = dir.filePath("a." + format);
+        QCOMPARE(RunRender({"--export", format, dir.filePath("a.map"), exported}).exitCode, 0);
+        QVERIFY(ReadFile(exported).contains("vtme-raw"));
+        const RenderRun run = RunRender({"--import", exported, dir.filePath("back.map")});
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(ReadFile(dir.filePath("back.map")), bytes);
     }
 
     // A refused import leaves an existing map as it was; a good one replaces it.
