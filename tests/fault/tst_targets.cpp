@@ -3,6 +3,7 @@
 // a FIFO whose reader stopped reading holds the editor for a second at most, and
 // a folder sync that fails after the new map is in place is reported.
 
+#include "danglinglink.h"
 #include "editorerror.h"
 #include "faultkit.h"
 #include "mapfile.h"
@@ -69,6 +70,8 @@ private slots:
     void magicLinkToAPipe();
     void linkPlantedInASharedFolder_data();
     void linkPlantedInASharedFolder();
+    void danglingLinkUnderTheRule_data();
+    void danglingLinkUnderTheRule();
     void stalledFifo();
     void folderSyncFailsAfterTheRename();
 };
@@ -154,6 +157,44 @@ void TestTargets::linkPlantedInASharedFolder()
     QVERIFY(S_ISLNK(StatOf(link).st_mode));
     QCOMPARE(Q(ListFolder(shared)), QByteArray("planted.map"));
     QCOMPARE(Q(ListFolder(base)), QByteArray("shared victim.map"));
+}
+
+void TestTargets::danglingLinkUnderTheRule_data()
+{
+    QTest::addColumn<int>("setting");       // fs.protected_symlinks as given to the rule
+    QTest::addColumn<uid_t>("linkOwner");
+    QTest::addColumn<mode_t>("folderMode"); // a folder of root's
+    QTest::addColumn<bool>("followed");
+    QTest::newRow("another user's link in a sticky shared folder") << 1 << Nobody << mode_t(01777)
+                                                                   << false;
+    QTest::newRow("the same, the rule off") << 0 << Nobody << mode_t(01777) << true;
+    QTest::newRow("the follower's own link") << 1 << uid_t(0) << mode_t(01777) << true;
+    QTest::newRow("a folder that is not sticky") << 1 << Nobody << mode_t(0777) << true;
+    QTest::newRow("a folder others may not write") << 1 << Nobody << mode_t(01755) << true;
+}
+
+// The rule of fs.protected_symlinks that a save follows for a link whose
+// target does not exist yet (the kernel cannot be asked), given its setting
+// by the test, so that it shows whatever the machine's setting is.
+void TestTargets::danglingLinkUnderTheRule()
+{
+    QFETCH(int, setting);
+    QFETCH(uid_t, linkOwner);
+    QFETCH(mode_t, folderMode);
+    QFETCH(bool, followed);
+    if (::geteuid() != 0) {
+        QSKIP("needs root to give a link to uid 65534");
+    }
+    ScratchDir dir;
+    const std::string shared = dir.file("shared");
+    const std::string link = shared + "/planted.map";
+    const std::string target = dir.file("new.map");
+    QCOMPARE(::mkdir(shared.c_str(), 0755), 0);
+    QCOMPARE(::chmod(shared.c_str(), folderMode), 0);
+    QCOMPARE(::symlink(target.c_str(), link.c_str()), 0);
+    QCOMPARE(::lchown(link.c_str(), linkOwner, linkOwner), 0);
+    const std::string outcome = Outcome([&] { QCOMPARE(FollowDanglingLink(link, setting), target); });
+    QCOMPARE(Q(outcome), followed ? QByteArray("ok") : QByteArray("File access denied"));
 }
 
 // A reader that opened the FIFO and never reads: a save that finds room in the
