@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -21,8 +23,7 @@ struct Tear
 struct CloseFault
 {
     bool armed = false;
-    dev_t dev = 0;
-    ino_t ino = 0;
+    std::string folder; // with a slash at the end
     int err = 0;
 };
 
@@ -38,9 +39,19 @@ bool IsTorn(int fd)
 
 bool ClosesFail(int fd)
 {
+    if (!gClose.armed) {
+        return false;
+    }
     struct stat st = {};
-    return gClose.armed && ::fstat(fd, &st) == 0 && st.st_dev == gClose.dev &&
-           st.st_ino == gClose.ino;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
+        (flags & O_ACCMODE) == O_RDONLY) {
+        return false;
+    }
+    char target[4096];
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t size = ::readlink(link.c_str(), target, sizeof target);
+    return size > 0 && std::string(target, std::size_t(size)).starts_with(gClose.folder);
 }
 
 } // namespace
@@ -56,13 +67,14 @@ void TearWritesTo(const std::string &path, std::size_t bytes, int err)
     gTear = Tear{true, st.st_dev, st.st_ino, bytes, err};
 }
 
-void FailClosesOf(const std::string &path, int err)
+void FailWriterClosesIn(const std::string &folder, int err)
 {
-    struct stat st = {};
-    if (::stat(path.c_str(), &st) != 0) {
+    char *real = ::realpath(folder.c_str(), nullptr);
+    if (!real) {
         return; // nothing armed: the test sees the save succeed and fails
     }
-    gClose = CloseFault{true, st.st_dev, st.st_ino, err};
+    gClose = CloseFault{true, std::string(real) + "/", err};
+    std::free(real);
 }
 
 void AtNextFsync(std::function<void()> hook)

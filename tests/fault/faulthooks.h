@@ -18,10 +18,10 @@ namespace faulthooks {
 // is killed (SIGKILL) instead, at that moment: a crash in mid-write.
 void TearWritesTo(const std::string &path, std::size_t bytes, int err);
 
-// From now on, close() of a descriptor of the file now at path releases the
-// descriptor, as Linux always does, and then reports err: what NFS or a full
-// quota says at close.
-void FailClosesOf(const std::string &path, int err);
+// From now on, close() of a descriptor open for writing to a regular file in
+// folder (a new file not yet named too) releases the descriptor, as Linux
+// always does, and then reports err: what NFS or a full quota says at close.
+void FailWriterClosesIn(const std::string &folder, int err);
 
 // Runs hook once, at the next fsync, before the fsync itself.
 void AtNextFsync(std::function<void()> hook);

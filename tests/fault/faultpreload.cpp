@@ -1,7 +1,7 @@
 // The hooks of faulthooks.cpp for a program started by a test (LD_PRELOAD),
 // armed from the environment at load time, before main:
 //   VTME_TEAR_WRITES="BYTES ERRNO PATH"  TearWritesTo(PATH, BYTES, ERRNO)
-//   VTME_FAIL_CLOSES="ERRNO PATH"        FailClosesOf(PATH, ERRNO)
+//   VTME_FAIL_CLOSES="ERRNO FOLDER"      FailWriterClosesIn(FOLDER, ERRNO)
 #include "faulthooks.h"
 
 #include <cstdlib>
@@ -26,7 +26,7 @@ __attribute__((constructor)) void ArmFromEnvironment()
         int err = 0;
         std::string path;
         if (in >> err >> std::ws && std::getline(in, path)) {
-            faulthooks::FailClosesOf(path, err);
+            faulthooks::FailWriterClosesIn(path, err);
         }
     }
 }
