@@ -20,9 +20,11 @@
 #include <grp.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace vtme;
@@ -73,6 +75,7 @@ private slots:
     void danglingLinkUnderTheRule_data();
     void danglingLinkUnderTheRule();
     void stalledFifo();
+    void readerQuitsMidWrite();
     void folderSyncFailsAfterTheRename();
 };
 
@@ -245,6 +248,40 @@ void TestTargets::stalledFifo()
     ::close(filler);
     ::close(reader);
     QCOMPARE(outcomes, QStringList({"ok", "I/O error 11", "I/O error 11", "ok"}));
+}
+
+// A reader that quits while the map is on its way through a FIFO (the pipe
+// holds 4 KiB, the map 7,904 bytes): the save fails with "I/O error 32" and
+// the saver lives on: SIGPIPE was held back, and the one raised meanwhile is
+// taken out before the old mask returns (else it would end the child there).
+// Every wait is bounded; a hung save is ended by the child's own alarm.
+void TestTargets::readerQuitsMidWrite()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::string fifo = QFile::encodeName(dir.filePath("out.map")).toStdString();
+    QCOMPARE(::mkfifo(fifo.c_str(), 0644), 0);
+    const MapGrid grid = faultkit::Filled(-2147483647 - 1);
+    QCOMPARE(MapText(grid).size(), std::size_t(7904));
+    const std::string result = RunInChild([&]() -> std::string {
+        ::alarm(10);
+        const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (reader < 0 || ::fcntl(reader, F_SETPIPE_SZ, 4096) != 4096) {
+            return "no reader with a 4 KiB pipe";
+        }
+        std::string seen = "the reader saw no bytes";
+        std::thread quitter([&] {
+            pollfd wait{reader, POLLIN, 0};
+            if (::poll(&wait, 1, 5000) == 1) {
+                seen = "the reader saw bytes";
+            }
+            ::close(reader);
+        });
+        const std::string outcome = SaveOutcome(fifo, grid);
+        quitter.join();
+        return seen + "|" + outcome;
+    });
+    QCOMPARE(Q(result), "the reader saw bytes|I/O error " + QByteArray::number(EPIPE));
 }
 
 // The new map is renamed into place, then the folder's sync fails: the save

@@ -1,7 +1,9 @@
-// A mode of vtme-render that saves a map in place (a hard-linked map) and
-// fails in the middle: the message, then the sentence the editor's error box
-// adds, naming the whole copy of the old map. The writes to the map are torn
-// by the fault hooks preloaded into vtme-render (EIO after 1,500 bytes).
+// Saves of vtme-render that fail on the way. A mode that saves a map in place
+// (a hard-linked map) and fails in the middle: the message, then the sentence
+// the editor's error box adds, naming the whole copy of the old map (the
+// writes to the map are torn by the fault hooks preloaded into vtme-render,
+// EIO after 1,500 bytes). A FIFO whose reader quits mid-write: "I/O error 32",
+// no death by SIGPIPE.
 #include "mapfile.h"
 #include "mapgrid.h"
 #include "renderrun.h"
@@ -11,6 +13,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace vtme;
@@ -45,7 +50,7 @@ QByteArray Bytes(const MapGrid &map)
 
 } // namespace
 
-class TestRenderTornSave : public QObject
+class TestRenderSaveFaults : public QObject
 {
     Q_OBJECT
 
@@ -99,7 +104,31 @@ private slots:
         // Torn, as the message says: the new map's start over the old map.
         QCOMPARE(ReadFile(map), Bytes(Filled(5)).left(1500) + old.mid(1500));
     }
+
+    // The picture (some 14 KB) goes to a FIFO whose pipe holds 4 KiB; the
+    // reader quits once bytes arrive. Each wait is bounded by seconds.
+    void fifoReaderQuits()
+    {
+        QTemporaryDir dir;
+        QVERIFY(WriteFile(dir.filePath("a.map"), Bytes(Filled(3))));
+        const QByteArray fifo = QFile::encodeName(dir.filePath("out.png"));
+        QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+        const int reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        QVERIFY(reader >= 0);
+        QCOMPARE(::fcntl(reader, F_SETPIPE_SZ, 4096), 4096);
+        QProcess process;
+        process.setProcessEnvironment(NoDisplayEnvironment());
+        process.start(QStringLiteral(VTME_RENDER), {dir.filePath("a.map"), dir.filePath("out.png")});
+        pollfd wait{reader, POLLIN, 0};
+        const int ready = ::poll(&wait, 1, 10000);
+        ::close(reader);
+        QVERIFY2(ready == 1, "no byte reached the FIFO within 10 s");
+        QVERIFY2(process.waitForFinished(10000), "vtme-render still writing 10 s after the reader quit");
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit); // no SIGPIPE
+        QCOMPARE(process.readAllStandardError(), "vtme-render: " + fifo + ": I/O error 32.\n");
+        QCOMPARE(process.exitCode(), 1);
+    }
 };
 
-QTEST_GUILESS_MAIN(TestRenderTornSave)
-#include "tst_rendertornsave.moc"
+QTEST_GUILESS_MAIN(TestRenderSaveFaults)
+#include "tst_rendersavefaults.moc"
