@@ -337,7 +337,8 @@ bool ReadXmlTilesetChildren(XmlReader &xml)
         } else if (DroppedOnPurpose(name)) {
             xml.skip();
         } else {
-            RefuseUnplaced("the tileset holds <" + name + ">, which a map of ours has no place for");
+            RefuseUnplaced("the tileset holds <" + name +
+                           ">, which a map of ours has no place for");
         }
     }
     return image;
@@ -483,7 +484,8 @@ void RefuseOtherKeys(const QJsonObject &object, std::initializer_list<std::strin
     for (auto it = object.begin(); it != object.end(); ++it) {
         const std::string key = it.key().toStdString();
         if (std::find(known.begin(), known.end(), key) == known.end() && !DroppedOnPurpose(key)) {
-            RefuseUnplaced(owner + " has the key '" + key + "', which a map of ours has no place for");
+            RefuseUnplaced(owner + " has the key '" + key +
+                           "', which a map of ours has no place for");
         }
     }
 }
@@ -620,8 +622,8 @@ TiledMap ReadTmj(const std::string &bytes)
         tiles.height = JsonWhole(layer, "height", "layer");
         RefuseOtherKeys(layer,
                         {"data", "encoding", "compression", "height", "width", "id", "name",
-                         "opacity", "type", "visible", "x", "y", "offsetx", "offsety",
-                         "parallaxx", "parallaxy", "properties", "locked", "class"},
+                         "opacity", "type", "visible", "x", "y", "offsetx", "offsety", "parallaxx",
+                         "parallaxy", "properties", "locked", "class"},
                         "the tile layer");
         ExpectJson(layer, "visible", true, "the tile layer is hidden");
         ExpectJson(layer, "opacity", 1, "the tile layer is drawn see-through");

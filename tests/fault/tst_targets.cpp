@@ -83,6 +83,8 @@ private slots:
 // map goes through it as through any pipe.
 void TestTargets::magicLinkToAPipe()
 {
+    // The map fits the pipe: nothing here may wait.
+    const Watchdog watchdog(5, "magicLinkToAPipe");
     int ends[2];
     QCOMPARE(::pipe2(ends, O_CLOEXEC), 0);
     const MapGrid grid = faultkit::Numbered(5);
@@ -164,12 +166,12 @@ void TestTargets::linkPlantedInASharedFolder()
 
 void TestTargets::danglingLinkUnderTheRule_data()
 {
-    QTest::addColumn<int>("setting");       // fs.protected_symlinks as given to the rule
+    QTest::addColumn<int>("setting"); // fs.protected_symlinks as given to the rule
     QTest::addColumn<uid_t>("linkOwner");
     QTest::addColumn<mode_t>("folderMode"); // a folder of root's
     QTest::addColumn<bool>("followed");
-    QTest::newRow("another user's link in a sticky shared folder") << 1 << Nobody << mode_t(01777)
-                                                                   << false;
+    QTest::newRow("another user's link in a sticky shared folder")
+        << 1 << Nobody << mode_t(01777) << false;
     QTest::newRow("the same, the rule off") << 0 << Nobody << mode_t(01777) << true;
     QTest::newRow("the follower's own link") << 1 << uid_t(0) << mode_t(01777) << true;
     QTest::newRow("a folder that is not sticky") << 1 << Nobody << mode_t(0777) << true;
@@ -196,7 +198,8 @@ void TestTargets::danglingLinkUnderTheRule()
     QCOMPARE(::chmod(shared.c_str(), folderMode), 0);
     QCOMPARE(::symlink(target.c_str(), link.c_str()), 0);
     QCOMPARE(::lchown(link.c_str(), linkOwner, linkOwner), 0);
-    const std::string outcome = Outcome([&] { QCOMPARE(FollowDanglingLink(link, setting), target); });
+    const std::string outcome =
+        Outcome([&] { QCOMPARE(FollowDanglingLink(link, setting), target); });
     QCOMPARE(Q(outcome), followed ? QByteArray("ok") : QByteArray("File access denied"));
 }
 
@@ -232,19 +235,20 @@ void TestTargets::stalledFifo()
         }
         return taken;
     };
+    // Each save waits a second at most: a few seconds bound each one.
+    const auto boundedSave = [&](const char *what) {
+        const Watchdog watchdog(5, what);
+        return QString::fromStdString(SaveOutcome(fifo, grid));
+    };
     QStringList outcomes;
-    {
-        const Watchdog watchdog(60);
-        outcomes << QString::fromStdString(SaveOutcome(fifo, grid));
-        QCOMPARE(drain(), std::size_t(2964));
-        QVERIFY(fill());
-        for (int save = 0; save < 2; ++save) {
-            outcomes << QString::fromStdString(SaveOutcome(fifo, grid));
-        }
-        drain();
-        outcomes << QString::fromStdString(SaveOutcome(fifo, grid));
-        QCOMPARE(drain(), std::size_t(2964));
-    }
+    outcomes << boundedSave("stalledFifo, the save with room in the pipe");
+    QCOMPARE(drain(), std::size_t(2964));
+    QVERIFY(fill());
+    outcomes << boundedSave("stalledFifo, the first save into a full pipe");
+    outcomes << boundedSave("stalledFifo, the second save into a full pipe");
+    drain();
+    outcomes << boundedSave("stalledFifo, the save after the reader took the bytes");
+    QCOMPARE(drain(), std::size_t(2964));
     ::close(filler);
     ::close(reader);
     QCOMPARE(outcomes, QStringList({"ok", "I/O error 11", "I/O error 11", "ok"}));
@@ -254,7 +258,7 @@ void TestTargets::stalledFifo()
 // holds 4 KiB, the map 7,904 bytes): the save fails with "I/O error 32" and
 // the saver lives on: SIGPIPE was held back, and the one raised meanwhile is
 // taken out before the old mask returns (else it would end the child there).
-// Every wait is bounded; a hung save is ended by the child's own alarm.
+// Every wait is bounded; a hung save is ended by the child's own watchdog.
 void TestTargets::readerQuitsMidWrite()
 {
     QTemporaryDir dir;
@@ -264,7 +268,7 @@ void TestTargets::readerQuitsMidWrite()
     const MapGrid grid = faultkit::Filled(-2147483647 - 1);
     QCOMPARE(MapText(grid).size(), std::size_t(7904));
     const std::string result = RunInChild([&]() -> std::string {
-        ::alarm(10);
+        const Watchdog watchdog(5, "readerQuitsMidWrite");
         const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (reader < 0 || ::fcntl(reader, F_SETPIPE_SZ, 4096) != 4096) {
             return "no reader with a 4 KiB pipe";

@@ -438,8 +438,8 @@ void TestRenderCli::sameInodeOnAnotherFileSystem()
             a.st_ino != b.st_ino || a.st_dev == b.st_dev) {
             return "no two files of one inode number on two file systems";
         }
-        const RenderRun run = RunRender({QFile::decodeName(mapPath.c_str()),
-                                         QFile::decodeName(png.c_str())});
+        const RenderRun run =
+            RunRender({QFile::decodeName(mapPath.c_str()), QFile::decodeName(png.c_str())});
         QImage picture;
         picture.load(QFile::decodeName(png.c_str()), "png");
         return std::to_string(run.exitCode) + "|" + run.err.toStdString() + "|" +

@@ -118,12 +118,14 @@ private slots:
         QCOMPARE(::fcntl(reader, F_SETPIPE_SZ, 4096), 4096);
         QProcess process;
         process.setProcessEnvironment(NoDisplayEnvironment());
-        process.start(QStringLiteral(VTME_RENDER), {dir.filePath("a.map"), dir.filePath("out.png")});
+        process.start(QStringLiteral(VTME_RENDER),
+                      {dir.filePath("a.map"), dir.filePath("out.png")});
         pollfd wait{reader, POLLIN, 0};
         const int ready = ::poll(&wait, 1, 10000);
         ::close(reader);
         QVERIFY2(ready == 1, "no byte reached the FIFO within 10 s");
-        QVERIFY2(process.waitForFinished(10000), "vtme-render still writing 10 s after the reader quit");
+        QVERIFY2(process.waitForFinished(10000),
+                 "vtme-render still writing 10 s after the reader quit");
         QCOMPARE(process.exitStatus(), QProcess::NormalExit); // no SIGPIPE
         QCOMPARE(process.readAllStandardError(), "vtme-render: " + fifo + ": I/O error 32.\n");
         QCOMPARE(process.exitCode(), 1);

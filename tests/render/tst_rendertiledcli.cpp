@@ -167,9 +167,8 @@ private slots:
             << QByteArray("cell 1,0 holds a flipped or rotated tile (gid 268435457)");
         QTest::newRow("empty cell")
             << "m.tmx" << Replaced(Tmx, gid1, "\n0,1,") << Tsx << QByteArray("cell 0,0 is empty");
-        QTest::newRow("firstgid 0")
-            << "m.tmx" << Replaced(Tmx, "firstgid=\"1\"", "firstgid=\"0\"") << Tsx
-            << QByteArray("the tileset's firstgid is 0, not a gid");
+        QTest::newRow("firstgid 0") << "m.tmx" << Replaced(Tmx, "firstgid=\"1\"", "firstgid=\"0\"")
+                                    << Tsx << QByteArray("the tileset's firstgid is 0, not a gid");
         QTest::newRow("gid below firstgid")
             << "m.tmx" << Replaced(Tmx, "firstgid=\"1\"", "firstgid=\"2\"") << Tsx
             << QByteArray("cell 0,0 holds gid 1, which is no tile of the tileset");
@@ -245,7 +244,8 @@ private slots:
         // rather than dropped unseen.
         const QByteArray mapOpen = "nextobjectid=\"1\">\n";
         const QByteArray layerOpen = "height=\"19\">\n";
-        const QByteArray image = " <image source=\"vtme-tiles.png\" width=\"640\" height=\"32\"/>\n";
+        const QByteArray image =
+            " <image source=\"vtme-tiles.png\" width=\"640\" height=\"32\"/>\n";
         QTest::newRow("map property")
             << "m.tmx"
             << Replaced(Tmx, mapOpen,
@@ -267,8 +267,8 @@ private slots:
             << Replaced(Tsx, image,
                         image + "<tile id=\"3\"><properties><property name=\"solid\" "
                                 "type=\"bool\" value=\"true\"/></properties></tile>\n")
-            << QByteArray(
-                   "tileset 'vtme-tiles.tsx': tile 3 of the tileset has the custom property 'solid'");
+            << QByteArray("tileset 'vtme-tiles.tsx': tile 3 of the tileset has the custom property "
+                          "'solid'");
         QTest::newRow("tile animation")
             << "m.tmx" << Tmx
             << Replaced(Tsx, image,
@@ -283,14 +283,14 @@ private slots:
             << QByteArray("tileset 'vtme-tiles.tsx': the tileset holds <tileoffset>, which a map "
                           "of ours has no place for");
         QTest::newRow("hidden layer")
-            << "m.tmx" << Replaced(Tmx, "height=\"19\">", "height=\"19\" visible=\"0\">")
-            << Tsx << QByteArray("the tile layer is hidden (visible=\"0\")");
+            << "m.tmx" << Replaced(Tmx, "height=\"19\">", "height=\"19\" visible=\"0\">") << Tsx
+            << QByteArray("the tile layer is hidden (visible=\"0\")");
         QTest::newRow("offset layer")
-            << "m.tmx" << Replaced(Tmx, "height=\"19\">", "height=\"19\" offsety=\"-8\">")
-            << Tsx << QByteArray("the tile layer is offset (offsety=\"-8\")");
+            << "m.tmx" << Replaced(Tmx, "height=\"19\">", "height=\"19\" offsety=\"-8\">") << Tsx
+            << QByteArray("the tile layer is offset (offsety=\"-8\")");
         QTest::newRow("see-through layer")
-            << "m.tmx" << Replaced(Tmx, "height=\"19\">", "height=\"19\" opacity=\"0.5\">")
-            << Tsx << QByteArray("the tile layer is drawn see-through (opacity=\"0.5\")");
+            << "m.tmx" << Replaced(Tmx, "height=\"19\">", "height=\"19\" opacity=\"0.5\">") << Tsx
+            << QByteArray("the tile layer is drawn see-through (opacity=\"0.5\")");
         QTest::newRow("unknown element in the map")
             << "m.tmx" << Replaced(Tmx, mapOpen, mapOpen + "<camera x=\"1\"/>\n") << Tsx
             << QByteArray("the map holds <camera>, which a map of ours has no place for");
@@ -310,7 +310,8 @@ private slots:
             << "m.tmj" << Replaced(Tmj, "\"x\": 0", "\"x\": 0, \"offsetx\": 8") << Tsx
             << QByteArray("the tile layer is offset (\"offsetx\": 8)");
         QTest::newRow("TMJ unknown key")
-            << "m.tmj" << Replaced(Tmj, "\"infinite\"", "\"backgroundcolor\": \"#ff0000\",\n\"infinite\"")
+            << "m.tmj"
+            << Replaced(Tmj, "\"infinite\"", "\"backgroundcolor\": \"#ff0000\",\n\"infinite\"")
             << Tsx
             << QByteArray("the map has the key 'backgroundcolor', which a map of ours has no place "
                           "for");
@@ -383,7 +384,8 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QByteArray>("tsx");
         const QByteArray mapOpen = "nextobjectid=\"1\">\n";
-        const QByteArray image = " <image source=\"vtme-tiles.png\" width=\"640\" height=\"32\"/>\n";
+        const QByteArray image =
+            " <image source=\"vtme-tiles.png\" width=\"640\" height=\"32\"/>\n";
         // The window of Tiled writes these when an export target is set.
         QTest::newRow("editor settings")
             << "m.tmx"
@@ -613,11 +615,11 @@ private slots:
     // and a tileset already there as it was.
     void failedExportWritesNothing_data()
     {
-        QTest::addColumn<QString>("blocked"); // a folder stands at this name
-        QTest::addColumn<QByteArray>("oldTsx");  // the TSX already there, if any
+        QTest::addColumn<QString>("blocked");   // a folder stands at this name
+        QTest::addColumn<QByteArray>("oldTsx"); // the TSX already there, if any
         QTest::addColumn<QByteArray>("message");
-        QTest::newRow("OUT is a folder") << "o.tmx" << QByteArray()
-                                         << QByteArray("o.tmx: File access denied.");
+        QTest::newRow("OUT is a folder")
+            << "o.tmx" << QByteArray() << QByteArray("o.tmx: File access denied.");
         QTest::newRow("OUT is a folder, an old TSX beside it")
             << "o.tmx" << QByteArray("<tileset/>") << QByteArray("o.tmx: File access denied.");
         QTest::newRow("the PNG cannot be written")
@@ -634,8 +636,8 @@ private slots:
         if (!oldTsx.isEmpty()) {
             QVERIFY(WriteFile(dir.filePath("vtme-tiles.tsx"), oldTsx));
         }
-        const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden |
-                                                              QDir::NoDotAndDotDot);
+        const QStringList before =
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         const RenderRun run = RunRender({"--export", "tmx", "a.map", "o.tmx"}, {}, dir.path());
         QVERIFY(run.finished);
         QVERIFY2(run.err.startsWith("vtme-render: " + message), run.err.constData());

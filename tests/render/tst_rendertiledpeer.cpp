@@ -200,8 +200,8 @@ private slots:
         QString file;
         if (kind.startsWith("embedded")) {
             file = path(folder + "/" + name + "." + suffix);
-            QCOMPARE(tool(mTiled, {"--export-map", "--embed-tilesets",
-                                   path("out/" + name + ".tmx"), file})
+            QCOMPARE(tool(mTiled,
+                          {"--export-map", "--embed-tilesets", path("out/" + name + ".tmx"), file})
                          .exitCode,
                      0);
             QVERIFY(!ReadFile(file).contains("vtme-tiles.tsx"));
