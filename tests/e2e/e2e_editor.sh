@@ -74,6 +74,11 @@ read -r -t 30 number <"$scratch/display" || fail "Xvfb did not start: $(cat "$sc
 export DISPLAY=":$number"
 unset WAYLAND_DISPLAY
 export QT_QPA_PLATFORM=xcb
+# Assistive technology off, whatever the desktop running the test has: no
+# session bus to find an AT-SPI bus on, a scratch HOME, settings in memory.
+unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS QT_LINUX_ACCESSIBILITY_ALWAYS_ON QT_ACCESSIBILITY
+mkdir -p "$scratch/home"
+export HOME=$scratch/home GSETTINGS_BACKEND=memory
 
 # Prints the ids of the visible windows of process $1 whose title matches the
 # regex $2. The title is checked here: xdotool's own name search also answers
