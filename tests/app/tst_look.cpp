@@ -177,7 +177,8 @@ static void RunQueuedTurns(int turns)
             loop.quit();
             return;
         }
-        QMetaObject::invokeMethod(&loop, [&next, left] { next(left - 1); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &loop, [&next, left] { next(left - 1); }, Qt::QueuedConnection);
     };
     next(turns);
     loop.exec();
