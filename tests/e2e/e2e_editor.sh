@@ -78,7 +78,19 @@ export QT_QPA_PLATFORM=xcb
 # session bus to find an AT-SPI bus on, a scratch HOME, settings in memory.
 unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS QT_LINUX_ACCESSIBILITY_ALWAYS_ON QT_ACCESSIBILITY
 mkdir -p "$scratch/home"
-export HOME=$scratch/home GSETTINGS_BACKEND=memory
+export HOME=$scratch/home GSETTINGS_BACKEND=memory XDG_CONFIG_HOME=$scratch/home/.config
+
+# --- a real window manager when asked: VTME_E2E_WM=openbox ------------------
+# Frames, focus and placement are then the manager's, as on a desktop. It
+# takes windows in once it has set the work area on the root window.
+if [[ ${VTME_E2E_WM:-} == openbox ]]; then
+    command -v openbox >/dev/null 2>&1 || { echo "SKIP: openbox is not installed (apt-get install openbox)"; exit "$SKIP"; }
+    openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
+    pids+=($!)
+    "$waiter" 30 "$!" -- sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id" &&
+        xprop -root _NET_WORKAREA | grep -q CARDINAL' ||
+        fail "openbox did not take the screen: $(cat "$scratch/openbox.log")"
+fi
 
 # Prints the ids of the visible windows of process $1 whose title matches the
 # regex $2. The title is checked here: xdotool's own name search also answers
