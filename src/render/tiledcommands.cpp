@@ -119,8 +119,10 @@ void RefuseTilesetAsOutput(const std::string &out, const std::string &folder)
                     {out});
 }
 
-void MakeFolder(const std::string &folder)
+// True when this call made the folder.
+bool MakeFolder(const std::string &folder)
 {
+    bool made = false;
     NamingFile(folder, [&] {
         struct stat st = {};
         if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -129,7 +131,9 @@ void MakeFolder(const std::string &folder)
         if (::mkdir(folder.c_str(), 0777) != 0) {
             ThrowCreateError(errno);
         }
+        made = true;
     });
+    return made;
 }
 
 } // namespace
@@ -218,7 +222,7 @@ int ExportMaps(const Options &options)
         outputs.push_back(InFolder(options.outDir, name));
     }
     RefuseSameFiles(options.operands, outputs);
-    MakeFolder(options.outDir);
+    const bool madeFolder = MakeFolder(options.outDir);
     int status = ExitOk;
     bool anyWritten = false;
     for (std::size_t i = 0; i < options.operands.size(); ++i) {
@@ -234,9 +238,12 @@ int ExportMaps(const Options &options)
             status = ExitFailed;
         }
     }
-    // Only the maps written need it: a run where every map failed adds none.
+    // Only the maps written need it: a run where every map failed adds none,
+    // and takes back the folder it made.
     if (anyWritten) {
         WriteTileset(options.outDir);
+    } else if (madeFolder) {
+        ::rmdir(options.outDir.c_str());
     }
     return status;
 }

@@ -649,6 +649,23 @@ private slots:
         }
     }
 
+    // --out-dir where every map fails: no tileset, and the folder the run
+    // made is gone again; a folder that was there stays, without a tileset.
+    void outDirAllMapsFail()
+    {
+        QTemporaryDir dir;
+        QVERIFY(WriteFile(dir.filePath("bad.map"), " x  \r\n"));
+        QVERIFY(QDir(dir.path()).mkdir("old"));
+        for (const QString &out : {QString("new"), QString("old")}) {
+            const RenderRun run =
+                RunRender({"--export", "tmx", "--out-dir", out, "bad.map"}, {}, dir.path());
+            QCOMPARE(run.exitCode, 1);
+            QCOMPARE(QFileInfo::exists(dir.filePath(out)), out == "old");
+        }
+        QCOMPARE(QDir(dir.filePath("old")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList());
+    }
+
     // Under --out-dir: planted links are replaced, not followed; the tileset
     // is written once and left alone while right; a bad map is reported and
     // the others are written.
