@@ -78,8 +78,10 @@ fi
 unset WAYLAND_DISPLAY
 export QT_QPA_PLATFORM=xcb
 # Assistive technology off, whatever the desktop running the test has: no
-# session bus to find an AT-SPI bus on, a scratch HOME, settings in memory.
-unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS QT_LINUX_ACCESSIBILITY_ALWAYS_ON QT_ACCESSIBILITY
+# session bus to find an AT-SPI bus on (and none launched), a scratch HOME,
+# settings in memory.
+unset AT_SPI_BUS_ADDRESS QT_LINUX_ACCESSIBILITY_ALWAYS_ON QT_ACCESSIBILITY
+export DBUS_SESSION_BUS_ADDRESS=disabled:
 mkdir -p "$scratch/home"
 export HOME=$scratch/home GSETTINGS_BACKEND=memory
 

@@ -331,11 +331,13 @@ int main(int argc, char **argv)
         setenv("QT_QPA_PLATFORM", "xcb", 1);
         unsetenv("QT_SCALE_FACTOR");
         // Assistive technology off, whatever the desktop running the test
-        // has: no session bus to find an AT-SPI bus on, settings in memory.
-        for (const char *name : {"DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS",
-                                 "QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "QT_ACCESSIBILITY"}) {
+        // has: no session bus to find an AT-SPI bus on (and none launched),
+        // settings in memory.
+        for (const char *name :
+             {"AT_SPI_BUS_ADDRESS", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "QT_ACCESSIBILITY"}) {
             unsetenv(name);
         }
+        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
         setenv("GSETTINGS_BACKEND", "memory", 1);
     });
     Watch(editor, "the editor");
