@@ -4,6 +4,7 @@
 // writes to the map are torn by the fault hooks preloaded into vtme-render,
 // EIO after 1,500 bytes). A FIFO whose reader quits mid-write: "I/O error 32",
 // no death by SIGPIPE.
+#include "filekit.h"
 #include "mapfile.h"
 #include "mapgrid.h"
 #include "renderrun.h"
@@ -22,19 +23,6 @@ using namespace vtme;
 using namespace vtme::test;
 
 namespace {
-
-bool WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size();
-}
-
-QByteArray ReadFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
 
 MapGrid Filled(int32_t value)
 {
