@@ -118,23 +118,32 @@ int Stats(const Options &options)
 {
     int status = ExitOk;
     TileCounts total;
+    // Lines go out in large writes, but before each message, so that the two
+    // streams keep their order on a terminal.
+    std::string lines;
     for (const std::string &path : options.operands) {
         try {
             MapGrid map;
             ReadMapFrom(path, map);
             TileCounts counts;
             counts.add(map);
-            Out(counts.lines(EscapeControls(path)));
+            counts.appendLines(lines, EscapeControls(path));
             total.add(counts);
         } catch (const FileError &error) {
+            Out(lines);
+            lines.clear();
             Report(error);
             status = ExitFailed;
         }
+        if (lines.size() >= 65536) {
+            Out(lines);
+            lines.clear();
+        }
     }
     if (options.operands.size() > 1) {
-        Out(total.lines("total"));
+        total.appendLines(lines, "total");
     }
-    Out(total.unusedLine());
+    Out(lines + total.unusedLine());
     return status;
 }
 
