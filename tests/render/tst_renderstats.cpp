@@ -95,6 +95,7 @@ private slots:
     void oneMapAndEveryTile();
     void countsAsTiledExports();
     void onlyWithMaps();
+    void helpAndManualNameTheModes();
 };
 
 void TestRenderStats::countsAsTextShows()
@@ -232,6 +233,20 @@ void TestRenderStats::onlyWithMaps()
     QCOMPARE(pictures.exitCode, 2);
     QVERIFY2(pictures.err.contains("picture options have no effect with --stats"),
              pictures.err.constData());
+}
+
+// --replace, --dry-run, --stats and --pairs in --help and as terms of the manual.
+void TestRenderStats::helpAndManualNameTheModes()
+{
+    const RenderRun help = RunRender({"--help"});
+    QCOMPARE(help.exitCode, 0);
+    const QString manual = QString::fromUtf8(ReadFile(QStringLiteral(VTME_RENDER_MANUAL)));
+    for (const char *option : {"--replace", "--dry-run", "--stats", "--pairs"}) {
+        QVERIFY2(help.out.contains(QByteArray(option) + ' '), option);
+        const QString roff = QString::fromLatin1(option).replace("-", "\\-");
+        const QRegularExpression term("\n\\.B[IR]? " + QRegularExpression::escape(roff) + "[ \n]");
+        QVERIFY2(term.match(manual).hasMatch(), option);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRenderStats)
