@@ -108,7 +108,9 @@ void TestRenderReplace::replacesWhatTextShows()
             const int from = random() % 6 == 0 ? INT32_MIN : int(random() % 10);
             const int to = random() % 6 == 0 ? -1 : int(random() % 10);
             if (pairs.emplace(from, to).second) {
-                text << QString("%1=%2").arg(from).arg(to);
+                // The pairs in the maps' own syntax too: "$4=0X05", "-1=+07".
+                text << QString::fromLatin1(AnySyntax(from, random).trimmed() + '=' +
+                                            AnySyntax(to, random).trimmed());
             }
         }
         QStringList maps;
