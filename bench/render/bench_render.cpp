@@ -150,43 +150,34 @@ const std::vector<std::string> &BatchMaps()
     return Paths;
 }
 
-std::vector<std::string> BatchCommand(std::vector<std::string> command)
+// One process over the 100 maps per iteration.
+void SpawnOverBatch(benchmark::State &state, std::vector<std::string> command)
 {
     const auto &maps = BatchMaps();
     command.insert(command.end(), maps.begin(), maps.end());
-    return command;
+    for (auto _ : state) {
+        SpawnSeconds(command);
+    }
 }
 
 void BM_Replace(benchmark::State &state)
 {
-    const std::vector<std::string> command = BatchCommand({VTME_RENDER, "--replace", "4=5,5=4"});
-    for (auto _ : state) {
-        SpawnSeconds(command);
-    }
+    SpawnOverBatch(state, {VTME_RENDER, "--replace", "4=5,5=4"});
 }
 
 void BM_ReplaceFloor(benchmark::State &state)
 {
-    const std::vector<std::string> command = BatchCommand({VTME_BATCH_FLOOR, "replace"});
-    for (auto _ : state) {
-        SpawnSeconds(command);
-    }
+    SpawnOverBatch(state, {VTME_BATCH_FLOOR, "replace"});
 }
 
 void BM_Stats(benchmark::State &state)
 {
-    const std::vector<std::string> command = BatchCommand({VTME_RENDER, "--stats"});
-    for (auto _ : state) {
-        SpawnSeconds(command);
-    }
+    SpawnOverBatch(state, {VTME_RENDER, "--stats"});
 }
 
 void BM_StatsFloor(benchmark::State &state)
 {
-    const std::vector<std::string> command = BatchCommand({VTME_BATCH_FLOOR, "stats"});
-    for (auto _ : state) {
-        SpawnSeconds(command);
-    }
+    SpawnOverBatch(state, {VTME_BATCH_FLOOR, "stats"});
 }
 
 BENCHMARK(BM_EncodePng)->Unit(benchmark::kMillisecond)->Repetitions(10);

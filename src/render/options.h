@@ -66,7 +66,8 @@ struct Options
     bool strict = false; // --check: cells without a tile fail too
     bool pairs = false;  // --check: edge halves without their other half fail too
     bool dryRun = false; // --replace: count, write nothing
-    ReplaceTable replacements; // --replace's pairs, from modeValue
+    // --replace's pairs, read from modeValue.
+    ReplaceTable replacements;
     std::optional<std::string> settingsFile;
     std::string outDir;                // empty when not given
     std::vector<std::string> operands; // maps, pictures; "-" is standard input or output

@@ -6,8 +6,9 @@ namespace vtme::render {
 
 bool ReplaceTable::add(int32_t from, int32_t to)
 {
-    const auto at = std::lower_bound(mPairs.begin(), mPairs.end(), from,
-                                     [](const Pair &pair, int32_t value) { return pair.from < value; });
+    const auto at =
+        std::lower_bound(mPairs.begin(), mPairs.end(), from,
+                         [](const Pair &pair, int32_t value) { return pair.from < value; });
     if (at != mPairs.end() && at->from == from) {
         return false;
     }

@@ -7,8 +7,8 @@
 #include "options.h"
 #include "output.h"
 #include "picturesettings.h"
-#include "report.h"
 #include "replacetable.h"
+#include "report.h"
 #include "textconv.h"
 #include "tilestats.h"
 #include "untiled.h"
@@ -81,7 +81,9 @@ void RefuseRepeatedFiles(const std::vector<std::string> &paths)
 {
     std::set<std::pair<dev_t, ino_t>> seen;
     for (const std::string &path : paths) {
-        struct stat st {};
+        struct stat st
+        {
+        };
         if (::stat(path.c_str(), &st) == 0 && !seen.insert({st.st_dev, st.st_ino}).second) {
             throw UsageError("--replace: '" + path + "' names a file given before");
         }

@@ -8,8 +8,7 @@ namespace vtme::render {
 
 namespace {
 
-template<typename Number>
-void AppendNumber(std::string &out, Number number)
+template<typename Number> void AppendNumber(std::string &out, Number number)
 {
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;

@@ -28,8 +28,8 @@ inline QByteArray AnySyntax(int32_t value, std::mt19937 &random)
         number = QByteArray::number(value);
         break;
     case 1:
-        number = (value < 0 ? "-" : (random() % 2 ? "+" : "")) + QByteArray(int(random() % 3), '0') +
-                 QByteArray::number(magnitude);
+        number = (value < 0 ? "-" : (random() % 2 ? "+" : "")) +
+                 QByteArray(int(random() % 3), '0') + QByteArray::number(magnitude);
         break;
     default: {
         static const char *const Prefixes[] = {"$", "x", "X", "0x", "0X"};
@@ -39,8 +39,8 @@ inline QByteArray AnySyntax(int32_t value, std::mt19937 &random)
         if (random() % 2) {
             digits = digits.toUpper();
         }
-        number = (negated ? "-" : "") + QByteArray(prefix) + QByteArray(int(random() % 3), '0') +
-                 digits;
+        number =
+            (negated ? "-" : "") + QByteArray(prefix) + QByteArray(int(random() % 3), '0') + digits;
         break;
     }
     }

@@ -28,7 +28,9 @@ namespace {
 
 struct stat StatOf(const QString &path, bool follow = true)
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     const QByteArray name = QFile::encodeName(path);
     if ((follow ? ::stat(name.constData(), &st) : ::lstat(name.constData(), &st)) != 0) {
         st.st_ino = 0;
@@ -366,8 +368,8 @@ void TestRenderReplace::killedAtAnyMomentLeavesMapsWhole()
             }
         }
     }
-    qInfo("one run %lld us; %d of 60 runs killed before they ended, %d copies left", (long long)took, killed,
-          copies);
+    qInfo("one run %lld us; %d of 60 runs killed before they ended, %d copies left",
+          (long long)took, killed, copies);
     QCOMPARE(torn, 0);
     QCOMPARE(partial, 0);
     QVERIFY2(killed > 10, "too few runs were killed in mid-run to judge anything");
@@ -399,13 +401,13 @@ void TestRenderReplace::dryRunAndUnchangedMapsAreNotTouched()
         const struct stat now = StatOf(dir.filePath(name));
         return ReadFile(dir.filePath(name)) == files.at(name) &&
                now.st_ino == before[name].st_ino && now.st_mtim.tv_sec == old[1].tv_sec &&
-               now.st_mtim.tv_nsec == old[1].tv_nsec && now.st_ctim.tv_sec == before[name].st_ctim.tv_sec &&
+               now.st_mtim.tv_nsec == old[1].tv_nsec &&
+               now.st_ctim.tv_sec == before[name].st_ctim.tv_sec &&
                now.st_ctim.tv_nsec == before[name].st_ctim.tv_nsec;
     };
 
-    const RenderRun dry =
-        RunRender({"--replace", Swap, "--dry-run", "one.map", "two.map", "none.map"}, {},
-                  dir.path());
+    const RenderRun dry = RunRender(
+        {"--replace", Swap, "--dry-run", "one.map", "two.map", "none.map"}, {}, dir.path());
     QCOMPARE(dry.exitCode, 0);
     QCOMPARE(dry.out, QByteArray("one.map: 1 cell would change\n"
                                  "two.map: 2 cells would change\n"
@@ -449,15 +451,15 @@ void TestRenderReplace::rejectedMapsDoNotStopTheRest()
     QCOMPARE(::chmod(QFile::encodeName(dir.filePath("shut/ro.map")).constData(), 0444), 0);
     QCOMPARE(::chmod(QFile::encodeName(dir.filePath("shut")).constData(), 0555), 0);
 
-    QStringList args{"--replace", "4=5", "open/a.map", "open/bad.map", "open/missing.map",
-                     "shut/ro.map", "open/z.map"};
+    QStringList args{"--replace",        "4=5",         "open/a.map", "open/bad.map",
+                     "open/missing.map", "shut/ro.map", "open/z.map"};
     QProcess process;
     process.setWorkingDirectory(dir.path());
     process.setProcessEnvironment(NoDisplayEnvironment());
     if (root) {
-        process.start("setpriv", QStringList{"--reuid=65534", "--regid=65534", "--clear-groups",
-                                             VTME_RENDER} +
-                                     args);
+        process.start("setpriv",
+                      QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", VTME_RENDER} +
+                          args);
     } else {
         process.start(VTME_RENDER, args);
     }

@@ -106,7 +106,8 @@ void TestRenderStats::countsAsTextShows()
     QStringList maps;
     for (int m = 0; m < 4; ++m) {
         maps << QString("s%1.map").arg(m);
-        QVERIFY(WriteFile(dir.filePath(maps.last()), MixedBytes(RandomCells(random, false), random)));
+        QVERIFY(
+            WriteFile(dir.filePath(maps.last()), MixedBytes(RandomCells(random, false), random)));
     }
     QVERIFY(WriteFile(dir.filePath("bad.map"), " 1  \r\n\r\n"));
     maps.insert(2, "bad.map");

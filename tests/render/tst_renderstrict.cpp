@@ -116,7 +116,8 @@ void TestRenderStrict::pairsOfARandomMap()
         for (int r = 0; r < Rows; ++r) {
             for (int c = 0; c < Cols; ++c) {
                 const int v = At(cells, c, r);
-                const QByteArray line = name.toLatin1() + ':' + QByteArray::number(r * Cols + c + 1);
+                const QByteArray line =
+                    name.toLatin1() + ':' + QByteArray::number(r * Cols + c + 1);
                 if (v > 18) {
                     both += line + ": " + QByteArray::number(v) + " has no tile\n";
                 }
@@ -130,8 +131,8 @@ void TestRenderStrict::pairsOfARandomMap()
                     }
                     if (!lack.isEmpty()) {
                         const QByteArray text = line + ": " + QByteArray::number(v) + " at " +
-                                                QByteArray::number(c) + ',' + QByteArray::number(r) +
-                                                " lacks its " + lack + '\n';
+                                                QByteArray::number(c) + ',' +
+                                                QByteArray::number(r) + " lacks its " + lack + '\n';
                         pairs += text;
                         both += text;
                     }
@@ -142,7 +143,8 @@ void TestRenderStrict::pairsOfARandomMap()
         const RenderRun run = RunRender({"--check", "--pairs", name}, {}, dir.path());
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.out, pairs);
-        const RenderRun strict = RunRender({"--check", "--strict", "--pairs", name}, {}, dir.path());
+        const RenderRun strict =
+            RunRender({"--check", "--strict", "--pairs", name}, {}, dir.path());
         QCOMPARE(strict.exitCode, 1);
         QCOMPARE(strict.out, both);
     }
