@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -163,15 +164,21 @@ void TestRenderReplace::swapTwiceGivesTheSameBytes()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     std::mt19937 random(7);
-    const QByteArray original = EditorBytes(RandomCells(random));
-    QVERIFY(WriteFile(dir.filePath("m.map"), original));
-    const RenderRun once = RunRender({"--replace", Swap, "m.map"}, {}, dir.path());
+    Cells cells = RandomCells(random);
+    const QByteArray original = EditorBytes(cells);
+    const int swapped =
+        int(std::count(cells.begin(), cells.end(), 4) + std::count(cells.begin(), cells.end(), 5));
+    // A name that would drive a terminal is printed escaped.
+    const QString name = QString::fromLatin1("m\x1b]0;x\x07.map");
+    QVERIFY(WriteFile(dir.filePath(name), original));
+    const RenderRun once = RunRender({"--replace", Swap, name}, {}, dir.path());
     QCOMPARE(once.exitCode, 0);
-    QVERIFY(ReadFile(dir.filePath("m.map")) != original);
-    const RenderRun twice = RunRender({"--replace", Swap, "m.map"}, {}, dir.path());
+    QCOMPARE(once.out, "m\\x1b]0;x\\x07.map: " + QByteArray::number(swapped) + " cells changed\n");
+    QVERIFY(ReadFile(dir.filePath(name)) != original);
+    const RenderRun twice = RunRender({"--replace", Swap, name}, {}, dir.path());
     QCOMPARE(twice.exitCode, 0);
     QCOMPARE(twice.out, once.out);
-    QCOMPARE(ReadFile(dir.filePath("m.map")), original);
+    QCOMPARE(ReadFile(dir.filePath(name)), original);
 }
 
 // Two twin maps with the same rights and links: one replaced by vtme-render, the
