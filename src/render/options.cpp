@@ -35,6 +35,7 @@ constexpr ModeInfo Modes[] = {
     {Mode::Export, "--export", 0, true, true, false, Pictures::Always, 1, Any, NoMap, nullptr, 1},
     {Mode::Import, "--import", 0, false, false, false, Pictures::Always, 2, 2,
      "--import takes FILE OUT.map", "--import takes FILE OUT.map", 1},
+    {Mode::Gallery, "--gallery", 0, true, false, true, Pictures::Always, 1, Any, NoMap, nullptr, 1},
     {Mode::Help, "--help", 'h', false, false, false, Pictures::Never, 0, Any, nullptr, nullptr, 1},
     {Mode::Version, "--version", 'V', false, false, false, Pictures::Never, 0, Any, nullptr,
      nullptr, 1},

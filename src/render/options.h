@@ -21,7 +21,8 @@ enum class Mode {
     Help,
     Version,
     Export,
-    Import
+    Import,
+    Gallery
 };
 
 // When a mode needs the picture program (see pictureexec.h).

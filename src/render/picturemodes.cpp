@@ -1,6 +1,8 @@
 #include "picturemodes.h"
 
+#include "drawahead.h"
 #include "fileerrors.h"
+#include "gallery.h"
 #include "mapgrid.h"
 #include "mapinput.h"
 #include "options.h"
@@ -18,15 +20,10 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <deque>
-#include <future>
 #include <map>
 #include <optional>
 #include <string_view>
-#include <system_error>
-#include <thread>
 
 namespace vtme::render {
 
@@ -63,29 +60,6 @@ int RenderOne(const Options &options)
     const TileSet tiles;
     WritePicture(png, RenderPicture(map, picture, tiles));
     return ExitOk;
-}
-
-// Workers that draw and encode for --out-dir.
-constexpr std::size_t MaxWorkers = 4;
-
-// A map read, drawn and encoded as PNG, or the reason it could not be read.
-struct DrawnMap
-{
-    std::string png;
-    std::optional<FileError> error;
-};
-
-DrawnMap DrawMap(const std::string &path, const PictureOptions &picture, const TileSet &tiles)
-{
-    DrawnMap drawn;
-    try {
-        MapGrid map;
-        ReadMapFrom(path, map);
-        drawn.png = EncodePng(RenderPicture(map, picture, tiles));
-    } catch (const FileError &error) {
-        drawn.error = error;
-    }
-    return drawn;
 }
 
 // DIR/<file name without .map>.png
@@ -142,32 +116,9 @@ int RenderMany(const Options &options)
     }
     const TileSet tiles;
     // Maps are read, drawn and encoded on other cores while this thread writes
-    // the pictures and reports, in the order given; a few maps ahead at most,
-    // so memory stays small.
-    const std::size_t ahead =
-        std::clamp(std::size_t(std::thread::hardware_concurrency()), std::size_t(1), MaxWorkers);
-    std::deque<std::future<DrawnMap>> pending;
-    std::size_t next = 0;
-    const auto launch = [&] {
-        while (next < options.operands.size() && pending.size() < ahead) {
-            const std::string &map = options.operands[next];
-            try {
-                pending.push_back(std::async(std::launch::async, DrawMap, std::cref(map),
-                                             std::cref(picture), std::cref(tiles)));
-            } catch (const std::system_error &) {
-                // No thread to be had (a process limit): this one is drawn here.
-                pending.push_back(std::async(std::launch::deferred, DrawMap, std::cref(map),
-                                             std::cref(picture), std::cref(tiles)));
-            }
-            ++next;
-        }
-    };
+    // the pictures and reports, in the order given.
     int status = ExitOk;
-    for (std::size_t i = 0; i < options.operands.size(); ++i) {
-        launch();
-        const DrawnMap drawn = pending.front().get();
-        pending.pop_front();
-        launch();
+    DrawAhead(options.operands, picture, tiles, [&](std::size_t i, const DrawnMap &drawn) {
         try {
             if (drawn.error) {
                 throw *drawn.error;
@@ -179,7 +130,7 @@ int RenderMany(const Options &options)
             Report(error);
             status = ExitFailed;
         }
-    }
+    });
     return status;
 }
 
@@ -239,6 +190,8 @@ int PictureModes::run(const Options &options)
         return ExportMaps(options);
     case Mode::Import:
         return ImportMap(options);
+    case Mode::Gallery:
+        return RenderGallery(options);
     default:
         break;
     }
