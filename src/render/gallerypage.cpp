@@ -44,7 +44,7 @@ constexpr std::string_view Script =
 
 void AddTable(std::string &page, const std::string &title, const MapGrid &map)
 {
-    page += "<table id=\"cells\" class=\"unseen\">\n<caption>The cells of " + title +
+    page += "<div class=\"unseen\"><table id=\"cells\">\n<caption>The cells of " + title +
             "</caption>\n<thead><tr><td></td>";
     for (int32_t c = 0; c < MapCols; ++c) {
         page += "<th scope=\"col\">Column " + std::to_string(c) + "</th>";
@@ -59,7 +59,7 @@ void AddTable(std::string &page, const std::string &title, const MapGrid &map)
         }
         page += "</tr>\n";
     }
-    page += "</tbody>\n</table>\n";
+    page += "</tbody>\n</table></div>\n";
 }
 
 } // namespace
