@@ -5,6 +5,7 @@
 #include "editorerror.h"
 #include "fileerrors.h"
 #include "newfile.h"
+#include "paths.h"
 #include "savepaths.h"
 
 #include <algorithm>
@@ -182,9 +183,8 @@ void WriteInPlaceWithCopy(int fd, const Folder &folder, const std::string &path,
         folder.sync();
         OverwriteRegular(fd, bytes);
     } catch (const EditorError &error) {
-        const std::string dir = FolderOf(path);
         throw EditorError(error.message(), "A whole copy of the map as it was is in " +
-                                               (dir == "/" ? "" : dir) + "/" + copyName + ".");
+                                               JoinPath(FolderOf(path), copyName) + ".");
     }
     RemoveOwnCopy(folder, copyName, copy.fd());
 }

@@ -1,76 +1,37 @@
 #include "gallery.h"
 
 #include "drawahead.h"
-#include "fileerrors.h"
 #include "folderentry.h"
 #include "galleryindex.h"
 #include "gallerypage.h"
 #include "mapinput.h"
 #include "options.h"
 #include "output.h"
+#include "outnames.h"
 #include "outputguard.h"
+#include "paths.h"
 #include "picturesettings.h"
 #include "replacefile.h"
 #include "report.h"
 #include "systempalette.h"
 #include "tileset.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <map>
+#include <string_view>
 
 namespace vtme::render {
 
 namespace {
 
-constexpr const char *IndexName = "index.html";
-
-std::string InFolder(const std::string &folder, const std::string &name)
-{
-    return (folder.ends_with('/') ? folder : folder + "/") + name;
-}
-
-// The map's file name without .map: its page is NAME.html, its picture NAME.png.
-std::string PageName(const std::string &map)
-{
-    if (IsStdStream(map)) {
-        throw UsageError("--gallery needs map files: standard input has no name");
-    }
-    std::string name = map.substr(map.rfind('/') + 1);
-    if (name.size() > 4 && name.ends_with(".map")) {
-        name.erase(name.size() - 4);
-    }
-    if (name.empty() || name == "." || name == ".." || map.ends_with('/')) {
-        throw UsageError("'" + map + "' is not a map file name");
-    }
-    if (name + ".html" == IndexName) {
-        throw UsageError("'" + map + "' would have the gallery's index.html as its page");
-    }
-    return name;
-}
+constexpr std::string_view IndexName = "index.html";
 
 // A file is written only when its bytes change, so that a run over unchanged
 // maps leaves the gallery (and what a web server knows of it) as it was. The
 // name in the folder itself is replaced: a link planted there leads nowhere.
 void Put(const std::string &folder, const std::string &name, const std::string &bytes)
 {
-    NamingFile(InFolder(folder, name), [&] {
+    NamingFile(JoinPath(folder, name), [&] {
         if (!FolderEntryHolds(folder, name, bytes)) {
             ReplaceInFolder(folder, name, bytes);
-        }
-    });
-}
-
-void MakeFolder(const std::string &folder)
-{
-    NamingFile(folder, [&] {
-        struct stat st = {};
-        if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-            return;
-        }
-        if (::mkdir(folder.c_str(), 0777) != 0) {
-            ThrowCreateError(errno);
         }
     });
 }
@@ -83,20 +44,24 @@ int RenderGallery(const Options &options)
     if (folder.empty()) {
         throw UsageError("--gallery: the folder name is empty");
     }
-    // Every name is settled before anything is written.
-    std::map<std::string, std::string> firstMapOf;
-    std::vector<std::string> names;
-    std::vector<std::string> outputs{InFolder(folder, IndexName)};
     for (const std::string &map : options.operands) {
-        const std::string name = PageName(map);
-        const auto [it, fresh] = firstMapOf.try_emplace(name, map);
-        if (!fresh) {
-            throw UsageError("'" + it->second + "' and '" + map + "' would both be shown as " +
-                             name + ".html");
+        if (IsStdStream(map)) {
+            throw UsageError("--gallery needs map files: standard input has no name");
         }
-        names.push_back(name);
-        outputs.push_back(InFolder(folder, name + ".png"));
-        outputs.push_back(InFolder(folder, name + ".html"));
+    }
+    // Every name is settled before anything is written: NAME.html and NAME.png
+    // for each map, and the index, which no map's page may take.
+    const OutNames pages = SettleOutNames(folder, options.operands, ".html", "shown as");
+    std::vector<std::string> names;
+    std::vector<std::string> outputs{JoinPath(folder, IndexName)};
+    for (std::size_t i = 0; i < pages.names.size(); ++i) {
+        if (pages.names[i] == IndexName) {
+            throw UsageError("'" + options.operands[i] +
+                             "' would have the gallery's index.html as its page");
+        }
+        names.push_back(pages.names[i].substr(0, pages.names[i].size() - 5));
+        outputs.push_back(pages.paths[i]);
+        outputs.push_back(JoinPath(folder, names.back() + ".png"));
     }
     std::vector<std::string> inputs = options.operands;
     if (options.settingsFile) {
@@ -104,7 +69,7 @@ int RenderGallery(const Options &options)
     }
     RefuseSameFiles(inputs, outputs);
     const PictureOptions picture = ResolvePicture(options);
-    MakeFolder(folder);
+    MakeOutFolder(folder);
 
     if (picture.grid && picture.gridColor < 0) {
         SystemPalette(); // the toolkit starts here, never in a worker
@@ -128,7 +93,7 @@ int RenderGallery(const Options &options)
         }
         entries.push_back(std::move(entry));
     });
-    Put(folder, IndexName, IndexPage(entries));
+    Put(folder, std::string(IndexName), IndexPage(entries));
     return status;
 }
 

@@ -6,6 +6,7 @@
 #include "mapgrid.h"
 #include "mapinput.h"
 #include "options.h"
+#include "outnames.h"
 #include "output.h"
 #include "outputguard.h"
 #include "picture.h"
@@ -18,12 +19,7 @@
 #include "tiledcommands.h"
 #include "tileset.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <map>
 #include <optional>
-#include <string_view>
 
 namespace vtme::render {
 
@@ -62,54 +58,13 @@ int RenderOne(const Options &options)
     return ExitOk;
 }
 
-// DIR/<file name without .map>.png
-std::string PictureName(const std::string &map)
-{
-    std::string name = map.substr(map.rfind('/') + 1);
-    constexpr std::string_view Suffix = ".map";
-    if (name.size() > Suffix.size() && name.ends_with(Suffix)) {
-        name.erase(name.size() - Suffix.size());
-    }
-    return name + ".png";
-}
-
 int RenderMany(const Options &options)
 {
     // Every name is settled before the first picture is written.
-    std::map<std::string, std::string> firstMapOf;
-    std::vector<std::string> targets;
-    std::vector<std::string> names;
-    for (const std::string &map : options.operands) {
-        if (IsStdStream(map)) {
-            throw UsageError("--out-dir needs map files: standard input has no name");
-        }
-        const std::string name = PictureName(map);
-        if (name == ".png" || name == "..png" || map.ends_with('/')) {
-            throw UsageError("'" + map + "' is not a map file name");
-        }
-        const auto [it, fresh] = firstMapOf.try_emplace(name, map);
-        if (!fresh) {
-            throw UsageError("'" + it->second + "' and '" + map + "' would both be drawn to " +
-                             name);
-        }
-        std::string target = options.outDir;
-        if (!target.ends_with('/')) {
-            target += '/';
-        }
-        targets.push_back(target + name);
-        names.push_back(name);
-    }
-    RefuseSameFiles(WithSettings(options.operands, options), targets);
+    const OutNames out = SettleOutNames(options.outDir, options.operands, ".png", "drawn");
+    RefuseSameFiles(WithSettings(options.operands, options), out.paths);
     const PictureOptions picture = ResolvePicture(options);
-    NamingFile(options.outDir, [&] {
-        struct stat st = {};
-        if (::stat(options.outDir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-            return;
-        }
-        if (::mkdir(options.outDir.c_str(), 0777) != 0) {
-            ThrowCreateError(errno);
-        }
-    });
+    MakeOutFolder(options.outDir);
 
     if (picture.grid && picture.gridColor < 0) {
         SystemPalette(); // the toolkit starts here, never in a worker
@@ -125,7 +80,8 @@ int RenderMany(const Options &options)
             }
             // The name in that folder itself is replaced, never followed: a link
             // planted there by someone else leads nowhere.
-            NamingFile(targets[i], [&] { ReplaceInFolder(options.outDir, names[i], drawn.png); });
+            NamingFile(out.paths[i],
+                       [&] { ReplaceInFolder(options.outDir, out.names[i], drawn.png); });
         } catch (const FileError &error) {
             Report(error);
             status = ExitFailed;

@@ -12,4 +12,8 @@ bool FailEveryFsync();
 // From here on fsync of descriptor fd fails with EIO; other descriptors sync.
 bool FailFsyncOf(int fd);
 
+// From here on the file system refuses unnamed files (O_TMPFILE, EOPNOTSUPP),
+// as some do: every new file starts under a hidden name.
+bool RefuseUnnamedFiles();
+
 } // namespace vtme::test
