@@ -6,8 +6,8 @@
 #include "gallerypage.h"
 #include "mapinput.h"
 #include "options.h"
-#include "output.h"
 #include "outnames.h"
+#include "output.h"
 #include "outputguard.h"
 #include "paths.h"
 #include "picturesettings.h"
@@ -51,7 +51,7 @@ int RenderGallery(const Options &options)
     }
     // Every name is settled before anything is written: NAME.html and NAME.png
     // for each map, and the index, which no map's page may take.
-    const OutNames pages = SettleOutNames(folder, options.operands, ".html", "shown as");
+    const OutNames pages = SettleOutNames(folder, options.operands, ".html", "written");
     std::vector<std::string> names;
     std::vector<std::string> outputs{JoinPath(folder, IndexName)};
     for (std::size_t i = 0; i < pages.names.size(); ++i) {

@@ -1004,7 +1004,7 @@ void TestRenderCli::helpAndVersion()
         const QByteArray manual = ReadFile(QStringLiteral(VTME_RENDER_MANUAL));
         for (const char *option : {"--grid", "--grid-color", "--settings", "--scale", "--out-dir",
                                    "--check", "--text", "--textconv", "--diff", "--export",
-                                   "--import", "--help", "--version", "-h,", "-V,"}) {
+                                   "--import", "--gallery", "--help", "--version", "-h,", "-V,"}) {
             QVERIFY2(result.out.contains(option), option);
             const QByteArray roff = QByteArray(option).replace("-", "\\-").replace(",", "");
             // ".B --grid", ".BI --scale n", ".BR -h , --help": a term of the option list.
