@@ -16,7 +16,11 @@
 #include "systempalette.h"
 #include "tileset.h"
 
+#include <functional>
+#include <future>
+#include <optional>
 #include <string_view>
+#include <system_error>
 
 namespace vtme::render {
 
@@ -34,6 +38,27 @@ void Put(const std::string &folder, const std::string &name, const std::string &
             ReplaceInFolder(folder, name, bytes);
         }
     });
+}
+
+// The failure of step, if any.
+std::optional<FileError> Attempt(const std::function<void()> &step)
+{
+    try {
+        step();
+    } catch (const FileError &error) {
+        return error;
+    }
+    return std::nullopt;
+}
+
+// step on a thread of its own, or later on this one where no thread is to be had.
+template<typename Step> auto Later(Step step)
+{
+    try {
+        return std::async(std::launch::async, std::move(step));
+    } catch (const std::system_error &) {
+        return std::async(std::launch::deferred, std::move(step));
+    }
 }
 
 } // namespace
@@ -77,22 +102,41 @@ int RenderGallery(const Options &options)
     const TileSet tiles;
     std::vector<GalleryEntry> entries;
     int status = ExitOk;
-    DrawAhead(options.operands, picture, tiles, [&](std::size_t i, const DrawnMap &drawn) {
-        GalleryEntry entry{names[i], {}, drawn.error.has_value()};
-        try {
-            if (drawn.error) {
-                throw *drawn.error;
+    const auto fail = [&](std::size_t i, const FileError &error) {
+        Report(error);
+        entries[i].failure = Describe(error);
+        status = ExitFailed;
+    };
+    // A page is written on another thread while the next picture is, so that
+    // their syncs overlap; failures are still reported in the order given.
+    std::future<std::optional<FileError>> pageWrite;
+    std::size_t pageOf = 0;
+    const auto finishPage = [&] {
+        if (pageWrite.valid()) {
+            if (const std::optional<FileError> error = pageWrite.get()) {
+                fail(pageOf, *error);
             }
-            // The picture first: a page never shows a picture not yet there.
-            Put(folder, names[i] + ".png", drawn.png);
-            Put(folder, names[i] + ".html", MapPage(names[i], drawn.map, picture.scale));
-        } catch (const FileError &error) {
-            Report(error);
-            entry.failure = Describe(error);
-            status = ExitFailed;
         }
-        entries.push_back(std::move(entry));
+    };
+    DrawAhead(options.operands, picture, tiles, [&](std::size_t i, const DrawnMap &drawn) {
+        entries.push_back({names[i], {}, drawn.error.has_value()});
+        std::optional<FileError> error = drawn.error;
+        if (!error) {
+            // The picture first: a page never shows a picture not yet there.
+            error = Attempt([&] { Put(folder, names[i] + ".png", drawn.png); });
+        }
+        finishPage();
+        if (error) {
+            fail(i, *error);
+            return;
+        }
+        pageOf = i;
+        pageWrite =
+            Later([&folder, name = names[i], page = MapPage(names[i], drawn.map, picture.scale)] {
+                return Attempt([&] { Put(folder, name + ".html", page); });
+            });
     });
+    finishPage();
     Put(folder, std::string(IndexName), IndexPage(entries));
     return status;
 }

@@ -69,6 +69,7 @@ private slots:
     void picturesPagesAndIndex();
     void rerunRewritesOnlyWhatChanges();
     void plantedLinksAreReplaced();
+    void failuresInOrder();
     void namesAreEscaped_data();
     void namesAreEscaped();
 };
@@ -254,6 +255,35 @@ void TestRenderGallery::plantedLinksAreReplaced()
         QVERIFY2(S_ISREG(StatOf(path).st_mode), name);
         QCOMPARE(Q(ReadAll(path)), Q(ReadAll(dir.file(std::string("right/") + name))));
     }
+}
+
+void TestRenderGallery::failuresInOrder()
+{
+    // A page that cannot be written (a folder stands at its name), a rejected
+    // map after it, a good map last: each reported in the order given, each
+    // listed, the good one written.
+    ScratchDir dir;
+    QVERIFY(dir.isValid());
+    WriteAll(dir.file("a.map"), MapBytes(0));
+    WriteAll(dir.file("b.map"), "nothing\r\n");
+    WriteAll(dir.file("c.map"), MapBytes(1));
+    QCOMPARE(::mkdir(dir.file("g").c_str(), 0777), 0);
+    QCOMPARE(::mkdir(dir.file("g/a.html").c_str(), 0777), 0);
+    const RenderRun run = RunRender({"--gallery", "g", "a.map", "b.map", "c.map"}, {},
+                                    QString::fromStdString(dir.path()));
+    QCOMPARE(run.exitCode, 1);
+    const QList<QByteArray> lines = run.err.trimmed().split('\n');
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[0].startsWith("vtme-render: g/a.html: "), lines[0].constData());
+    QVERIFY2(lines[1].startsWith("vtme-render: b.map:1: "), lines[1].constData());
+    const QByteArray index = Q(ReadAll(dir.file("g/index.html")));
+    const auto a = index.indexOf("<span class=\"name\">a</span>: not written: "
+                                 "<span class=\"message\">g/a.html: ");
+    const auto b = index.indexOf("<span class=\"name\">b</span>: rejected: "
+                                 "<span class=\"message\">b.map:1: ");
+    const auto c = index.indexOf("<a href=\"./c.html\">");
+    QVERIFY2(a > 0 && b > a && c > b, index.constData());
+    QVERIFY(!ReadAll(dir.file("g/c.html")).empty());
 }
 
 void TestRenderGallery::namesAreEscaped_data()
