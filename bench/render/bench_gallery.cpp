@@ -47,9 +47,8 @@ int main(int argc, char *argv[])
     const double floor = pictureTimes.value() * 1e3;
     std::printf("\n%-34s %14s  %-40s %14s %6s %6s\n", "measured", "", "floor", "", "ratio",
                 "limit");
-    const bool within =
-        PrintBesideFloor("--gallery of 100 maps", galleryTimes.value() * 1e3,
-                         "--out-dir of the same 100 maps", floor, Limit, "ms");
+    const bool within = PrintBesideFloor("--gallery of 100 maps", galleryTimes.value() * 1e3,
+                                         "--out-dir of the same 100 maps", floor, Limit, "ms");
     PrintBesideFloor("--gallery again, nothing changed", againTimes.value() * 1e3,
                      "--out-dir of the same 100 maps", floor, 0, "ms");
     std::printf("(medians of %d rounds)\n", rounds);

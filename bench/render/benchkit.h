@@ -168,7 +168,7 @@ inline void EmptyFolder(const std::string &folder)
 }
 
 inline std::vector<std::string> Command(std::vector<std::string> head,
-                                 const std::vector<std::string> &maps, std::size_t count)
+                                        const std::vector<std::string> &maps, std::size_t count)
 {
     head.insert(head.end(), maps.begin(), maps.begin() + long(count));
     return head;
