@@ -314,7 +314,11 @@ def check_hover(browser, page, rows, scale, label):
           label + ": the frame goes when the pointer leaves the picture")
 
 
-def check_screenshot(browser, page, png, label):
+def check_screenshot(browser, page, png, label, density=1):
+    """The picture cut from a screenshot against the PNG; at a density of 2
+    (a zoomed page, a dense screen) each PNG pixel must be a 2 x 2 block."""
+    browser.send("Emulation.setDeviceMetricsOverride",
+                 {"width": 1800, "height": 1400, "deviceScaleFactor": density, "mobile": False})
     browser.open(url_of(page))
     browser.send("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": 1, "y": 1})
     box = browser.value("(function(){var b=document.getElementById('map')"
@@ -325,6 +329,9 @@ def check_screenshot(browser, page, png, label):
     got = read_png(base64.b64decode(shot["data"]))
     with open(png, "rb") as f:
         want = read_png(f.read())
+    if density != 1:
+        want = (want[0] * density, want[1] * density,
+                [[p for p in row for _ in range(density)] for row in want[2] for _ in range(density)])
     check(got[:2] == want[:2], label + ": screenshot size %s, picture %s" % (got[:2], want[:2]))
     if got[:2] == want[:2]:
         bad = sum(1 for a, b in zip(got[2], want[2]) for p, q in zip(a, b) if p != q)
@@ -417,6 +424,9 @@ def main():
                     if scale == 1 or name == "untiled":
                         check_hover(browser, page, rows, scale, label)
                     check_screenshot(browser, page, os.path.join(out, name + ".png"), label)
+                if scale == 1:
+                    check_screenshot(browser, os.path.join(out, "every tile.html"),
+                                     os.path.join(out, "every tile.png"), "density 2", 2)
                 if scale == 1:
                     rows = map_values(render, os.path.join(maps, "untiled.map"))
                     check_table(browser, os.path.join(out, "untiled.html"), rows, False,
