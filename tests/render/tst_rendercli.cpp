@@ -2,6 +2,7 @@
 // table of good and bad files, the message and exit status of each bad input,
 // escaping of control bytes, standard input and output, --out-dir with 100
 // maps, --help and --version. Every run has no display in its environment.
+#include "backupname.h"
 #include "editorerror.h"
 #include "mapcases.h"
 #include "mapfile.h"
@@ -161,6 +162,8 @@ private slots:
     void outDirReplacesTheNameItself_data();
     void outDirReplacesTheNameItself();
     void picturePathFollowsALink();
+    void copyNamesTaken_data();
+    void copyNamesTaken();
     void outDirPictureNotSynced();
     void outDirFolderOnlyWritable();
     void helpAndVersion_data();
@@ -897,6 +900,40 @@ void TestRenderCli::picturePathFollowsALink()
     QVERIFY(QFileInfo(path("island.png")).isSymLink());
     QVERIFY(LoadPng(path("real/island.png")) ==
             render::RenderPicture(PatternMap(5), {}, TileSet()));
+}
+
+void TestRenderCli::copyNamesTaken_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QByteArray>("kind");
+    QTest::newRow("a picture") << QStringList{"a.map", "out.png"} << "out.png"
+                               << QByteArray("picture");
+    QTest::newRow("a Tiled map") << QStringList{"--export", "tmx", "a.map", "out.tmx"} << "out.tmx"
+                                 << QByteArray("Tiled map");
+}
+
+// A hard-linked output is written in place behind a copy; with every name for
+// the copy taken, nothing is written, and the message says what was not copied.
+void TestRenderCli::copyNamesTaken()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, out);
+    QFETCH(QByteArray, kind);
+    QVERIFY(WriteFile(path("a.map"), MapBytes(PatternMap(2))));
+    QVERIFY(WriteFile(path(out), "old"));
+    QCOMPARE(::link(QFile::encodeName(path(out)).constData(),
+                    QFile::encodeName(path("link")).constData()),
+             0);
+    for (int number = 1; number <= BackupNameCount; ++number) {
+        QVERIFY(WriteFile(path(QString::fromStdString(BackupName(out.toStdString(), number))),
+                          "taken"));
+    }
+    const RenderRun result = run(args);
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(result.err, "vtme-render: " + out.toUtf8() + ": No free name for a copy of the " +
+                             kind + ": " + out.toUtf8() + ".vtme-backup and 99 more are taken.\n");
+    QCOMPARE(ReadFile(path(out)), QByteArray("old"));
 }
 
 // A picture whose sync fails never replaces the old one, and leaves nothing behind.
