@@ -12,7 +12,6 @@
 #include "testmaps.h"
 #include "tileset.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -116,9 +115,21 @@ PeakRun RunForPeak(const QStringList &args, const QString &in, const QString &ou
     return run;
 }
 
+// The digest as coreutils' sha256sum computes it, an oracle apart from the
+// library vtme-render uses; "<no sha256sum>" where it cannot be run.
 QByteArray Sha256Hex(const QByteArray &bytes)
 {
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+    QProcess sum;
+    sum.start(QStringLiteral("sha256sum"), {QStringLiteral("-b")});
+    if (!sum.waitForStarted(30000)) {
+        return "<no sha256sum>";
+    }
+    sum.write(bytes);
+    sum.closeWriteChannel();
+    if (!sum.waitForFinished(60000) || sum.exitCode() != 0) {
+        return "<no sha256sum>";
+    }
+    return sum.readAllStandardOutput().left(64);
 }
 
 QByteArray StandIn(qint64 size, const QByteArray &hex)
@@ -643,7 +654,7 @@ void TestRenderCli::textconvStandIns_data()
 }
 
 // A file that is no map: unchanged while it is small text, else a stand-in
-// (its head when text, then its size and SHA-256, computed here by Qt), in
+// (its head when text, then its size and SHA-256, as sha256sum gives it), in
 // bounded memory, exit status 0.
 void TestRenderCli::textconvStandIns()
 {
