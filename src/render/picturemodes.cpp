@@ -33,7 +33,7 @@ void WritePicture(const std::string &path, const QImage &image)
         return;
     }
     // Through a temporary file and a rename: never a torn picture over an old one.
-    NamingFile(path, [&] { SaveFile(path, png); });
+    NamingFile(path, [&] { SaveFile(path, png, "picture"); });
 }
 
 // What a mode reads besides its maps.

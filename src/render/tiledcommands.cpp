@@ -94,7 +94,7 @@ int ExportMaps(const Options &options)
         ReadMapFrom(mapPath, map);
         WriteTileset(folder);
         const std::string bytes = ExportBytes(options, map);
-        NamingFile(out, [&] { SaveFile(out, bytes); });
+        NamingFile(out, [&] { SaveFile(out, bytes, "Tiled map"); });
         return ExitOk;
     }
 
