@@ -131,6 +131,7 @@ class Browser:
                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
                 "--disable-quic", "--disable-extensions", "--mute-audio", "--hide-scrollbars",
                 "--force-device-scale-factor=1", "--window-size=1800,1400",
+                "--disable-gpu-vsync", "--disable-frame-rate-limit",
                 "--user-data-dir=" + profile, "--remote-debugging-pipe"]
         if hasattr(os, "geteuid") and os.geteuid() == 0:
             args.append("--no-sandbox")  # chromium will not start as root without it
