@@ -292,23 +292,35 @@ def check_hover(browser, page, rows, scale, label):
     check(width == 832 * scale and height == 608 * scale, label + ": shown at its pixel size")
     size = TILE * scale
     wrong = 0
-    for r in range(ROWS):
-        for c in range(COLS):
-            x, y = left + c * size + size / 2, top + r * size + size / 2
-            browser.send("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": x, "y": y})
-            text, frame = browser.value(
-                "(function(){var f=document.getElementById('frame').getBoundingClientRect();"
-                "return [document.getElementById('cell').textContent,"
-                "document.getElementById('frame').hidden?null:[f.left,f.top,f.width,f.height]];})()")
-            value = rows[r][c]
-            want = "column %d, row %d: %s (%d)" % (c, r, cell_name(value), value)
-            want_frame = [left + c * size, top + r * size, size, size]
-            if text != want or frame != want_frame:
-                wrong += 1
-                if wrong <= 5:
-                    check(False, "%s: cell %d,%d shows %r framed %s, not %r framed %s"
-                          % (label, c, r, text, frame, want, want_frame))
-    check(wrong == 0, "%s: %d of 494 cells named or framed wrongly" % (label, wrong))
+    for r, c in ((r, c) for r in range(ROWS) for c in range(COLS)):
+        if wrong > 5:
+            break  # enough said, and fast
+        x, y = left + c * size + size / 2, top + r * size + size / 2
+        browser.send("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": x, "y": y})
+        text, frame = browser.value(
+            "(function(){var f=document.getElementById('frame').getBoundingClientRect();"
+            "return [document.getElementById('cell').textContent,"
+            "document.getElementById('frame').hidden?null:[f.left,f.top,f.width,f.height]];})()")
+        value = rows[r][c]
+        want = "column %d, row %d: %s (%d)" % (c, r, cell_name(value), value)
+        want_frame = [left + c * size, top + r * size, size, size]
+        if text != want or frame != want_frame:
+            wrong += 1
+            if wrong <= 5:
+                check(False, "%s: cell %d,%d shows %r framed %s, not %r framed %s"
+                      % (label, c, r, text, frame, want, want_frame))
+    check(wrong == 0, "%s: %s of 494 cells named or framed wrongly"
+          % (label, wrong if wrong <= 5 else "more than 5"))
+    # A mouseover alone (the pointer coming in, no move yet) names the cell too.
+    c, r = 7, 11
+    text = browser.value(
+        "(function(){var b=document.getElementById('map').getBoundingClientRect();"
+        "document.getElementById('map').dispatchEvent(new MouseEvent('mouseover',"
+        "{clientX:b.left+%d,clientY:b.top+%d}));"
+        "return document.getElementById('cell').textContent;})()"
+        % (c * size + size // 2, r * size + size // 2))
+    check(text == "column %d, row %d: %s (%d)" % (c, r, cell_name(rows[r][c]), rows[r][c]),
+          label + ": a mouseover names the cell: %r" % text)
     # Off the picture the frame goes.
     browser.send("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": 1, "y": 1})
     check(browser.value("document.getElementById('frame').hidden") is True,
