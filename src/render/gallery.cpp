@@ -16,6 +16,7 @@
 #include "systempalette.h"
 #include "tileset.h"
 
+#include <deque>
 #include <functional>
 #include <future>
 #include <optional>
@@ -27,6 +28,7 @@ namespace vtme::render {
 namespace {
 
 constexpr std::string_view IndexName = "index.html";
+constexpr std::size_t MaxWriters = 4;
 
 // A file is written only when its bytes change, so that a run over unchanged
 // maps leaves the gallery (and what a web server knows of it) as it was. The
@@ -107,36 +109,47 @@ int RenderGallery(const Options &options)
         entries[i].failure = Describe(error);
         status = ExitFailed;
     };
-    // A page is written on another thread while the next picture is, so that
-    // their syncs overlap; failures are still reported in the order given.
-    std::future<std::optional<FileError>> pageWrite;
-    std::size_t pageOf = 0;
-    const auto finishPage = [&] {
-        if (pageWrite.valid()) {
-            if (const std::optional<FileError> error = pageWrite.get()) {
-                fail(pageOf, *error);
-            }
+    // Each map's picture and page are written on a thread of their own, a few
+    // maps at a time, so that their syncs overlap; failures are reported in
+    // the order given all the same.
+    struct Writing
+    {
+        std::size_t map;
+        std::future<std::optional<FileError>> done;
+    };
+    std::deque<Writing> writing;
+    const auto finishOne = [&] {
+        Writing first = std::move(writing.front());
+        writing.pop_front();
+        if (const std::optional<FileError> error = first.done.get()) {
+            fail(first.map, *error);
         }
     };
     DrawAhead(options.operands, picture, tiles, [&](std::size_t i, const DrawnMap &drawn) {
         entries.push_back({names[i], {}, drawn.error.has_value()});
-        std::optional<FileError> error = drawn.error;
-        if (!error) {
-            // The picture first: a page never shows a picture not yet there.
-            error = Attempt([&] { Put(folder, names[i] + ".png", drawn.png); });
-        }
-        finishPage();
-        if (error) {
-            fail(i, *error);
+        if (drawn.error) {
+            while (!writing.empty()) {
+                finishOne();
+            }
+            fail(i, *drawn.error);
             return;
         }
-        pageOf = i;
-        pageWrite =
-            Later([&folder, name = names[i], page = MapPage(names[i], drawn.map, picture.scale)] {
-                return Attempt([&] { Put(folder, name + ".html", page); });
-            });
+        if (writing.size() == MaxWriters) {
+            finishOne();
+        }
+        writing.push_back({i, Later([&folder, name = names[i], png = drawn.png, map = drawn.map,
+                                     scale = picture.scale] {
+                               return Attempt([&] {
+                                   // The picture first: a page never shows a
+                                   // picture not yet there.
+                                   Put(folder, name + ".png", png);
+                                   Put(folder, name + ".html", MapPage(name, map, scale));
+                               });
+                           })});
     });
-    finishPage();
+    while (!writing.empty()) {
+        finishOne();
+    }
     Put(folder, std::string(IndexName), IndexPage(entries));
     return status;
 }
