@@ -184,8 +184,9 @@ BENCHMARK(BM_LeastRgbPng)->Unit(benchmark::kMillisecond)->Repetitions(10);
 BENCHMARK(BM_LeastPalettePng)->Unit(benchmark::kMillisecond)->Repetitions(10);
 BENCHMARK(BM_Merge)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(10);
 BENCHMARK(BM_MergeFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(10);
-BENCHMARK(BM_Replace)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(10);
-BENCHMARK(BM_ReplaceFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(10);
+// A synced save per map: the jitter of a disk shared with the machine wants more samples.
+BENCHMARK(BM_Replace)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(30);
+BENCHMARK(BM_ReplaceFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(30);
 BENCHMARK(BM_Stats)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(10);
 BENCHMARK(BM_StatsFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(10);
 

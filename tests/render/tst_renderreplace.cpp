@@ -13,9 +13,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <limits>
 #include <map>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -162,15 +164,21 @@ void TestRenderReplace::swapTwiceGivesTheSameBytes()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     std::mt19937 random(7);
-    const QByteArray original = EditorBytes(RandomCells(random));
-    QVERIFY(WriteFile(dir.filePath("m.map"), original));
-    const RenderRun once = RunRender({"--replace", Swap, "m.map"}, {}, dir.path());
+    Cells cells = RandomCells(random);
+    const QByteArray original = EditorBytes(cells);
+    const int swapped =
+        int(std::count(cells.begin(), cells.end(), 4) + std::count(cells.begin(), cells.end(), 5));
+    // A name that would drive a terminal is printed escaped.
+    const QString name = QString::fromLatin1("m\x1b]0;x\x07.map");
+    QVERIFY(WriteFile(dir.filePath(name), original));
+    const RenderRun once = RunRender({"--replace", Swap, name}, {}, dir.path());
     QCOMPARE(once.exitCode, 0);
-    QVERIFY(ReadFile(dir.filePath("m.map")) != original);
-    const RenderRun twice = RunRender({"--replace", Swap, "m.map"}, {}, dir.path());
+    QCOMPARE(once.out, "m\\x1b]0;x\\x07.map: " + QByteArray::number(swapped) + " cells changed\n");
+    QVERIFY(ReadFile(dir.filePath(name)) != original);
+    const RenderRun twice = RunRender({"--replace", Swap, name}, {}, dir.path());
     QCOMPARE(twice.exitCode, 0);
     QCOMPARE(twice.out, once.out);
-    QCOMPARE(ReadFile(dir.filePath("m.map")), original);
+    QCOMPARE(ReadFile(dir.filePath(name)), original);
 }
 
 // Two twin maps with the same rights and links: one replaced by vtme-render, the
@@ -322,16 +330,20 @@ void TestRenderReplace::killedAtAnyMomentLeavesMapsWhole()
         return child;
     };
 
-    // One whole run, to learn how long one takes here.
-    const auto begin = std::chrono::steady_clock::now();
-    int status = 0;
-    const pid_t timed = start();
-    QVERIFY(timed > 0);
-    QCOMPARE(::waitpid(timed, &status, 0), timed);
-    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
-                          std::chrono::steady_clock::now() - begin)
-                          .count();
+    // Whole runs, to learn how long one takes here: the shortest of three, since
+    // the first start of a freshly built program may be many times slower.
+    long long took = std::numeric_limits<long long>::max();
+    for (int run = 0; run < 3; ++run) {
+        const auto begin = std::chrono::steady_clock::now();
+        int status = 0;
+        const pid_t timed = start();
+        QVERIFY(timed > 0);
+        QCOMPARE(::waitpid(timed, &status, 0), timed);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        took = std::min<long long>(took, std::chrono::duration_cast<std::chrono::microseconds>(
+                                             std::chrono::steady_clock::now() - begin)
+                                             .count());
+    }
 
     int torn = 0;
     int partial = 0;
@@ -342,6 +354,7 @@ void TestRenderReplace::killedAtAnyMomentLeavesMapsWhole()
         QVERIFY(child > 0);
         std::this_thread::sleep_for(std::chrono::microseconds(random() % (took + 1)));
         ::kill(child, SIGKILL);
+        int status = 0;
         QCOMPARE(::waitpid(child, &status, 0), child);
         killed += WIFSIGNALED(status);
         for (const QString &name : names) {
@@ -368,8 +381,8 @@ void TestRenderReplace::killedAtAnyMomentLeavesMapsWhole()
             }
         }
     }
-    qInfo("one run %lld us; %d of 60 runs killed before they ended, %d copies left",
-          (long long)took, killed, copies);
+    qInfo("one run %lld us; %d of 60 runs killed before they ended, %d copies left", took, killed,
+          copies);
     QCOMPARE(torn, 0);
     QCOMPARE(partial, 0);
     QVERIFY2(killed > 10, "too few runs were killed in mid-run to judge anything");
