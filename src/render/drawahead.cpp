@@ -1,7 +1,7 @@
-#include "drawahead.h"
+#include "render/drawahead.h"
 
-#include "mapinput.h"
-#include "picture.h"
+#include "render/mapinput.h"
+#include "render/picture.h"
 
 #include <algorithm>
 #include <deque>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "mapgrid.h"
-#include "pictureoptions.h"
-#include "report.h"
+#include "map/mapgrid.h"
+#include "render/pictureoptions.h"
+#include "render/report.h"
 
 #include <cstddef>
 #include <functional>

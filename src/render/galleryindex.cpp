@@ -1,7 +1,7 @@
-#include "galleryindex.h"
+#include "render/galleryindex.h"
 
-#include "htmltext.h"
-#include "tiles.h"
+#include "map/tiles.h"
+#include "render/htmltext.h"
 
 #include <string_view>
 

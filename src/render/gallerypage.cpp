@@ -1,9 +1,9 @@
-#include "gallerypage.h"
+#include "render/gallerypage.h"
 
-#include "htmltext.h"
-#include "mapgrid.h"
-#include "tilenames.h"
-#include "tiles.h"
+#include "map/mapgrid.h"
+#include "map/tilenames.h"
+#include "map/tiles.h"
+#include "render/htmltext.h"
 
 #include <string_view>
 

@@ -1,7 +1,7 @@
-#include "htmltext.h"
+#include "render/htmltext.h"
 
-#include "report.h"
-#include "sha256.h"
+#include "render/report.h"
+#include "render/sha256.h"
 
 namespace vtme::render {
 
