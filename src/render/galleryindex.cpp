@@ -9,7 +9,7 @@ namespace vtme::render {
 
 namespace {
 
-constexpr std::string_view Style =
+constexpr std::string_view IndexStyle =
     "body{margin:16px;font:16px/1.4 sans-serif;color:#111;background:#fff}"
     "ol{list-style:none;margin:0;padding:0;display:flex;flex-wrap:wrap;gap:16px}"
     "li{width:416px}"
@@ -21,8 +21,8 @@ constexpr std::string_view Style =
 std::string IndexPage(const std::vector<GalleryEntry> &entries)
 {
     std::string page = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
-    page += CspMeta(Style, {});
-    page += "<title>Maps</title>\n<style>" + std::string(Style) + "</style>\n";
+    page += CspMeta(IndexStyle, {});
+    page += "<title>Maps</title>\n<style>" + std::string(IndexStyle) + "</style>\n";
     page += "</head>\n<body>\n<h1>Maps</h1>\n<ol id=\"maps\">\n";
     for (const GalleryEntry &entry : entries) {
         const std::string name = HtmlText(entry.name);

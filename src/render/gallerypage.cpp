@@ -12,7 +12,7 @@ namespace vtme::render {
 namespace {
 
 // The table is hidden from sight, not from screen readers: no display: none.
-constexpr std::string_view Style =
+constexpr std::string_view PageStyle =
     "body{margin:16px;font:16px/1.4 sans-serif;color:#111;background:#fff}"
     "#picture{position:relative;display:inline-block;line-height:0}"
     "#map{display:block;image-rendering:pixelated}"
@@ -24,7 +24,7 @@ constexpr std::string_view Style =
 
 // The cell from the event's position over the picture, whatever the page
 // zoom; its name and value from the table, so the script holds no map data.
-constexpr std::string_view Script =
+constexpr std::string_view PageScript =
     "(function(){"
     "var img=document.getElementById('map'),frame=document.getElementById('frame'),"
     "out=document.getElementById('cell'),rows=document.getElementById('cells').tBodies[0].rows;"
@@ -68,8 +68,8 @@ std::string MapPage(const std::string &name, const MapGrid &map, int scale)
 {
     const std::string title = HtmlText(name);
     std::string page = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
-    page += CspMeta(Style, Script);
-    page += "<title>" + title + "</title>\n<style>" + std::string(Style) + "</style>\n";
+    page += CspMeta(PageStyle, PageScript);
+    page += "<title>" + title + "</title>\n<style>" + std::string(PageStyle) + "</style>\n";
     page += "</head>\n<body>\n<p><a href=\"./index.html\">All maps</a></p>\n";
     page += "<h1>" + title + "</h1>\n";
     page += "<div id=\"picture\"><img id=\"map\" src=\"" + HtmlText(SiblingUrl(name + ".png")) +
@@ -78,7 +78,7 @@ std::string MapPage(const std::string &name, const MapGrid &map, int scale)
             "\"><div id=\"frame\" hidden></div></div>\n";
     page += "<p id=\"cell\"></p>\n";
     AddTable(page, title, map);
-    page += "<script>" + std::string(Script) + "</script>\n</body>\n</html>\n";
+    page += "<script>" + std::string(PageScript) + "</script>\n</body>\n</html>\n";
     return page;
 }
 
