@@ -57,7 +57,8 @@ std::optional<FileError> Attempt(const std::function<void()> &step)
 template<typename Step> auto Later(Step step)
 {
     try {
-        return std::async(std::launch::async, std::move(step));
+        // A copy: should the thread fail to start, step is still whole.
+        return std::async(std::launch::async, step);
     } catch (const std::system_error &) {
         return std::async(std::launch::deferred, std::move(step));
     }

@@ -6,12 +6,14 @@
 #include "filekit.h"
 #include "renderrun.h"
 #include "scratchdir.h"
+#include "syscallfaults.h"
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace vtme::test;
@@ -70,6 +72,7 @@ private slots:
     void rerunRewritesOnlyWhatChanges();
     void plantedLinksAreReplaced();
     void failuresInOrder();
+    void withoutThreads();
     void namesAreEscaped_data();
     void namesAreEscaped();
 };
@@ -284,6 +287,53 @@ void TestRenderGallery::failuresInOrder()
     const auto c = index.indexOf("<a href=\"./c.html\">");
     QVERIFY2(a > 0 && b > a && c > b, index.constData());
     QVERIFY(!ReadAll(dir.file("g/c.html")).empty());
+}
+
+// Where no thread can start (a process limit), every map is drawn and written
+// on the one thread there is, the files as with threads.
+void TestRenderGallery::withoutThreads()
+{
+    ScratchDir dir;
+    QVERIFY(dir.isValid());
+    for (int i = 0; i < 6; ++i) {
+        WriteAll(dir.file("m" + std::to_string(i) + ".map"), MapBytes(i));
+    }
+    const QStringList maps{"m0.map", "m1.map", "m2.map", "m3.map", "m4.map", "m5.map"};
+    QCOMPARE(RunRender(QStringList{"--gallery", "threads"} + maps, {},
+                       QString::fromStdString(dir.path()))
+                 .exitCode,
+             0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::chdir(dir.path().c_str()) != 0 || ::freopen("/dev/null", "w", stderr) == nullptr) {
+            ::_exit(126);
+        }
+        if (!RefuseNewThreads()) {
+            ::_exit(125);
+        }
+        std::vector<std::string> args{VTME_RENDER, "--gallery", "one"};
+        for (const QString &map : maps) {
+            args.push_back(map.toStdString());
+        }
+        std::vector<char *> argv;
+        for (std::string &arg : args) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 125) {
+        QSKIP("cannot install a seccomp filter in a child process here");
+    }
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QCOMPARE(Q(ListFolder(dir.file("one"))), Q(ListFolder(dir.file("threads"))));
+    for (const std::string name : {"m0.png", "m5.html", "index.html"}) {
+        QCOMPARE(Q(ReadAll(dir.file("one/" + name))), Q(ReadAll(dir.file("threads/" + name))));
+    }
 }
 
 void TestRenderGallery::namesAreEscaped_data()

@@ -16,4 +16,8 @@ bool FailFsyncOf(int fd);
 // as some do: every new file starts under a hidden name.
 bool RefuseUnnamedFiles();
 
+// From here on no thread can start (clone3 is missing, clone of a thread
+// fails with EAGAIN, as under a process limit); new processes still can.
+bool RefuseNewThreads();
+
 } // namespace vtme::test
