@@ -183,6 +183,12 @@ private slots:
             << "m.tmx"
             << Replaced(Tmx, "encoding=\"csv\"", "encoding=\"base64\" compression=\"zstd\"") << Tsx
             << QByteArray("layer data compression 'zstd' is not read (zlib or gzip)");
+        QTest::newRow("compressed CSV")
+            << "m.tmx" << Replaced(Tmx, "encoding=\"csv\"", "encoding=\"csv\" compression=\"zlib\"")
+            << Tsx << QByteArray("CSV layer data cannot be compressed");
+        QTest::newRow("unknown encoding")
+            << "m.tmx" << Replaced(Tmx, "encoding=\"csv\"", "encoding=\"hex\"") << Tsx
+            << QByteArray("layer data encoding 'hex' is not csv or base64");
         QTest::newRow("stand-in without vtme-raw")
             << "m.tmx"
             << OddTmx.left(OddTmx.indexOf("<properties>")) +

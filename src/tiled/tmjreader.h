@@ -1,0 +1,14 @@
+#pragma once
+
+#include "importmodel.h"
+
+#include <string>
+
+namespace vtme::tiled {
+
+// The JSON reader: a TMJ map and a TSJ tileset as the checks take them. For
+// src/tiled alone.
+TiledMap ReadTmj(const std::string &bytes);
+TilesetInfo ReadTsj(const std::string &bytes);
+
+} // namespace vtme::tiled
