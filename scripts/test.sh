@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian machine, builds everything and runs every test. Arguments go
-# to the configure step (CI adds -DVTME_WERROR=ON).
+# Sets up a fresh Debian machine, builds everything and runs every test, in ./build (or
+# $VTME_BUILD_DIR; run.sh keeps its own folder beside it). Arguments go to the configure
+# step (CI adds -DVTME_WERROR=ON).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh --tests

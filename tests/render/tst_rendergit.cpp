@@ -4,6 +4,7 @@
 // text, and a binary or a 1 GB .map diffs as its stand-in under a 1 GB memory
 // limit.
 #include "renderrun.h"
+#include "missingneed.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -126,7 +127,7 @@ void TestRenderGit::initTestCase()
 {
     mGit = QStandardPaths::findExecutable(QStringLiteral("git"));
     if (mGit.isEmpty()) {
-        QSKIP("git is not installed (scripts/setup.sh --tests brings it)");
+        VTME_SKIP_MISSING("git is not installed (scripts/setup.sh --tests brings it)");
     }
 }
 
