@@ -94,7 +94,12 @@ std::optional<MergeInput> ReadMergeMaps(const Options &options)
     MapGrid *grids[] = {&maps.base, &maps.ours, &maps.theirs};
     for (std::size_t i = 0; i < 3; ++i) {
         try {
-            ReadMapFrom(options.operands[i], *grids[i]);
+            // OURS is written back: a file, never a pipe.
+            if (i == 1) {
+                ReadMapFileFrom(options.operands[i], *grids[i]);
+            } else {
+                ReadMapFrom(options.operands[i], *grids[i]);
+            }
         } catch (const FileError &error) {
             // An add/add merge has an empty BASE; any file may stand under a
             // .map name. Nothing is merged and OURS stays as it is, so that git
