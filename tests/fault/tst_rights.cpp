@@ -117,7 +117,8 @@ void TestRights::rightsKept()
     QFETCH(QString, acl);
     QFETCH(QString, note);
     if (!mTools) {
-        VTME_SKIP_MISSING("needs getfacl/setfacl and getfattr/setfattr (the acl and attr packages)");
+        VTME_SKIP_MISSING(
+            "needs getfacl/setfacl and getfattr/setfattr (the acl and attr packages)");
     }
     if (::geteuid() != 0) {
         QSKIP("needs root to make a file of another user and to act as uid 65534");

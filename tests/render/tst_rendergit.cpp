@@ -3,8 +3,8 @@
 // equal rows), a .map file that is no map (a linker map) still diffs as its
 // text, and a binary or a 1 GB .map diffs as its stand-in under a 1 GB memory
 // limit.
-#include "renderrun.h"
 #include "missingneed.h"
+#include "renderrun.h"
 
 #include <QCryptographicHash>
 #include <QDir>

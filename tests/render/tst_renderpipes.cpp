@@ -72,7 +72,8 @@ class TestRenderPipes : public QObject
         process.start("bash", {"-c", line});
         RenderRun run;
         process.closeWriteChannel();
-        run.finished = process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit;
+        run.finished =
+            process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit;
         run.exitCode = process.exitCode();
         run.out = process.readAllStandardOutput();
         run.err = process.readAllStandardError();
@@ -91,26 +92,25 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("written"); // a file both write, or empty
 
-        QTest::newRow("--diff OLD from a pipe")
-            << "$R --diff <(cat a.map) b.map" << "$R --diff a.map b.map" << 1 << "";
-        QTest::newRow("--diff NEW from a pipe")
-            << "$R --diff a.map <(cat b.map)" << "$R --diff a.map b.map" << 1 << "";
-        QTest::newRow("--diff, both from pipes")
-            << "$R --diff <(cat a.map) <(cat b.map)" << "$R --diff a.map b.map" << 1 << "";
-        QTest::newRow("--diff with a picture")
-            << "$R --diff <(cat a.map) <(cat b.map) d.png" << "$R --diff a.map b.map d.png" << 1
-            << "d.png";
-        QTest::newRow("--text") << "$R --text <(cat b.map)" << "$R --text b.map" << 0 << "";
-        QTest::newRow("--textconv")
-            << "$R --textconv <(cat b.map)" << "$R --textconv b.map" << 0 << "";
+        QTest::newRow("--diff OLD from a pipe") << "$R --diff <(cat a.map) b.map"
+                                                << "$R --diff a.map b.map" << 1 << "";
+        QTest::newRow("--diff NEW from a pipe") << "$R --diff a.map <(cat b.map)"
+                                                << "$R --diff a.map b.map" << 1 << "";
+        QTest::newRow("--diff, both from pipes") << "$R --diff <(cat a.map) <(cat b.map)"
+                                                 << "$R --diff a.map b.map" << 1 << "";
+        QTest::newRow("--diff with a picture") << "$R --diff <(cat a.map) <(cat b.map) d.png"
+                                               << "$R --diff a.map b.map d.png" << 1 << "d.png";
+        QTest::newRow("--text") << "$R --text <(cat b.map)"
+                                << "$R --text b.map" << 0 << "";
+        QTest::newRow("--textconv") << "$R --textconv <(cat b.map)"
+                                    << "$R --textconv b.map" << 0 << "";
         QTest::newRow("--merge BASE and THEIRS from pipes")
             << "$R --merge <(cat base.map) ours.map <(cat theirs.map)"
             << "$R --merge base.map ours.map theirs.map" << 0 << "ours.map";
-        QTest::newRow("a picture") << "$R <(cat b.map) out.png" << "$R b.map out.png" << 0
-                                   << "out.png";
-        QTest::newRow("--export")
-            << "$R --export tmx <(cat b.map) out.tmx" << "$R --export tmx b.map out.tmx" << 0
-            << "out.tmx";
+        QTest::newRow("a picture") << "$R <(cat b.map) out.png"
+                                   << "$R b.map out.png" << 0 << "out.png";
+        QTest::newRow("--export") << "$R --export tmx <(cat b.map) out.tmx"
+                                  << "$R --export tmx b.map out.tmx" << 0 << "out.tmx";
     }
     void processSubstitution()
     {
@@ -147,7 +147,8 @@ private slots:
         QTest::addColumn<QString>("message"); // in standard error, "/dev/fd/N" as "PIPE"
 
         QTest::newRow("a rejected line names the pipe and the line")
-            << "$R --text <(cat bad.map)" << 1 << "vtme-render: PIPE:2: 'abc' is not a valid integer value.";
+            << "$R --text <(cat bad.map)" << 1
+            << "vtme-render: PIPE:2: 'abc' is not a valid integer value.";
         QTest::newRow("--check: the pipe's verdict")
             << "$R --check <(cat bad.map) a.map" << 1 << "";
         QTest::newRow("--merge OURS from a pipe")
