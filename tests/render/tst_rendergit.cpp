@@ -192,6 +192,10 @@ void TestRenderGit::textconvDiffsRows()
     QCOMPARE(added, QByteArrayList{Row(3, 4)});
     // The rows around it as context, in the text's own form.
     QVERIFY2(mapDiff.contains(' ' + Row(2, 1) + '\n'), mapDiff.constData());
+    // Word by word, the changed cell itself inside its row.
+    const QByteArray words = git({"diff", "--word-diff", "--", "maps/island.map"}, &ok);
+    QVERIFY(ok);
+    QVERIFY2(words.contains("\nrow 3: 2 3 4 5 6 [-1-]{+4+} 8 9 "), words.constData());
 
     const QByteArray linkerDiff = git({"diff", "--", "maps/linker.map"}, &ok);
     QVERIFY(ok);
