@@ -7,4 +7,5 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh --tests
 scripts/build.sh "$@"
 cd "${VTME_BUILD_DIR:-build}"
-ctest --output-on-failure --parallel "$(nproc)"
+# The results, output included, also as JUnit (CI compares the skips of two runs).
+ctest --output-on-failure --output-junit ctest-results.xml --parallel "$(nproc)"
