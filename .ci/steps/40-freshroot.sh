@@ -36,23 +36,28 @@ cleanup() {
     for pid in /proc/[0-9]*; do
         [[ $(readlink "$pid/root" 2>/dev/null) == "$work"/* ]] && kill -9 "${pid#/proc/}" 2>/dev/null
     done
-    rm -rf --one-file-system "$work/base" "$work/run" "$work/bench" "$work/archives" 2>/dev/null || true
+    rm -rf --one-file-system "$work/base" "$work/run" "$work/bench" "$work/archives" "$work"/tmp-* 2>/dev/null || true
 }
 trap cleanup EXIT
 cleanup
 mkdir -p "$work/archives/partial"
 rm -f "$work/skips.txt"
 
+# phase NAME COMMAND...: runs one phase with its output in $work/phase-N.log (the
+# tail shown when it fails) and notes its time.
 declare -a phases=()
 phase() {
     local name=$1 start=$SECONDS
     shift
+    log=$work/phase-$((${#phases[@]} + 1)).log
     say "$name ..."
-    if ! "$@"; then
-        say "$name FAILED after $((SECONDS - start)) s"
-        return 1
+    if ! "$@" >"$log" 2>&1; then
+        tail -n 80 "$log"
+        say "$name FAILED after $((SECONDS - start)) s (log: $log)"
+        exit 1
     fi
-    phases+=("$(printf '%-58s %4d s' "$name" $((SECONDS - start)))")
+    phases+=("$(printf '%-50s %4d s' "$name" $((SECONDS - start)))")
+    grep -h -E '^runeditor:|^ninja: no work to do' "$log" || true
     say "$name took $((SECONDS - start)) s"
 }
 
@@ -98,6 +103,9 @@ in_root() {
     mkdir -p "$work/tmp-$1"
     unshare -m --propagation private bash -euo pipefail -c '
         root=$1 tmp=$2 archives=$3 line=$4
+        # The root a mount point of its own, as / is on a machine: unshare -m
+        # inside (tests that hide files or fill a small disk) needs one.
+        mount --bind "$root" "$root"
         mount -t proc proc "$root/proc"
         mount --rbind /dev "$root/dev"
         mount --rbind /sys "$root/sys"
@@ -116,15 +124,22 @@ in_root() {
 # A command that builds again, in the first root: it must pass and ninja must
 # find nothing to do.
 compiles_nothing() {
-    if ! in_root run "$1" >"$work/again.log" 2>&1; then
-        tail -n 20 "$work/again.log"
-        return 1
-    fi
-    grep -E '^\[[0-9]+/[0-9]+\]|ninja: no work to do' "$work/again.log" | tail -n 3
+    in_root run "$1" >"$work/again.log" 2>&1 || { cat "$work/again.log"; return 1; }
+    cat "$work/again.log"
     grep -q -x 'ninja: no work to do.' "$work/again.log" || {
         say "the second build compiled again"
         return 1
     }
+}
+
+# test.sh's CTest run: its summary shown, and no test may have been left out.
+tests_run() {
+    in_root run "scripts/test.sh -DVTME_WERROR=ON" || return 1
+    if grep -q '^The following tests did not run:' "$log"; then
+        say "tests did not run in the fresh root:"
+        sed -n '/^The following tests did not run:/,/^$/p' "$log"
+        return 1
+    fi
 }
 
 phase "root: mmdebstrap and a clean clone" make_base
@@ -134,7 +149,8 @@ phase "b. libbenchmark-dev installed alone" in_root bench \
     "apt-get update -q >/dev/null && DEBIAN_FRONTEND=noninteractive apt-get install -y -q libbenchmark-dev >/dev/null"
 phase "b. run.sh until the editor runs" in_root bench "bash tests/scripts/runeditor.sh /src 900"
 rm -rf --one-file-system "$work/bench"
-phase "c. test.sh" in_root run "scripts/test.sh -DVTME_WERROR=ON"
+phase "c. test.sh" tests_run
+sed -n '/tests passed, /,$p' "$log"
 .ci/skips "$work/run/src/build/ctest-results.xml" /src >"$work/skips.txt"
 phase "c. run.sh again: nothing to compile" compiles_nothing "bash tests/scripts/runeditor.sh /src 300"
 # test.sh's build with test.sh's arguments; its CTest run has been shown above.
