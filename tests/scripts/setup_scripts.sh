@@ -136,7 +136,7 @@ for p in cmake ninja-build qt6-base-dev libgl-dev lld libpng-dev zlib1g-dev; do
 done
 for p in xvfb xdotool xauth x11-utils libx11-dev libxtst-dev libxdamage-dev libbenchmark-dev \
     fonts-dejavu-core clang libclang-rt-14-dev clang-format clang-tidy desktop-file-utils appstream stress-ng \
-    acl attr git tiled at-spi2-core python3-pyatspi dbus dbus-daemon gir1.2-atspi-2.0; do
+    acl attr git tiled at-spi2-core python3-pyatspi dbus dbus-daemon gir1.2-atspi-2.0 mmdebstrap; do
     grep -q -E "^ +$p <!nocheck>,?\$" <<<"$depends" || fail "Build-Depends lacks $p <!nocheck>"
 done
 
