@@ -109,7 +109,10 @@ private slots:
             << "$R --merge base.map ours.map theirs.map" << 0 << "ours.map";
         QTest::newRow("a picture") << "$R <(cat b.map) out.png"
                                    << "$R b.map out.png" << 0 << "out.png";
-        QTest::newRow("--stats") << "$R --stats <(cat b.map)" << "$R --stats b.map" << 0 << "";
+        // Each line names the map: the pipe's name is written as the file's.
+        QTest::newRow("--stats")
+            << "set -o pipefail; $R --stats <(cat b.map) | sed -E 's|^/dev/fd/[0-9]+:|b.map:|'"
+            << "$R --stats b.map" << 0 << "";
         QTest::newRow("--export") << "$R --export tmx <(cat b.map) out.tmx"
                                   << "$R --export tmx b.map out.tmx" << 0 << "out.tmx";
     }
@@ -155,8 +158,8 @@ private slots:
         QTest::newRow("--merge OURS from a pipe")
             << "$R --merge base.map <(cat ours.map) theirs.map" << 2
             << "vtme-render: PIPE: File access denied.";
-        QTest::newRow("--replace of a pipe") << "$R --replace 4=5 <(cat a.map)" << 1
-                                             << "vtme-render: PIPE: File access denied.";
+        QTest::newRow("--replace of a pipe")
+            << "$R --replace 4=5 <(cat a.map)" << 1 << "vtme-render: PIPE: File access denied.";
         QTest::newRow("--import from a pipe")
             << "$R --export tmx a.map t.tmx && $R --import <(cat t.tmx) new.map" << 1
             << "not a regular file";
