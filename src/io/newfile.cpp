@@ -105,11 +105,13 @@ int NewFile::linkAs(const std::string &name)
             return errno;
         }
         mName.clear();
+        mLinked = true;
         return 0;
     }
     if (::linkat(AT_FDCWD, ProcPath(mFd).c_str(), mFolder, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
         return errno;
     }
+    mLinked = true;
     return 0;
 }
 
@@ -141,7 +143,7 @@ int NewFile::renameOver(const std::string &target)
 
 void NewFile::close()
 {
-    if (const int err = nameHidden()) {
+    if (const int err = mLinked ? 0 : nameHidden()) {
         ThrowCreateError(err);
     }
     const int fd = mFd;

@@ -57,8 +57,9 @@ public:
     int renameOver(const std::string &target);
 
     // Closes the file and throws "I/O error N" when the close reports a
-    // failure. An unnamed file gets a hidden name first, so that it outlives
-    // its descriptor for renameOver; fd() is no longer valid.
+    // failure (NFS or a full quota may tell only then). An unnamed file that
+    // linkAs has not named gets a hidden name first, so that it outlives its
+    // descriptor for renameOver; fd() is no longer valid.
     void close();
 
 private:
@@ -67,7 +68,8 @@ private:
 
     int mFolder;
     int mFd = -1;
-    std::string mName; // empty while the file has no name, or after the rename
+    std::string mName;    // empty while the file has no name, or after the rename
+    bool mLinked = false; // linkAs gave the unnamed file its name
 };
 
 } // namespace vtme

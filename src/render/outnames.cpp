@@ -58,8 +58,9 @@ OutNames SettleOutNames(const std::string &folder, const std::vector<std::string
     return out;
 }
 
-void MakeOutFolder(const std::string &folder)
+bool MakeOutFolder(const std::string &folder)
 {
+    bool made = false;
     NamingFile(folder, [&] {
         struct stat st = {};
         if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -68,7 +69,9 @@ void MakeOutFolder(const std::string &folder)
         if (::mkdir(folder.c_str(), 0777) != 0) {
             ThrowCreateError(errno);
         }
+        made = true;
     });
+    return made;
 }
 
 } // namespace vtme::render

@@ -29,7 +29,7 @@ OutNames SettleOutNames(const std::string &folder, const std::vector<std::string
                         std::string_view extension, std::string_view verb);
 
 // Makes the output folder where there is none; one already there is used as it
-// is. Throws FileError naming folder.
-void MakeOutFolder(const std::string &folder);
+// is. Returns true when this call made it. Throws FileError naming folder.
+bool MakeOutFolder(const std::string &folder);
 
 } // namespace vtme::render

@@ -19,7 +19,12 @@
 #include "tiledimport.h"
 #include "tileset.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace vtme::render {
 
@@ -32,8 +37,16 @@ std::string ExportBytes(const Options &options, const MapGrid &map)
                                       : tiled::ExportTmj(map, source);
 }
 
+bool Exists(const std::string &path)
+{
+    struct stat st = {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
 // The TSX and PNG in folder, each written only when its content differs, so
 // that a run over unchanged maps leaves them (and their times) as they were.
+// When one cannot be written, the files of the two that this call created are
+// removed again.
 void WriteTileset(const std::string &folder)
 {
     const TileSet tiles;
@@ -41,14 +54,40 @@ void WriteTileset(const std::string &folder)
         {tiled::TsxFileName, tiled::ExportTsx(std::string(tiled::PngFileName))},
         {tiled::PngFileName, EncodePng(TilesetPicture(tiles))},
     };
-    for (const auto &[name, bytes] : files) {
-        const std::string path = JoinPath(folder, name);
-        NamingFile(path, [&, &name = name, &bytes = bytes] {
-            if (!FolderEntryHolds(folder, std::string(name), bytes)) {
-                ReplaceInFolder(folder, std::string(name), bytes);
-            }
-        });
+    std::vector<std::string> created;
+    try {
+        for (const auto &[name, bytes] : files) {
+            const std::string path = JoinPath(folder, name);
+            NamingFile(path, [&, &name = name, &bytes = bytes] {
+                if (!FolderEntryHolds(folder, std::string(name), bytes)) {
+                    const bool fresh = !Exists(path);
+                    ReplaceInFolder(folder, std::string(name), bytes);
+                    if (fresh) {
+                        created.push_back(path);
+                    }
+                }
+            });
+        }
+    } catch (...) {
+        for (const std::string &path : created) {
+            ::unlink(path.c_str());
+        }
+        throw;
     }
+}
+
+// OUT may not be a file that the same run writes as the tileset: by its name
+// (the tileset goes into OUT's folder) or through a link to either of them.
+void RefuseTilesetAsOutput(const std::string &out, const std::string &folder)
+{
+    const std::string base = out.substr(out.rfind('/') + 1);
+    for (const std::string_view name : {tiled::TsxFileName, tiled::PngFileName}) {
+        if (base == name) {
+            throw UsageError("'" + out + "' is the tileset that --export writes beside it");
+        }
+    }
+    RefuseSameFiles({JoinPath(folder, tiled::TsxFileName), JoinPath(folder, tiled::PngFileName)},
+                    {out});
 }
 
 } // namespace
@@ -90,11 +129,24 @@ int ExportMaps(const Options &options)
         const std::string folder = FolderOf(out);
         RefuseSameFiles({mapPath}, {out, JoinPath(folder, tiled::TsxFileName),
                                     JoinPath(folder, tiled::PngFileName)});
+        RefuseTilesetAsOutput(out, folder);
         MapGrid map;
         ReadMapFrom(mapPath, map);
-        WriteTileset(folder);
         const std::string bytes = ExportBytes(options, map);
+        // The map first, so that a map that cannot be written leaves the
+        // tileset as it was; a tileset that then fails takes back a new map.
+        const bool fresh = !Exists(out);
         NamingFile(out, [&] { SaveFile(out, bytes, "Tiled map"); });
+        try {
+            WriteTileset(folder);
+        } catch (...) {
+            char *written = fresh ? ::realpath(out.c_str(), nullptr) : nullptr;
+            if (written) {
+                ::unlink(written);
+                std::free(written);
+            }
+            throw;
+        }
         return ExitOk;
     }
 
@@ -104,19 +156,27 @@ int ExportMaps(const Options &options)
                                      JoinPath(options.outDir, tiled::PngFileName)};
     outputs.insert(outputs.end(), out.paths.begin(), out.paths.end());
     RefuseSameFiles(options.operands, outputs);
-    MakeOutFolder(options.outDir);
-    WriteTileset(options.outDir);
+    const bool madeFolder = MakeOutFolder(options.outDir);
     int status = ExitOk;
+    bool anyWritten = false;
     for (std::size_t i = 0; i < options.operands.size(); ++i) {
         try {
             MapGrid map;
             ReadMapFrom(options.operands[i], map);
             const std::string bytes = ExportBytes(options, map);
             NamingFile(out.paths[i], [&] { ReplaceInFolder(options.outDir, out.names[i], bytes); });
+            anyWritten = true;
         } catch (const FileError &error) {
             Report(error);
             status = ExitFailed;
         }
+    }
+    // Only the maps written need it: a run where every map failed adds none,
+    // and takes back the folder it made.
+    if (anyWritten) {
+        WriteTileset(options.outDir);
+    } else if (madeFolder) {
+        ::rmdir(options.outDir.c_str());
     }
     return status;
 }
