@@ -1,0 +1,88 @@
+"""No AT-SPI query can end the editor or make it name a place the map lacks.
+
+Starts the editor on an Xvfb of its own with its assistive technology
+support on, finds it on the AT-SPI bus by its process, and sends every call of
+every interface its objects offer with hostile arguments (hostile_calls.py);
+then checks that the editor still runs and answers.
+
+Usage: atspi_hostile.py <vtme binary> (inside own_bus.sh). Exit status 77:
+skipped (the reason is printed), 1: failed.
+"""
+
+import os
+import sys
+import time
+
+from editor_session import Session, fail, skip
+
+try:
+    import gi
+    gi.require_version("Gio", "2.0")
+    from gi.repository import Gio, GLib
+except (ImportError, ValueError) as error:
+    skip("no GObject bindings for Python (%s): apt-get install python3-gi" % error)
+
+import hostile_calls
+
+
+def guarded(bus, name):
+    """Whether the editor's guard stands in front of Qt's bridge yet: it
+    answers a call the bridge cannot take in its own words."""
+    try:
+        bus.call_sync(name, hostile_calls.ROOT_PATH, "org.a11y.atspi.Value", "SetCurrentValue",
+                      GLib.Variant("(d)", (0.0,)), None, 0, 5000, None)
+    except GLib.Error as error:
+        return "CurrentValue property" in error.message
+    return False
+
+
+def find_editor(bus, session, seconds=20):
+    """The editor's unique name on the AT-SPI bus, once its window is there."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        ended = session.editor_ended()
+        if ended:
+            fail(ended)
+        names = bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                              "org.freedesktop.DBus", "ListNames", None, None, 0, 5000,
+                              None).unpack()[0]
+        for name in names:
+            if not name.startswith(":"):
+                continue
+            try:
+                pid = bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                    "org.freedesktop.DBus", "GetConnectionUnixProcessID",
+                                    GLib.Variant("(s)", (name,)), None, 0, 5000,
+                                    None).unpack()[0]
+                if pid != session.editor.pid:
+                    continue
+                kids = bus.call_sync(name, hostile_calls.ROOT_PATH, "org.a11y.atspi.Accessible",
+                                     "GetChildren", None, None, 0, 5000, None).unpack()[0]
+            except GLib.Error:
+                continue  # gone, or not yet serving its tree
+            if kids and guarded(bus, name):
+                return name
+        time.sleep(0.05)
+    fail("the editor did not appear on the AT-SPI bus within %d s" % seconds)
+
+
+def main():
+    if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
+        skip("no session bus (run through own_bus.sh, which starts one)")
+    session = Session("vtme-hostile.")
+    try:
+        session.start_xvfb()
+        try:
+            bus = hostile_calls.a11y_bus()
+        except GLib.Error as error:
+            skip("the AT-SPI bus cannot start: %s" % error.message)
+        session.start_editor(os.path.realpath(sys.argv[1]))
+        name = find_editor(bus, session)
+        calls, objects = hostile_calls.run(bus, name, session.editor_ended)
+        print("ok: %d hostile calls to %d objects, the editor still runs and names no place "
+              "off the map" % (calls, objects))
+    finally:
+        session.close()
+
+
+main()
