@@ -11,7 +11,8 @@ leaves the cells read before it, each change announced on the bus for
 exactly the cells that changed; the Press action of a tile button leaves
 exactly that button down; a stroke painted with XTEST (xdotool) over two
 cells makes exactly those two cells read the new tile's name, and their
-name-change events reach the bus.
+name-change events reach the bus; moves over cells that already hold the
+tile send no name change.
 
 Every wait is bounded and ends as soon as what it waits for is there; it
 checks again each time the event loop has had 20 ms for the bus's messages.
@@ -255,6 +256,22 @@ def main():
     if not set(names_changed) <= wanted:
         fail("name changes of other cells reached the bus: %r" % names_changed)
     print("ok: a stroke over two cells changed exactly those two, and the bus heard it")
+
+    # --- Moves that change no cell announce nothing ---
+    # Back and forth over the two Water cells with Water, then on to one more
+    # cell: its change, sent after every other, shows that nothing else went out.
+    del names_changed[:]
+    x3, y3 = center(7, 3)
+    moves = [["mousemove", "--sync", str(x1), str(y1)], ["mousedown", "1"]]
+    for x, y in ((x1 + 9, y1 - 9), (x2, y2), (x2 - 9, y2 + 9), (x1, y1), (x2, y2), (x3, y3)):
+        moves.append(["mousemove", "--sync", str(x), str(y)])
+    for args in moves + [["mouseup", "1"]]:
+        subprocess.run(["xdotool"] + args, check=True)
+    wait_for("the name change of the one cell that changed",
+             lambda: ("column 7, row 3", "Water") in names_changed)
+    if names_changed != [("column 7, row 3", "Water")]:
+        fail("moves over cells that already held the tile announced %r" % names_changed)
+    print("ok: moves over cells that already hold the tile announce nothing")
     listener.deregister("object:property-change:accessible-name")
 
 

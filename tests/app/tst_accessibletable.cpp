@@ -45,6 +45,7 @@ private slots:
     void cellsAfterOpen_data();
     void cellsAfterOpen();
     void tileButtonsAreRadioButtons();
+    void cellsOutOfViewAreNotShowing();
 };
 
 void TestAccessibleTable::tableShape()
@@ -260,6 +261,40 @@ void TestAccessibleTable::tileButtonsAreRadioButtons()
     for (QToolBar *bar : w->cbrMainBands()) {
         QVERIFY(!QAccessible::queryAccessibleInterface(bar)->text(QAccessible::Name).isEmpty());
     }
+}
+
+// A cell is showing while any of its square is in the scroll box's view: a
+// screen reader's review and mouse review skip the ones that are not.
+void TestAccessibleTable::cellsOutOfViewAreNotShowing()
+{
+    EditorWindow w;
+    QVERIFY(w.ok);
+    w->resize(420, 360);
+    QApplication::processEvents();
+    QAccessibleTableInterface *table = TableOf(w);
+    QVERIFY(table);
+    auto showing = [&](int c, int r) { return !table->cellAt(r, c)->state().offscreen; };
+    auto inView = [&](int c, int r) {
+        return w->imgWork->visibleRegion().intersects(QRect(c * 32, r * 32, 32, 32));
+    };
+    QVERIFY(inView(0, 0));
+    QVERIFY(!inView(25, 18));
+    for (int pass = 0; pass < 2; ++pass) {
+        int shown = 0;
+        for (int r = 0; r < 19; ++r) {
+            for (int c = 0; c < 26; ++c) {
+                QCOMPARE(showing(c, r), inView(c, r));
+                shown += showing(c, r) ? 1 : 0;
+            }
+        }
+        QVERIFY(shown > 0 && shown < 494);
+        QCOMPARE(showing(0, 0), pass == 0);
+        QCOMPARE(showing(25, 18), pass == 1);
+        w.scrollToEnd();
+    }
+    // A hidden window shows no cell.
+    w->hide();
+    QVERIFY(!showing(0, 0) && !showing(25, 18));
 }
 
 QTEST_MAIN(TestAccessibleTable)
