@@ -169,8 +169,7 @@ BENCHMARK(BM_BareWidgetMove)->Repetitions(10)->ReportAggregatesOnly(false);
 // Child of --with-at: the median over rounds of the time of one move of a
 // stroke over every cell, the repaints between moves left out. Each round
 // paints another tile than the last, so that every move changes its cell.
-template <typename Round, typename Move>
-double MedianMoveNs(Round startRound, Move move)
+template<typename Round, typename Move> double MedianMoveNs(Round startRound, Move move)
 {
     using Clock = std::chrono::steady_clock;
     std::vector<double> rounds;
@@ -228,24 +227,23 @@ double PlainTableMoveNs()
     window.show();
     QApplication::processEvents();
     QString name;
-    return MedianMoveNs([&name](int round) { name = TileName(round % 2 == 0 ? 5 : 4); },
-                        [&](size_t k) {
-                            const QPoint p = scene->moves[k]->position().toPoint();
-                            const int c = PixelToCell(p.x());
-                            const int r = PixelToCell(p.y());
-                            status->setText(QStringLiteral(" x, y = ") + QString::number(c) +
-                                            QLatin1Char(',') + QString::number(r));
-                            table->item(r, c)->setText(name);
-                            // The item view tells the bridge of a model change,
-                            // which the bridge passes on to no one: the cell's
-                            // new name is told as the editor tells it.
-                            QAccessibleInterface *cell =
-                                QAccessible::queryAccessibleInterface(table)
-                                    ->tableInterface()
-                                    ->cellAt(r, c);
-                            QAccessibleEvent event(cell, QAccessible::NameChanged);
-                            QAccessible::updateAccessibility(&event);
-                        });
+    return MedianMoveNs(
+        [&name](int round) { name = TileName(round % 2 == 0 ? 5 : 4); },
+        [&](size_t k) {
+            const QPoint p = scene->moves[k]->position().toPoint();
+            const int c = PixelToCell(p.x());
+            const int r = PixelToCell(p.y());
+            status->setText(QStringLiteral(" x, y = ") + QString::number(c) + QLatin1Char(',') +
+                            QString::number(r));
+            table->item(r, c)->setText(name);
+            // The item view tells the bridge of a model change,
+            // which the bridge passes on to no one: the cell's
+            // new name is told as the editor tells it.
+            QAccessibleInterface *cell =
+                QAccessible::queryAccessibleInterface(table)->tableInterface()->cellAt(r, c);
+            QAccessibleEvent event(cell, QAccessible::NameChanged);
+            QAccessible::updateAccessibility(&event);
+        });
 }
 
 // --with-at: the children, alternating, then the row.

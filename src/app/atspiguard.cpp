@@ -108,8 +108,7 @@ private:
                              attributes.value(QLatin1String("name")).toString();
                     mSignatures.insert(method, QString());
                 } else if (name == QLatin1String("arg") && !method.isEmpty() &&
-                           attributes.value(QLatin1String("direction")) !=
-                               QLatin1String("out")) {
+                           attributes.value(QLatin1String("direction")) != QLatin1String("out")) {
                     mSignatures[method] += attributes.value(QLatin1String("type"));
                 }
             } else if (reader.isEndElement() && reader.name() == QLatin1String("method")) {

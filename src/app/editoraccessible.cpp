@@ -21,8 +21,7 @@ namespace {
 class ScrollBoxAccessible : public QAccessibleWidget
 {
 public:
-    explicit ScrollBoxAccessible(QScrollArea *box) : QAccessibleWidget(box, QAccessible::Client)
-    {}
+    explicit ScrollBoxAccessible(QScrollArea *box) : QAccessibleWidget(box, QAccessible::Client) {}
 };
 
 // Qt asks with each class name of the object, most derived first; an object

@@ -20,7 +20,8 @@ public:
 
     void *interface_cast(QAccessible::InterfaceType type) override
     {
-        if (type == QAccessible::TableCellInterface && (mKind == Part::Cell || mKind == Part::NoCell)) {
+        if (type == QAccessible::TableCellInterface &&
+            (mKind == Part::Cell || mKind == Part::NoCell)) {
             return static_cast<QAccessibleTableCellInterface *>(this);
         }
         return nullptr;

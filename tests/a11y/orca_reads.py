@@ -21,7 +21,8 @@ Checked, from what Orca says:
   reads Water selected and Bare ground not;
 - after a stroke over two cells, flat review entered again reads the row
   with the new tiles, and the status bar with the new column and row;
-- Insert+KP_Begin on a cell says its place, "column 4, row 2";
+- Insert+KP_Begin on a cell reads its row, then says its place,
+  "column 4, row 2";
 - the AT-SPI calls about places off the map that once ended the editor,
   made through pyatspi, leave the editor and Orca running and answering;
 - mouse review over a cell reads the cells of its row, the new tiles too.
@@ -336,6 +337,9 @@ def run(session, Atspi, pyatspi):
     place = with_insert("KP_Begin")
     if not place or place[-1].rstrip(".") != "column 4, row 2":
         fail("Insert+KP_Begin on cell 4,2 said %r" % place)
+    # Before it, the cell's row (Orca's "speak full row", on by default).
+    if place[:6] != ["Grass."] * 3 + ["Water."] * 2 + ["Grass."]:
+        fail("Insert+KP_Begin on cell 4,2 read the row as %r" % place[:-1])
     print("ok: Insert+KP_Begin on the cell says 'column 4, row 2'")
 
     # --- 5. The calls that once ended the editor, through pyatspi ---
