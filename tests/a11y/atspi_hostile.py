@@ -60,10 +60,20 @@ def find_editor(bus, session, seconds=20):
                                      "GetChildren", None, None, 0, 5000, None).unpack()[0]
             except GLib.Error:
                 continue  # gone, or not yet serving its tree
-            if kids and guarded(bus, name):
+            if kids:
                 return name
         time.sleep(0.05)
     fail("the editor did not appear on the AT-SPI bus within %d s" % seconds)
+
+
+def wait_for_guard(bus, name, seconds=5):
+    # It comes up in the event loop's turn after the bridge.
+    deadline = time.monotonic() + seconds
+    while not guarded(bus, name):
+        if time.monotonic() > deadline:
+            fail("the editor's guard did not come up in front of Qt's bridge within %d s"
+                 % seconds)
+        time.sleep(0.02)
 
 
 def main():
@@ -78,6 +88,7 @@ def main():
             skip("the AT-SPI bus cannot start: %s" % error.message)
         session.start_editor(os.path.realpath(sys.argv[1]))
         name = find_editor(bus, session)
+        wait_for_guard(bus, name)
         calls, objects = hostile_calls.run(bus, name, session.editor_ended)
         print("ok: %d hostile calls to %d objects, the editor still runs and names no place "
               "off the map" % (calls, objects))

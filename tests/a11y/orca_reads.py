@@ -186,17 +186,24 @@ def run(session, Atspi, pyatspi):
     log_path = os.path.join(home, "orca.log")
     orca_env = dict(env, PYTHONPATH=HOOKS + os.pathsep + env.get("PYTHONPATH", ""),
                     VTME_ORCA_LOG=log_path)
+    # Another process called orca, as another test's Orca or the developer's
+    # own would be: this Orca must start beside it and leave it alone.
+    decoy_path = os.path.join(home, "orca")
+    shutil.copy("/bin/sleep", decoy_path)
+    decoy = session.start([decoy_path, "600"], "decoy.log")
     orca = session.start(["orca", "--user-prefs", prefs, "--debug-file=" + log_path],
-                         "orca.err", env=orca_env, stdout=subprocess.DEVNULL)
+                         "orca.err", env=orca_env, stdout=session.log("orca.out"))
     log = OrcaLog(log_path, orca, session)
     deadline = time.monotonic() + 30
     while "Screen reader on." not in log.spoken:
         log.mark()
         if orca.poll() is not None:
-            skip("Orca cannot start here (status %d): %s"
-                 % (orca.returncode, session.said("orca.err")[-2000:]))
+            said = session.said("orca.out") + session.said("orca.err")
+            if "Another screen reader process" in said:
+                fail("Orca saw another Orca and would not start: %s" % said[-2000:])
+            skip("Orca cannot start here (status %d): %s" % (orca.returncode, said[-2000:]))
         if time.monotonic() > deadline:
-            skip("Orca did not start within 30 s: %s" % session.said("orca.err")[-2000:])
+            fail("Orca did not say it was on within 30 s: %s" % session.said("orca.err")[-2000:])
         time.sleep(0.02)
     # The editor after Orca, so that Orca meets its window as it comes up.
     since = log.mark()
@@ -378,6 +385,9 @@ def run(session, Atspi, pyatspi):
     if heard != ["Grass."] * 3 + ["Water."] * 2 + ["Grass."]:
         fail("mouse review over cell 6,2 read %r" % heard)
     print("ok: mouse review over a cell reads its row: %r" % heard)
+    if decoy.poll() is not None:
+        fail("the other process called orca ended (status %d)" % decoy.returncode)
+    print("ok: Orca ran beside another process called orca and left it alone")
 
 
 main()
