@@ -27,12 +27,13 @@ import hostile_calls
 
 def guarded(bus, name):
     """Whether the editor's guard stands in front of Qt's bridge yet: it
-    answers a call the bridge cannot take in its own words."""
+    refuses a call with arguments the method does not declare, which the
+    bridge alone would answer (GetRole ignores them, harmlessly)."""
     try:
-        bus.call_sync(name, hostile_calls.ROOT_PATH, "org.a11y.atspi.Value", "SetCurrentValue",
-                      GLib.Variant("(d)", (0.0,)), None, 0, 5000, None)
+        bus.call_sync(name, hostile_calls.ROOT_PATH, "org.a11y.atspi.Accessible", "GetRole",
+                      GLib.Variant("(i)", (-1,)), None, 0, 5000, None)
     except GLib.Error as error:
-        return "CurrentValue property" in error.message
+        return "takes ()" in error.message
     return False
 
 
