@@ -208,6 +208,12 @@ double EditorMoveNs()
     return ns;
 }
 
+QString NameOf(int32_t tile)
+{
+    const std::string_view name = TileName(tile);
+    return QString::fromUtf8(name.data(), qsizetype(name.size()));
+}
+
 // The floor: the same cells and tile names set on a plain table's items, the
 // status label's text as the editor's reads.
 double PlainTableMoveNs()
@@ -218,7 +224,7 @@ double PlainTableMoveNs()
     auto *status = new QLabel(QStringLiteral("0;0"), &window);
     for (int r = 0; r < MapRows; ++r) {
         for (int c = 0; c < MapCols; ++c) {
-            table->setItem(r, c, new QTableWidgetItem(TileName(1)));
+            table->setItem(r, c, new QTableWidgetItem(NameOf(1)));
         }
     }
     column->addWidget(table);
@@ -228,7 +234,7 @@ double PlainTableMoveNs()
     QApplication::processEvents();
     QString name;
     return MedianMoveNs(
-        [&name](int round) { name = TileName(round % 2 == 0 ? 5 : 4); },
+        [&name](int round) { name = NameOf(round % 2 == 0 ? 5 : 4); },
         [&](size_t k) {
             const QPoint p = scene->moves[k]->position().toPoint();
             const int c = PixelToCell(p.x());
