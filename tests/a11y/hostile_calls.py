@@ -16,6 +16,7 @@ from editor_session import COLS, INT_MAX, INT_MIN, ROWS, fail
 
 NULL_PATH = "/org/a11y/atspi/null"
 ROOT_PATH = "/org/a11y/atspi/accessible/root"
+CACHE_PATH = "/org/a11y/atspi/cache"  # the bridge's cache of the whole tree
 ATSPI = "org.a11y.atspi."
 # Values that meet every edge of the map's table and of a 32-bit int.
 INTS = [0, -1, 1, 18, 19, 25, 26, 493, 494, INT_MAX, INT_MIN]
@@ -252,7 +253,7 @@ def run(bus, name, alive):
         fail("the editor's tree (%d objects) holds no table" % len(paths))
     for table in tables:
         check_table_answers(caller, table)
-    for path in paths:
+    for path in paths + [CACHE_PATH]:
         storm(caller, path, methods_of(caller, path))
     for table in tables:
         check_table_answers(caller, table)
