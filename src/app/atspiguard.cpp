@@ -20,6 +20,10 @@ namespace {
 const QString BridgePath = QStringLiteral("/org/a11y/atspi/accessible");
 const QString BridgeConnection = QStringLiteral("a11y");
 const QString PropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+const QString AtSpiPrefix = QStringLiteral("org.a11y.atspi.");
+const QString TableInterface = QStringLiteral("org.a11y.atspi.Table");
+const QString TextInterface = QStringLiteral("org.a11y.atspi.Text");
+const QString EditableTextInterface = QStringLiteral("org.a11y.atspi.EditableText");
 
 class BridgeGuard : public QDBusVirtualObject
 {
@@ -65,22 +69,112 @@ private:
             member == QLatin1String("SetCurrentValue")) {
             return QStringLiteral("Set the CurrentValue property instead");
         }
-        const auto declared = declaredSignature(message.path(), face, member);
+        // Declared, but left without any answer: the caller would wait for
+        // its bus's time-out.
+        if (face == TextInterface && member == QLatin1String("GetBoundedRanges")) {
+            return QStringLiteral("Text.GetBoundedRanges is not served");
+        }
+        // The bridge serves an interface asked for on an object that lacks it
+        // as if the object had it, through a null.
+        const QString offered = mBridge->introspect(message.path());
+        if (face.startsWith(AtSpiPrefix) &&
+            !offered.contains(QStringLiteral("<interface name=\"%1\"").arg(face))) {
+            return QStringLiteral("The object offers no %1").arg(face);
+        }
+        const auto declared = declaredSignature(offered, face, member);
         if (declared && *declared != signature) {
             return QStringLiteral("%1.%2 takes (%3), not (%4)")
                 .arg(face, member, *declared, signature);
         }
+        if (face == TableInterface) {
+            return cellRefusal(message, mArgNames.value(face + QLatin1Char('.') + member));
+        }
+        if (face == TextInterface || face == EditableTextInterface) {
+            return offsetRefusal(message, mArgNames.value(face + QLatin1Char('.') + member));
+        }
         return {};
     }
 
-    // The in-arguments the bridge declares for face.member, read from its
-    // introspection the first time an object offering face is asked; none
-    // for what it does not declare.
-    std::optional<QString> declaredSignature(const QString &path, const QString &face,
+    static QAccessibleInterface *objectAt(const QString &path)
+    {
+        bool isId = false;
+        const QAccessible::Id id = path.section(QLatin1Char('/'), -1).toUInt(&isId);
+        return isId ? QAccessible::accessibleInterface(id) : nullptr;
+    }
+
+    // Qt's text objects walk every offset between two they are given (a line
+    // edit's range extents from -2^31 to 0 takes minutes): an offset or
+    // position must lie in the text, or be -1, its end.
+    static QString offsetRefusal(const QDBusMessage &message, const QStringList &names)
+    {
+        QAccessibleInterface *object = objectAt(message.path());
+        QAccessibleTextInterface *text = object != nullptr ? object->textInterface() : nullptr;
+        if (text == nullptr) {
+            return {};
+        }
+        const int length = text->characterCount();
+        const QList<QVariant> arguments = message.arguments();
+        for (qsizetype i = 0; i < arguments.size() && i < names.size(); ++i) {
+            const int value = arguments[i].toInt();
+            const bool isOffset = names[i].endsWith(QLatin1String("ffset")) ||
+                                  names[i].endsWith(QLatin1String("Pos")) ||
+                                  names[i] == QLatin1String("position");
+            if (isOffset && (value < -1 || value > length)) {
+                return QStringLiteral("No offset %1 in a text of %2").arg(value).arg(length);
+            }
+        }
+        return {};
+    }
+
+    // Qt's tables (its own item views as much as the map) answer a row,
+    // column or cell index without a cell with a null the bridge reads
+    // through: the cell those arguments name must be there.
+    static QString cellRefusal(const QDBusMessage &message, const QStringList &names)
+    {
+        QAccessibleInterface *object = objectAt(message.path());
+        QAccessibleTableInterface *table = object != nullptr ? object->tableInterface() : nullptr;
+        if (table == nullptr) {
+            return {};
+        }
+        const QList<QVariant> arguments = message.arguments();
+        std::optional<int> row;
+        std::optional<int> column;
+        for (qsizetype i = 0; i < arguments.size() && i < names.size(); ++i) {
+            const int value = arguments[i].toInt();
+            if (names[i] == QLatin1String("row")) {
+                row = value;
+            } else if (names[i] == QLatin1String("column")) {
+                column = value;
+            } else if (names[i] == QLatin1String("index")) {
+                const int columns = table->columnCount();
+                if (value < 0 || columns <= 0) {
+                    return QStringLiteral("No cell at index %1").arg(value);
+                }
+                row = value / columns;
+                column = value % columns;
+            }
+        }
+        if (!row && !column) {
+            return {};
+        }
+        const int r = row.value_or(0);
+        const int c = column.value_or(0);
+        const bool inside = r >= 0 && r < table->rowCount() && c >= 0 && c < table->columnCount();
+        QAccessibleInterface *cell = inside ? table->cellAt(r, c) : nullptr;
+        if (cell == nullptr || cell->tableCellInterface() == nullptr) {
+            return QStringLiteral("No cell at row %1, column %2").arg(r).arg(c);
+        }
+        return {};
+    }
+
+    // The in-arguments the bridge declares for face.member, read from the
+    // introspection of the first object asked for face; none for what it
+    // does not declare.
+    std::optional<QString> declaredSignature(const QString &offered, const QString &face,
                                              const QString &member)
     {
         if (!mReadFaces.contains(face)) {
-            readIntrospection(mBridge->introspect(path));
+            readIntrospection(offered);
         }
         const auto found = mSignatures.constFind(face + QLatin1Char('.') + member);
         if (found == mSignatures.constEnd()) {
@@ -107,9 +201,11 @@ private:
                     method = face + QLatin1Char('.') +
                              attributes.value(QLatin1String("name")).toString();
                     mSignatures.insert(method, QString());
+                    mArgNames.insert(method, {});
                 } else if (name == QLatin1String("arg") && !method.isEmpty() &&
                            attributes.value(QLatin1String("direction")) != QLatin1String("out")) {
                     mSignatures[method] += attributes.value(QLatin1String("type"));
+                    mArgNames[method] << attributes.value(QLatin1String("name")).toString();
                 }
             } else if (reader.isEndElement() && reader.name() == QLatin1String("method")) {
                 method.clear();
@@ -120,6 +216,7 @@ private:
     QPointer<QDBusVirtualObject> mBridge;
     QHash<QString, bool> mReadFaces;
     QHash<QString, QString> mSignatures;
+    QHash<QString, QStringList> mArgNames;
 };
 
 // Once the bridge is on the bus, put the guard in its place. The bridge comes

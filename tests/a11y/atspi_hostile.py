@@ -2,14 +2,18 @@
 
 Starts the editor on an Xvfb of its own with its assistive technology
 support on, finds it on the AT-SPI bus by its process, and sends every call of
-every interface its objects offer with hostile arguments (hostile_calls.py);
-then checks that the editor still runs and answers.
+every interface its objects offer with hostile arguments, and each call of
+every interface to every object (hostile_calls.py), first to the window and
+then again with the Open dialog up; then checks that the editor still runs
+and answers.
 
 Usage: atspi_hostile.py <vtme binary> (inside own_bus.sh). Exit status 77:
 skipped (the reason is printed), 1: failed.
 """
 
 import os
+import shutil
+import subprocess
 import sys
 import time
 
@@ -80,6 +84,8 @@ def wait_for_guard(bus, name, seconds=5):
 def main():
     if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
         skip("no session bus (run through own_bus.sh, which starts one)")
+    if shutil.which("xdotool") is None:
+        skip("xdotool is not installed (scripts/setup.sh --tests)")
     session = Session("vtme-hostile.")
     try:
         session.start_xvfb()
@@ -90,9 +96,24 @@ def main():
         session.start_editor(os.path.realpath(sys.argv[1]))
         name = find_editor(bus, session)
         wait_for_guard(bus, name)
-        calls, objects = hostile_calls.run(bus, name, session.editor_ended)
-        print("ok: %d hostile calls to %d objects, the editor still runs and names no place "
-              "off the map" % (calls, objects))
+        caller = hostile_calls.Caller(bus, name, session.editor_ended)
+        paths = hostile_calls.run(caller, [hostile_calls.CACHE_PATH])
+        print("ok: %d hostile calls to %d objects of the window, the editor still runs and "
+              "names no place off the map" % (caller.calls, len(paths)), flush=True)
+        # Again with the Open dialog up: Qt's own item views and text boxes too.
+        opener = next(p for p in paths if "'Open an existing" in caller.names.get(p, ""))
+        box = caller.call(opener, "org.a11y.atspi.Component", "GetExtents", "u", (0,))[0]
+        subprocess.run(["xdotool", "mousemove", "--sync", str(box[0] + box[2] // 2),
+                        str(box[1] + box[3] // 2), "click", "1"], check=True)
+        deadline = time.monotonic() + 20
+        while len(caller.accessible(hostile_calls.ROOT_PATH, "GetChildren")[0]) < 2:
+            if time.monotonic() > deadline:
+                fail("the Open dialog did not come up")
+            time.sleep(0.02)
+        before = caller.calls
+        with_dialog = hostile_calls.run(caller)
+        print("ok: %d more with the Open dialog up (%d objects)"
+              % (caller.calls - before, len(with_dialog)))
     finally:
         session.close()
 

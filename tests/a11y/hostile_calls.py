@@ -187,6 +187,9 @@ def storm(caller, path, faces):
                 sets = argument_sets(kinds)
             for args in sets:
                 caller.call(path, face, method, "".join(kinds), args)
+                if face == ATSPI + "EditableText":
+                    # A text box kept short: the file dialog looks up what it holds.
+                    caller.call(path, face, "SetTextContents", "s", ("",))
             # Short of its arguments, or with a string or an int for each.
             caller.call(path, face, method, "", ())
             for wrong in (("s", ""), ("i", INT_MIN)):
@@ -242,21 +245,38 @@ def check_table_answers(caller, table):
         fail("GetRowDescription(18) answers %r" % (last,))
 
 
-def run(bus, name, alive):
-    """Every call on every object of the application `name`; fails on the
-    first that ends or hangs the editor or names a place off the map.
-    Answers the number of calls made."""
-    caller = Caller(bus, name, alive)
+def cross_calls(caller, path, every):
+    """Each method of every interface seen anywhere, once, on this object,
+    whether or not it offers that interface."""
+    for face, methods in every.items():
+        if face.endswith(" properties"):
+            continue
+        for method, kinds in methods:
+            args = [samples(k)[0] if samples(k) else None for k in kinds]
+            if None in args or (face == ATSPI + "Action" and method == "DoAction"):
+                continue
+            caller.call(path, face, method, "".join(kinds), args)
+
+
+def run(caller, extra_paths=()):
+    """Every call on every object of the application, then the calls of
+    every interface on every object; fails on the first that ends or hangs
+    the editor or names a place off the map. Answers the objects' paths."""
     tables = []
     paths = tree(caller, ROOT_PATH, [], tables)
     if not tables:
         fail("the editor's tree (%d objects) holds no table" % len(paths))
     for table in tables:
         check_table_answers(caller, table)
-    for path in paths + [CACHE_PATH]:
-        storm(caller, path, methods_of(caller, path))
+    every = {}
+    for path in paths + list(extra_paths):
+        faces = methods_of(caller, path)
+        every.update(faces)
+        storm(caller, path, faces)
+    for path in paths:
+        cross_calls(caller, path, every)
     for table in tables:
         check_table_answers(caller, table)
-    if caller.accessible(ROOT_PATH, "GetChildren") is None or alive():
-        fail("the editor does not answer after the calls: %s" % alive())
-    return caller.calls, len(paths)
+    if caller.accessible(ROOT_PATH, "GetChildren") is None or caller.alive():
+        fail("the editor does not answer after the calls: %s" % caller.alive())
+    return paths
