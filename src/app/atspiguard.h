@@ -12,8 +12,8 @@ namespace vtme {
 // table (through any of Qt's tables: the map, the file dialog's views), and
 // on any method whose arguments are missing or of another type than its
 // introspection declares; and it takes minutes over a Text call with an
-// offset far outside the text, which is refused too. Every other call goes to the bridge as it came.
-// Call once the application object exists; later calls do nothing.
+// offset far outside the text, which is refused too. Every other call goes to the bridge as it
+// came. Call once the application object exists; later calls do nothing.
 void InstallAtSpiGuard();
 
 } // namespace vtme
