@@ -9,6 +9,7 @@
 set -euo pipefail
 bench=$(realpath -- "${1:?usage: run-with-at.sh <bench_paint binary>}")
 here=$(dirname -- "$(realpath -- "$0")")
+support=$(realpath -- "$here/../../tests/support")
 runtime=$(mktemp -d "${TMPDIR:-/tmp}/vtme-bench-at.XXXXXX")
 trap 'rm -rf "$runtime"' EXIT
 export XDG_RUNTIME_DIR=$runtime # the AT-SPI bus's socket, one of its own
@@ -22,6 +23,7 @@ dbus-run-session -- bash -c '
         echo "run-with-at.sh: the listening client did not start"
         exit 1
     fi
-    trap "kill $listener_PID 2>/dev/null || true" EXIT
-    xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-        env QT_QPA_PLATFORM=xcb "$0" --with-at' "$bench" "$here"
+    source "$2/xvfb.sh"
+    vtme_start_xvfb "$XDG_RUNTIME_DIR" 1280x1024x24
+    trap "kill \$VTME_XVFB_PID $listener_PID 2>/dev/null; wait \$VTME_XVFB_PID" EXIT
+    QT_QPA_PLATFORM=xcb "$0" --with-at' "$bench" "$here" "$support"

@@ -6,8 +6,10 @@
 #include "mapfile.h"
 #include "mapgrid.h"
 #include "mapinput.h"
+#include "outnames.h"
 #include "output.h"
 #include "outputguard.h"
+#include "paths.h"
 #include "picture.h"
 #include "replacefile.h"
 #include "report.h"
@@ -17,37 +19,11 @@
 #include "tiledimport.h"
 #include "tileset.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <cstring>
-#include <map>
 
 namespace vtme::render {
 
 namespace {
-
-std::string BaseName(const std::string &path)
-{
-    return path.substr(path.rfind('/') + 1);
-}
-
-bool EndsWithMap(const std::string &path)
-{
-    if (path.size() < 4) {
-        return false;
-    }
-    std::string tail = path.substr(path.size() - 4);
-    std::transform(tail.begin(), tail.end(), tail.begin(),
-                   [](unsigned char ch) { return char(std::tolower(ch)); });
-    return tail == ".map";
-}
-
-std::string InFolder(const std::string &folder, std::string_view name)
-{
-    return (folder.ends_with('/') ? folder : folder + "/") + std::string(name);
-}
 
 std::string ExportBytes(const Options &options, const MapGrid &map)
 {
@@ -66,26 +42,13 @@ void WriteTileset(const std::string &folder)
         {tiled::PngFileName, EncodePng(TilesetPicture(tiles))},
     };
     for (const auto &[name, bytes] : files) {
-        const std::string path = InFolder(folder, name);
+        const std::string path = JoinPath(folder, name);
         NamingFile(path, [&, &name = name, &bytes = bytes] {
             if (!FolderEntryHolds(folder, std::string(name), bytes)) {
                 ReplaceInFolder(folder, std::string(name), bytes);
             }
         });
     }
-}
-
-void MakeFolder(const std::string &folder)
-{
-    NamingFile(folder, [&] {
-        struct stat st = {};
-        if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-            return;
-        }
-        if (::mkdir(folder.c_str(), 0777) != 0) {
-            ThrowCreateError(errno);
-        }
-    });
 }
 
 } // namespace
@@ -120,48 +83,28 @@ int ExportMaps(const Options &options)
         if (IsStdStream(out)) {
             throw UsageError("--export needs an output file: the tileset is written beside it");
         }
-        if (EndsWithMap(out)) {
+        if (NamesMap(out)) {
             throw UsageError("'" + out + "' ends in .map: --export writes " + options.modeValue +
                              ", not a map (to convert several maps, use --out-dir)");
         }
         const std::string folder = FolderOf(out);
-        RefuseSameFiles({mapPath}, {out, InFolder(folder, tiled::TsxFileName),
-                                    InFolder(folder, tiled::PngFileName)});
+        RefuseSameFiles({mapPath}, {out, JoinPath(folder, tiled::TsxFileName),
+                                    JoinPath(folder, tiled::PngFileName)});
         MapGrid map;
         ReadMapFrom(mapPath, map);
         WriteTileset(folder);
         const std::string bytes = ExportBytes(options, map);
-        NamingFile(out, [&] { SaveFile(out, bytes); });
+        NamingFile(out, [&] { SaveFile(out, bytes, "Tiled map"); });
         return ExitOk;
     }
 
     // Every name is settled before anything is written.
-    std::map<std::string, std::string> firstMapOf;
-    std::vector<std::string> names;
-    std::vector<std::string> outputs{InFolder(options.outDir, tiled::TsxFileName),
-                                     InFolder(options.outDir, tiled::PngFileName)};
-    for (const std::string &map : options.operands) {
-        if (IsStdStream(map)) {
-            throw UsageError("--out-dir needs map files: standard input has no name");
-        }
-        std::string name = BaseName(map);
-        if (name.size() > 4 && name.ends_with(".map")) {
-            name.erase(name.size() - 4);
-        }
-        if (name.empty() || name == "." || name == ".." || map.ends_with('/')) {
-            throw UsageError("'" + map + "' is not a map file name");
-        }
-        name += extension;
-        const auto [it, fresh] = firstMapOf.try_emplace(name, map);
-        if (!fresh) {
-            throw UsageError("'" + it->second + "' and '" + map + "' would both be written to " +
-                             name);
-        }
-        names.push_back(name);
-        outputs.push_back(InFolder(options.outDir, name));
-    }
+    const OutNames out = SettleOutNames(options.outDir, options.operands, extension, "written");
+    std::vector<std::string> outputs{JoinPath(options.outDir, tiled::TsxFileName),
+                                     JoinPath(options.outDir, tiled::PngFileName)};
+    outputs.insert(outputs.end(), out.paths.begin(), out.paths.end());
     RefuseSameFiles(options.operands, outputs);
-    MakeFolder(options.outDir);
+    MakeOutFolder(options.outDir);
     WriteTileset(options.outDir);
     int status = ExitOk;
     for (std::size_t i = 0; i < options.operands.size(); ++i) {
@@ -169,8 +112,7 @@ int ExportMaps(const Options &options)
             MapGrid map;
             ReadMapFrom(options.operands[i], map);
             const std::string bytes = ExportBytes(options, map);
-            NamingFile(InFolder(options.outDir, names[i]),
-                       [&] { ReplaceInFolder(options.outDir, names[i], bytes); });
+            NamingFile(out.paths[i], [&] { ReplaceInFolder(options.outDir, out.names[i], bytes); });
         } catch (const FileError &error) {
             Report(error);
             status = ExitFailed;

@@ -6,12 +6,13 @@ dbus-run-session); the AT-SPI bus and its registry start on demand.
 """
 
 import os
-import select
 import shutil
 import subprocess
 import sys
 import tempfile
-import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.realpath(__file__)), "..", "support"))
+from xvfb import start_xvfb  # noqa: E402  (the tests' one Xvfb starter)
 
 SKIP = 77
 ROWS, COLS = 19, 26
@@ -87,24 +88,11 @@ class Session:
         """An X server on a display it chooses itself; sets DISPLAY."""
         if shutil.which("Xvfb") is None:
             skip("Xvfb is not installed (scripts/setup.sh --tests)")
-        read_end, write_end = os.pipe()
-        xvfb = self.start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
-                           "-nolisten", "tcp"], "xvfb.log", pass_fds=(write_end,))
-        os.close(write_end)
-        # Read up to the line end, and keep the pipe open: Xvfb ends when it
-        # cannot write the whole line.
-        display = b""
-        deadline = time.monotonic() + 20
-        while not display.endswith(b"\n") and time.monotonic() < deadline:
-            ready, _, _ = select.select([read_end], [], [], 1)
-            chunk = os.read(read_end, 64) if ready else None
-            if chunk == b"":
-                break
-            display += chunk or b""
-        display = display.decode().strip()
-        if not display:
+        xvfb, display = start_xvfb(os.path.join(self.scratch, "xvfb.log"))
+        self.children.append(xvfb)
+        if display is None:
             fail("Xvfb did not start: " + self.said("xvfb.log"))
-        os.environ["DISPLAY"] = ":" + display
+        os.environ["DISPLAY"] = display
         os.environ.pop("WAYLAND_DISPLAY", None)
         self.xvfb = xvfb
         return xvfb

@@ -65,13 +65,12 @@ wait_for() {
 }
 
 # --- X server on a free display, chosen by the server itself ---------------
-# It writes the number once it listens; reading the FIFO waits for that, and
-# ends with nothing when the server dies first.
-mkfifo "$scratch/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
-pids+=($!)
-read -r -t 30 number <"$scratch/display" || fail "Xvfb did not start: $(cat "$scratch/xvfb.log")"
-export DISPLAY=":$number"
+# shellcheck source=../support/xvfb.sh
+source "$(dirname "$0")/../support/xvfb.sh"
+vtme_start_xvfb "$scratch" 1280x1024x24
+started=$?
+[[ -n ${VTME_XVFB_PID:-} ]] && pids+=("$VTME_XVFB_PID")
+[[ $started -eq 0 ]] || fail "Xvfb did not start"
 unset WAYLAND_DISPLAY
 export QT_QPA_PLATFORM=xcb
 
