@@ -1,0 +1,119 @@
+// Vantrel maps (.map) in Tiled: a map format that Tiled opens, saves and
+// converts like its own. No map is read or written here: vtme-render does
+// both, so the bytes and the safe save are the editor's own.
+//   open: vtme-render --export tmx MAP into the cache, then Tiled's TMX reader;
+//   save: Tiled's TMX writer into the cache, then vtme-render --import TMX MAP.
+// The cache is $XDG_CACHE_HOME/vtme-tiled (~/.cache/vtme-tiled), never this
+// folder: Tiled takes every sub-folder of its extensions folder for an
+// extension. Each file there is named from a hash of the map's whole path and
+// removed when the open or save ends.
+//
+// Copyright (c) the Vantrel Map Editor developers. MIT licence (see LICENSE).
+
+"use strict";
+
+// Evaluated once, while this file loads: __filename exists only then.
+const ownFolder = FileInfo.path(FileInfo.canonicalPath(__filename));
+const tilesetFile = FileInfo.joinPaths(ownFolder, "vtme-tiles.tsx");
+
+function environment(name) {
+    return new Process().getEnv(name) || "";
+}
+
+function cacheFolder() {
+    // The base directory specification ignores a relative XDG_CACHE_HOME.
+    const xdg = environment("XDG_CACHE_HOME");
+    const base = FileInfo.isAbsolutePath(xdg) ? xdg
+                                              : FileInfo.joinPaths(environment("HOME"), ".cache");
+    return FileInfo.joinPaths(base, "vtme-tiled");
+}
+
+// The map's whole path, links resolved where they exist, so that two maps of
+// one name in different folders never share a cache file.
+function wholePath(fileName) {
+    const folder = FileInfo.canonicalPath(FileInfo.path(fileName));
+    return folder ? FileInfo.joinPaths(folder, FileInfo.fileName(fileName)) : fileName;
+}
+
+function cacheFile(fileName) {
+    const folder = cacheFolder();
+    if (!File.exists(folder) && !File.makePath(folder)) {
+        throw new Error("Cannot make the cache folder " + folder);
+    }
+    // The base name too, for a readable message from vtme-render.
+    const base = FileInfo.completeBaseName(fileName);
+    return FileInfo.joinPaths(folder, Qt.md5(wholePath(fileName)) + "-" + base + ".tmx");
+}
+
+function removeFiles(paths) {
+    for (const path of paths) {
+        if (File.exists(path)) {
+            File.remove(path);
+        }
+    }
+}
+
+// Runs vtme-render (VTME_RENDER, or the one on the PATH) and throws its own
+// message when it fails. Tiled 1.8.2's command line drops a writer's message,
+// so it goes to the console (standard error) as well.
+function runRender(args, folder) {
+    const program = environment("VTME_RENDER") || "vtme-render";
+    const process = new Process();
+    if (folder) {
+        process.workingDirectory = folder;
+    }
+    const status = process.exec(program, args, false);
+    const said = process.readStdErr().trim();
+    process.close();
+    if (status === 0) {
+        return;
+    }
+    const message = status === -1 ? "Cannot run " + program +
+                                    ": install the Vantrel Map Editor or set VTME_RENDER"
+                                  : said || program + " failed with status " + status;
+    console.error(message);
+    tiled.error(message);
+    throw new Error(message);
+}
+
+tiled.registerMapFormat("vtme", {
+    name: "Vantrel map",
+    extension: "map",
+
+    read: function (fileName) {
+        const tmx = cacheFile(fileName);
+        // --export writes the tileset beside the TMX.
+        const written = [tmx, FileInfo.joinPaths(FileInfo.path(tmx), "vtme-tiles.tsx"),
+                         FileInfo.joinPaths(FileInfo.path(tmx), "vtme-tiles.png")];
+        try {
+            // From the map's folder, so that a message names the file as the user does.
+            runRender(["--export", "tmx", FileInfo.fileName(fileName), tmx],
+                      FileInfo.path(fileName));
+            const map = tiled.mapFormat("tmx").read(tmx);
+            // The cache's tileset is about to go: the map takes the one installed
+            // beside this file, embedded, so that what Tiled writes finds its image.
+            const tileset = tiled.tilesetFormat("tsx").read(tilesetFile);
+            if (!tileset) {
+                throw new Error("Cannot read the tileset " + tilesetFile);
+            }
+            map.replaceTileset(map.tilesets[0], tileset);
+            return map;
+        } finally {
+            removeFiles(written);
+        }
+    },
+
+    write: function (map, fileName) {
+        const tmx = cacheFile(fileName);
+        try {
+            const error = tiled.mapFormat("tmx").write(map, tmx);
+            if (error) {
+                throw new Error(error);
+            }
+            runRender(["--import", tmx, fileName]);
+        } finally {
+            removeFiles([tmx]);
+        }
+        return undefined;
+    },
+});
