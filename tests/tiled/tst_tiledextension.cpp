@@ -87,6 +87,46 @@ QList<int> CsvValues(const QByteArray &csv)
     return values;
 }
 
+// A TMX that Tiled wrote, changed into what a .map cannot hold.
+QByteArray WiderMap(QByteArray tmx)
+{
+    tmx.replace("width=\"26\"", "width=\"27\"");
+    const auto open = tmx.indexOf("<data encoding=\"csv\">") + 21;
+    const auto close = tmx.indexOf("</data>");
+    QByteArray csv = tmx.mid(open, close - open);
+    csv.replace(",\n", ",2,\n");
+    csv.replace(QByteArray("\n"), QByteArray());
+    return tmx.replace(open, close - open, "\n" + csv.replace(",2,", ",2,\n") + ",2\n");
+}
+
+QByteArray SecondLayer(QByteArray tmx)
+{
+    const auto open = tmx.indexOf(" <layer ");
+    const auto close = tmx.indexOf("</layer>") + 9;
+    QByteArray layer = tmx.mid(open, close - open);
+    layer.replace("id=\"1\"", "id=\"2\"").replace("name=\"", "name=\"second ");
+    return tmx.insert(close, layer).replace("nextlayerid=\"2\"", "nextlayerid=\"3\"");
+}
+
+QByteArray FlippedTile(const QByteArray &tmx)
+{
+    QList<uint32_t> gids = CsvGids(tmx);
+    gids[0] |= 0x80000000u;
+    return WithGids(tmx, gids);
+}
+
+QByteArray OtherTileset(const QByteArray &tmx)
+{
+    QList<uint32_t> gids = CsvGids(tmx);
+    gids[0] = 21;
+    QByteArray changed = WithGids(tmx, gids);
+    const auto after = changed.indexOf("</tileset>") + 11;
+    return changed.insert(after, " <tileset firstgid=\"21\" name=\"other\" tilewidth=\"32\" "
+                                 "tileheight=\"32\" tilecount=\"1\" columns=\"1\">\n"
+                                 "  <image source=\"other.png\" width=\"32\" height=\"32\"/>\n"
+                                 " </tileset>\n");
+}
+
 } // namespace
 
 class TestTiledExtension : public QObject
@@ -227,6 +267,158 @@ private slots:
                                       "vtme-raw to say which value it stands for"),
                  refused.err);
         QCOMPARE(ReadBytes(plainFile), QByteArray::fromStdString(FormatMap(plain)));
+    }
+
+    // A save that fails exits non-zero, leaves the map as it was and shows
+    // the importer's message (1.8.2's command line drops the writer's own, so
+    // the extension puts it on the console). Tiled reads each changed TMX
+    // and writes it again through the extension.
+    void failedSave_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::addColumn<QByteArray>("message");
+        QTest::newRow("another size") << 0 << QByteArray("layer data holds more than 494 cells");
+        QTest::newRow("a second layer")
+            << 1 << QByteArray("the map has 2 layers, not one tile layer");
+        QTest::newRow("a flipped tile")
+            << 2 << QByteArray("cell 0,0 holds a flipped or rotated tile (gid 2147483668)");
+        QTest::newRow("a tile of another tileset")
+            << 3 << QByteArray("the map has 2 tilesets, not one");
+    }
+    void failedSave()
+    {
+        QFETCH(int, change);
+        QFETCH(QByteArray, message);
+        const MapGrid map = Maps().value(3).second;
+        const QString file = writeMap("island", map);
+        QCOMPARE(mUser->tiled({"--export-map", file, path("island.tmx")}).exitCode, 0);
+        QByteArray (*const changes[])(QByteArray) = {
+            WiderMap, SecondLayer, [](QByteArray t) { return FlippedTile(t); },
+            [](QByteArray t) { return OtherTileset(t); }};
+        QVERIFY(WriteBytes(path("changed.tmx"), changes[change](ReadBytes(path("island.tmx")))));
+        QImage other(32, 32, QImage::Format_RGB32);
+        other.fill(Qt::red);
+        QVERIFY(other.save(path("other.png")));
+        // Tiled itself reads it as a map of that shape.
+        const ToolRun asTmx = mUser->tiled({"--export-map", path("changed.tmx"), path("again.tmx")});
+        QVERIFY2(asTmx.exitCode == 0, asTmx.err);
+
+        const ToolRun run = mUser->tiled({"--export-map", "vtme", path("changed.tmx"), file});
+        QVERIFY(run.finished);
+        QVERIFY(run.exitCode != 0);
+        QVERIFY2(run.err.contains(message), run.err);
+        QCOMPARE(ReadBytes(file), QByteArray::fromStdString(FormatMap(map)));
+    }
+
+    // The map's folder cannot take the save: a full file system (a small
+    // tmpfs in a mount namespace of its own), and a read-only folder where
+    // the test does not run as root (root writes there anyway).
+    void unwritableFolder_data()
+    {
+        QTest::addColumn<bool>("full");
+        QTest::addColumn<QByteArray>("message");
+        QTest::newRow("full file system") << true << QByteArray("full.map: I/O error 28.");
+        if (::geteuid() != 0) {
+            QTest::newRow("read-only folder") << false << QByteArray("File access denied.");
+        }
+    }
+    void unwritableFolder()
+    {
+        QFETCH(bool, full);
+        QFETCH(QByteArray, message);
+        const MapGrid map = Maps().value(1).second;
+        const QString file = writeMap("island", map);
+        MapGrid changed = map;
+        changed.SetCell(0, 0, 6);
+        const QString changedFile = writeMap("changed", changed);
+        QCOMPARE(mUser->tiled({"--export-map", changedFile, path("changed.tmx")}).exitCode, 0);
+        const QString folder = path("target");
+        QVERIFY(QDir().mkpath(folder));
+        ToolRun run;
+        if (full) {
+            // The map is copied in, the rest filled; whether it changed is
+            // judged inside, before the file system goes away with the namespace.
+            const QString script =
+                "mount -t tmpfs -o size=64k tmpfs \"$1\" || exit 90\n"
+                "cp \"$2\" \"$1/full.map\" || exit 91\n"
+                "dd if=/dev/zero of=\"$1/fill\" bs=1k 2>/dev/null\n"
+                "tiled --export-map vtme \"$3\" \"$1/full.map\"\n"
+                "status=$?\n"
+                "cmp -s \"$2\" \"$1/full.map\" || exit 92\n"
+                "exit $status\n";
+            QStringList args = ::geteuid() == 0 ? QStringList{"-m"} : QStringList{"-r", "-m"};
+            args << "sh" << "-c" << script << "sh" << folder << file << path("changed.tmx");
+            run = TiledUser::Run("unshare", args, mUser->environment());
+            if (run.exitCode == 90 || (run.exitCode == 1 && run.err.contains("unshare"))) {
+                QSKIP("needs a mount namespace of its own (unshare -m), which this system refuses");
+            }
+            QVERIFY2(run.exitCode != 92, "the map on the full file system changed: " + run.err);
+        } else {
+            QVERIFY(QFile::copy(file, folder + "/island.map"));
+            QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+            run = mUser->tiled({"--export-map", "vtme", path("changed.tmx"), folder + "/island.map"});
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QCOMPARE(ReadBytes(folder + "/island.map"), ReadBytes(file));
+        }
+        QVERIFY(run.finished);
+        QVERIFY2(run.exitCode != 0 && run.exitCode < 90, run.err);
+        QVERIFY2(run.err.contains(message), run.err);
+    }
+
+    // Two maps of one name in different folders, opened one after the other,
+    // each come back with their own contents; their cache files are named
+    // from a hash of the whole path, so a file in the way of one (here a
+    // folder where its TMX would go) leaves the other alone.
+    void sameNames()
+    {
+        MapGrid first;
+        first.FillMap(4);
+        MapGrid second;
+        second.FillMap(9);
+        QVERIFY(QDir().mkpath(path("a")) && QDir().mkpath(path("b")));
+        QVERIFY(WriteBytes(path("a/island.map"), QByteArray::fromStdString(FormatMap(first))));
+        QVERIFY(WriteBytes(path("b/island.map"), QByteArray::fromStdString(FormatMap(second))));
+        for (const char *folder : {"a", "b"}) {
+            const ToolRun run = mUser->tiled(
+                {"--export-map", path(folder + QString("/island.map")), path(folder + QString(".csv"))});
+            QVERIFY2(run.exitCode == 0, run.err);
+        }
+        QCOMPARE(CsvValues(ReadBytes(path("a.csv"))), QList<int>(CellCount, 4));
+        QCOMPARE(CsvValues(ReadBytes(path("b.csv"))), QList<int>(CellCount, 9));
+
+        const QByteArray hash = QCryptographicHash::hash(
+            QFileInfo(path("a/island.map")).canonicalFilePath().toUtf8(), QCryptographicHash::Md5);
+        const QString inTheWay = mUser->cacheFolder() + "/" + hash.toHex() + "-island.tmx";
+        QVERIFY(QDir().mkpath(inTheWay));
+        const ToolRun blocked =
+            mUser->tiled({"--export-map", path("a/island.map"), path("a2.csv")});
+        const ToolRun other =
+            mUser->tiled({"--export-map", path("b/island.map"), path("b2.csv")});
+        QDir().rmdir(inTheWay); // the failed open may have removed it already
+        QVERIFY(blocked.exitCode != 0);
+        QVERIFY2(blocked.err.contains(hash.toHex() + "-island.tmx"), blocked.err);
+        QVERIFY2(other.exitCode == 0, other.err);
+        QCOMPARE(CsvValues(ReadBytes(path("b2.csv"))), QList<int>(CellCount, 9));
+    }
+
+    // vtme-render is the one on the PATH, or where VTME_RENDER points; with
+    // neither, opening says so.
+    void findsRenderer()
+    {
+        MapGrid map;
+        map.FillMap(5);
+        const QString file = writeMap("island", map);
+        QProcessEnvironment env = mUser->environment();
+        env.insert("PATH", QFileInfo(QStandardPaths::findExecutable("tiled")).path());
+        const ToolRun missing = TiledUser::Run("tiled", {"--export-map", file, path("x.csv")}, env);
+        QVERIFY(missing.exitCode != 0);
+        QVERIFY2(missing.err.contains("Cannot run vtme-render: install the Vantrel Map Editor or "
+                                      "set VTME_RENDER"),
+                 missing.err);
+        env.insert("VTME_RENDER", VTME_RENDER);
+        const ToolRun found = TiledUser::Run("tiled", {"--export-map", file, path("x.csv")}, env);
+        QVERIFY2(found.exitCode == 0, found.err);
+        QCOMPARE(CsvValues(ReadBytes(path("x.csv"))), QList<int>(CellCount, 5));
     }
 
     // A map the editor rejects does not open, with vtme-render's own message.
