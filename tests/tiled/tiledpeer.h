@@ -28,13 +28,17 @@ struct ToolRun
     QByteArray err;
 };
 
-// Installs the build into prefix; the error text, or empty on success.
+// Installs the build into prefix; the error text, or empty on success. The
+// component named (everything is in it) makes cmake write its list of files
+// to install_manifest_editor.txt, never to the install_manifest.txt that
+// tests/install reads while tests run side by side.
 inline QString InstallInto(const QString &prefix)
 {
     QProcess install;
     install.setProcessChannelMode(QProcess::MergedChannels);
     install.start(QStringLiteral(VTME_CMAKE_COMMAND),
                   {QStringLiteral("--install"), QStringLiteral(VTME_BUILD_DIR),
+                   QStringLiteral("--component"), QStringLiteral("editor"),
                    QStringLiteral("--prefix"), prefix});
     if (!install.waitForFinished(120000) || install.exitStatus() != QProcess::NormalExit ||
         install.exitCode() != 0) {
@@ -54,11 +58,19 @@ public:
     bool setUp() const
     {
         QDir dir(mRoot);
-        for (const char *name : {"home", "config/tiled/extensions", "cache", "runtime"}) {
+        for (const char *name :
+             {"home", "config/tiled/extensions", "config/mapeditor.org", "cache", "runtime"}) {
             if (!dir.mkpath(QString::fromLatin1(name))) {
                 return false;
             }
         }
+        // No news feed, no update check: Tiled goes to no network.
+        QFile conf(dir.filePath(QStringLiteral("config/mapeditor.org/tiled.conf")));
+        if (!conf.open(QIODevice::WriteOnly) ||
+            conf.write("[Install]\nCheckForUpdates=false\nDisplayNews=false\n") < 0) {
+            return false;
+        }
+        conf.close();
         QFile::setPermissions(dir.filePath(QStringLiteral("runtime")),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         return QFile::link(extensionFolder(), extensionsFolder() + QStringLiteral("/vantrel"));
