@@ -207,13 +207,16 @@ private slots:
 
         // What Tiled wrote draws as vtme-render draws the map, its stand-in
         // tile included: the tileset it points at is the installed one.
-        const ToolRun drawn = mUser->rasterize(path("out.tmx"), path("tiled.png"));
-        QVERIFY2(drawn.exitCode == 0, drawn.err);
         const RenderRun ours = RunRender({file, path("ours.png")});
         QCOMPARE(ours.exitCode, 0);
-        const QImage theirs = LoadPng(path("tiled.png"));
-        QCOMPARE(theirs.size(), QSize(832, 608));
-        QVERIFY(theirs == LoadPng(path("ours.png")));
+        for (const char *format : {"tmx", "tmj"}) {
+            const ToolRun drawn =
+                mUser->rasterize(path(QString("out.") + format), path("tiled.png"));
+            QVERIFY2(drawn.exitCode == 0, drawn.err);
+            const QImage theirs = LoadPng(path("tiled.png"));
+            QCOMPARE(theirs.size(), QSize(832, 608));
+            QVERIFY2(theirs == LoadPng(path("ours.png")), format);
+        }
 
         // Tiled's CSV holds each cell's tile: the value, or the stand-in 19.
         const ToolRun csv = mUser->tiled({"--export-map", file, path("out.csv")});
@@ -224,6 +227,17 @@ private slots:
             const int32_t v = map.GetCell(i % MapCols, i / MapCols);
             QCOMPARE(values[i], HasTileImage(v) ? v : 19);
         }
+
+        // Tiled's Lua export reads the map through the extension too.
+        const ToolRun lua = mUser->tiled({"--export-map", file, path("out.lua")});
+        QVERIFY2(lua.exitCode == 0, lua.err);
+        const QByteArray luaText = ReadBytes(path("out.lua"));
+        QVERIFY(luaText.contains("width = 26,") && luaText.contains("height = 19,"));
+        bool allTiles = true;
+        for (int i = 0; i < CellCount; ++i) {
+            allTiles = allTiles && HasTileImage(map.GetCell(i % MapCols, i / MapCols));
+        }
+        QCOMPARE(luaText.contains("[\"vtme-raw\"]"), !allTiles);
 
         // .map to .map through Tiled.
         const ToolRun copied =
