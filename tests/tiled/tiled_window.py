@@ -76,7 +76,8 @@ tiled.activeAssetChanged.connect(function (asset) {
     }
     done = true;
     const layer = asset.layerAt(0);
-    report("opened " + asset.fileName + " " + layer.cellAt(0, 0).tileId);
+    // A map just opened has nothing to save.
+    report("opened " + asset.fileName + " " + layer.cellAt(0, 0).tileId + " " + asset.modified);
     const edit = layer.edit();
     edit.setTile(plan.x, plan.y, asset.tilesets[0].tile(plan.tile), plan.flags);
     edit.apply();
@@ -84,7 +85,8 @@ tiled.activeAssetChanged.connect(function (asset) {
     report("saved " + !asset.modified);
     if (plan.other) {
         const other = tiled.open(plan.other);
-        report("opened " + other.fileName + " " + other.layerAt(0).cellAt(0, 0).tileId);
+        report("opened " + other.fileName + " " + other.layerAt(0).cellAt(0, 0).tileId + " " +
+               other.modified);
     }
     report("end");
 });
@@ -125,14 +127,16 @@ def main():
     os.environ["DISPLAY"] = ":" + display.decode().strip()
     os.environ.pop("WAYLAND_DISPLAY", None)
 
-    def wait_for(what, check, tiled, seconds=60):
+    def wait_for(what, check, tiled, log, seconds=60):
         deadline = time.monotonic() + seconds
         while True:
             result = check()
             if result:
                 return result
             if tiled.poll() is not None:
-                fail("Tiled ended with status %d while waiting for %s" % (tiled.returncode, what))
+                with open(log, "rb") as said:
+                    fail("Tiled ended with status %d while waiting for %s:\n%s"
+                         % (tiled.returncode, what, said.read().decode(errors="replace")))
             if time.monotonic() > deadline:
                 fail("gave up waiting for " + what)
             time.sleep(0.05)
@@ -196,11 +200,11 @@ def main():
 
     # --- Run 1: one cell changed, saved through Tiled's Save ---
     report = os.path.join(scratch, "report-save.txt")
-    tiled, cache, _ = start_tiled("save", {"report": report, "x": 3, "y": 2, "tile": 7, "flags": 0,
+    tiled, cache, log = start_tiled("save", {"report": report, "x": 3, "y": 2, "tile": 7, "flags": 0,
                                         "other": other}, island)
-    lines = wait_for("the test extension's report", lambda: read_report(report), tiled)
+    lines = wait_for("the test extension's report", lambda: read_report(report), tiled, log)
     stop(tiled)
-    expected = ["opened %s 4" % island, "saved true", "opened %s 11" % other, "end"]
+    expected = ["opened %s 4 false" % island, "saved true", "opened %s 11 false" % other, "end"]
     if lines != expected:
         fail("the test extension reported %r, not %r" % (lines, expected))
     diff = subprocess.run([render, "--diff", original, island], capture_output=True, text=True)
@@ -229,8 +233,8 @@ def main():
         with open(log, "rb") as said:
             return message in said.read().decode(errors="replace")
 
-    wait_for("Tiled's error box", error_box, tiled)
-    wait_for("the importer's message on Tiled's console", console, tiled)
+    wait_for("Tiled's error box", error_box, tiled, log)
+    wait_for("the importer's message on Tiled's console", console, tiled, log)
     with open(island, "rb") as f, open(original, "rb") as g:
         if f.read() != g.read():
             fail("the failed save changed the map")

@@ -102,8 +102,8 @@ public:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), mRoot + QStringLiteral("/config"));
         env.insert(QStringLiteral("XDG_CACHE_HOME"), mRoot + QStringLiteral("/cache"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), mRoot + QStringLiteral("/runtime"));
-        env.insert(QStringLiteral("PATH"), mPrefix + QStringLiteral("/bin:") +
-                                               env.value(QStringLiteral("PATH")));
+        env.insert(QStringLiteral("PATH"),
+                   mPrefix + QStringLiteral("/bin:") + env.value(QStringLiteral("PATH")));
         return env;
     }
 

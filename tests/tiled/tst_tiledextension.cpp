@@ -261,7 +261,8 @@ private slots:
         QCOMPARE(gids.value(1 * MapCols + 4), 20u);
         gids[1 * MapCols + 4] = 1 + 7;
         QVERIFY(WriteBytes(path("painted.tmx"), WithGids(ReadBytes(path("odd.tmx")), gids)));
-        const ToolRun painted = mUser->tiled({"--export-map", "vtme", path("painted.tmx"), oddFile});
+        const ToolRun painted =
+            mUser->tiled({"--export-map", "vtme", path("painted.tmx"), oddFile});
         QVERIFY2(painted.exitCode == 0, painted.err);
         MapGrid expected = odd;
         expected.SetCell(4, 1, 7);
@@ -306,15 +307,16 @@ private slots:
         const MapGrid map = Maps().value(3).second;
         const QString file = writeMap("island", map);
         QCOMPARE(mUser->tiled({"--export-map", file, path("island.tmx")}).exitCode, 0);
-        QByteArray (*const changes[])(QByteArray) = {
-            WiderMap, SecondLayer, [](QByteArray t) { return FlippedTile(t); },
-            [](QByteArray t) { return OtherTileset(t); }};
+        QByteArray (*const changes[])(QByteArray) = {WiderMap, SecondLayer,
+                                                     [](QByteArray t) { return FlippedTile(t); },
+                                                     [](QByteArray t) { return OtherTileset(t); }};
         QVERIFY(WriteBytes(path("changed.tmx"), changes[change](ReadBytes(path("island.tmx")))));
         QImage other(32, 32, QImage::Format_RGB32);
         other.fill(Qt::red);
         QVERIFY(other.save(path("other.png")));
         // Tiled itself reads it as a map of that shape.
-        const ToolRun asTmx = mUser->tiled({"--export-map", path("changed.tmx"), path("again.tmx")});
+        const ToolRun asTmx =
+            mUser->tiled({"--export-map", path("changed.tmx"), path("again.tmx")});
         QVERIFY2(asTmx.exitCode == 0, asTmx.err);
 
         const ToolRun run = mUser->tiled({"--export-map", "vtme", path("changed.tmx"), file});
@@ -352,16 +354,16 @@ private slots:
         if (full) {
             // The map is copied in, the rest filled; whether it changed is
             // judged inside, before the file system goes away with the namespace.
-            const QString script =
-                "mount -t tmpfs -o size=64k tmpfs \"$1\" || exit 90\n"
-                "cp \"$2\" \"$1/full.map\" || exit 91\n"
-                "dd if=/dev/zero of=\"$1/fill\" bs=1k 2>/dev/null\n"
-                "tiled --export-map vtme \"$3\" \"$1/full.map\"\n"
-                "status=$?\n"
-                "cmp -s \"$2\" \"$1/full.map\" || exit 92\n"
-                "exit $status\n";
+            const QString script = "mount -t tmpfs -o size=64k tmpfs \"$1\" || exit 90\n"
+                                   "cp \"$2\" \"$1/full.map\" || exit 91\n"
+                                   "dd if=/dev/zero of=\"$1/fill\" bs=1k 2>/dev/null\n"
+                                   "tiled --export-map vtme \"$3\" \"$1/full.map\"\n"
+                                   "status=$?\n"
+                                   "cmp -s \"$2\" \"$1/full.map\" || exit 92\n"
+                                   "exit $status\n";
             QStringList args = ::geteuid() == 0 ? QStringList{"-m"} : QStringList{"-r", "-m"};
-            args << "sh" << "-c" << script << "sh" << folder << file << path("changed.tmx");
+            args << "sh"
+                 << "-c" << script << "sh" << folder << file << path("changed.tmx");
             run = TiledUser::Run("unshare", args, mUser->environment());
             if (run.exitCode == 90 || (run.exitCode == 1 && run.err.contains("unshare"))) {
                 QSKIP("needs a mount namespace of its own (unshare -m), which this system refuses");
@@ -370,7 +372,8 @@ private slots:
         } else {
             QVERIFY(QFile::copy(file, folder + "/island.map"));
             QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
-            run = mUser->tiled({"--export-map", "vtme", path("changed.tmx"), folder + "/island.map"});
+            run =
+                mUser->tiled({"--export-map", "vtme", path("changed.tmx"), folder + "/island.map"});
             QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
             QCOMPARE(ReadBytes(folder + "/island.map"), ReadBytes(file));
         }
@@ -393,8 +396,8 @@ private slots:
         QVERIFY(WriteBytes(path("a/island.map"), QByteArray::fromStdString(FormatMap(first))));
         QVERIFY(WriteBytes(path("b/island.map"), QByteArray::fromStdString(FormatMap(second))));
         for (const char *folder : {"a", "b"}) {
-            const ToolRun run = mUser->tiled(
-                {"--export-map", path(folder + QString("/island.map")), path(folder + QString(".csv"))});
+            const ToolRun run = mUser->tiled({"--export-map", path(folder + QString("/island.map")),
+                                              path(folder + QString(".csv"))});
             QVERIFY2(run.exitCode == 0, run.err);
         }
         QCOMPARE(CsvValues(ReadBytes(path("a.csv"))), QList<int>(CellCount, 4));
@@ -406,8 +409,7 @@ private slots:
         QVERIFY(QDir().mkpath(inTheWay));
         const ToolRun blocked =
             mUser->tiled({"--export-map", path("a/island.map"), path("a2.csv")});
-        const ToolRun other =
-            mUser->tiled({"--export-map", path("b/island.map"), path("b2.csv")});
+        const ToolRun other = mUser->tiled({"--export-map", path("b/island.map"), path("b2.csv")});
         QDir().rmdir(inTheWay); // the failed open may have removed it already
         QVERIFY(blocked.exitCode != 0);
         QVERIFY2(blocked.err.contains(hash.toHex() + "-island.tmx"), blocked.err);
