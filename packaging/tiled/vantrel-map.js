@@ -38,7 +38,7 @@ function wholePath(fileName) {
 function cacheFile(fileName) {
     const folder = cacheFolder();
     if (!File.exists(folder) && !File.makePath(folder)) {
-        throw new Error("Cannot make the cache folder " + folder);
+        fail("Cannot make the cache folder " + folder);
     }
     // The base name too, for a readable message from vtme-render.
     const base = FileInfo.completeBaseName(fileName);
@@ -53,9 +53,17 @@ function removeFiles(paths) {
     }
 }
 
-// Runs vtme-render (VTME_RENDER, or the one on the PATH) and throws its own
-// message when it fails. Tiled 1.8.2's command line drops a writer's message,
-// so it goes to the console (standard error) as well.
+// Tiled shows a thrown error in its window, but 1.8.2's command line drops a
+// writer's message: it goes to the console (standard error) and to Tiled's
+// list of issues as well.
+function fail(message) {
+    console.error(message);
+    tiled.error(message);
+    throw new Error(message);
+}
+
+// Runs vtme-render (VTME_RENDER, or the one on the PATH); fails with its own
+// message.
 function runRender(args, folder) {
     const program = environment("VTME_RENDER") || "vtme-render";
     const process = new Process();
@@ -71,9 +79,7 @@ function runRender(args, folder) {
     const message = status === -1 ? "Cannot run " + program +
                                     ": install the Vantrel Map Editor or set VTME_RENDER"
                                   : said || program + " failed with status " + status;
-    console.error(message);
-    tiled.error(message);
-    throw new Error(message);
+    fail(message);
 }
 
 tiled.registerMapFormat("vtme", {
@@ -94,7 +100,7 @@ tiled.registerMapFormat("vtme", {
             // beside this file, embedded, so that what Tiled writes finds its image.
             const tileset = tiled.tilesetFormat("tsx").read(tilesetFile);
             if (!tileset) {
-                throw new Error("Cannot read the tileset " + tilesetFile);
+                fail("Cannot read the tileset " + tilesetFile);
             }
             map.replaceTileset(map.tilesets[0], tileset);
             return map;
@@ -106,9 +112,15 @@ tiled.registerMapFormat("vtme", {
     write: function (map, fileName) {
         const tmx = cacheFile(fileName);
         try {
-            const error = tiled.mapFormat("tmx").write(map, tmx);
+            // Tiled's writer answers with an error text, or throws one.
+            let error;
+            try {
+                error = tiled.mapFormat("tmx").write(map, tmx);
+            } catch (thrown) {
+                error = String(thrown.message || thrown);
+            }
             if (error) {
-                throw new Error(error);
+                fail(tmx + ": " + error);
             }
             runRender(["--import", tmx, fileName]);
         } finally {

@@ -173,6 +173,11 @@ def main():
         tiled.kill()  # by its pid: its Quit does not always end it from a script
         tiled.wait()
 
+    def error_box(tiled):
+        found = subprocess.run(["xdotool", "search", "--all", "--pid", str(tiled.pid), "--name",
+                                "^Error Saving File"], capture_output=True, text=True)
+        return found.stdout.split()
+
     def read_report(path):
         if not os.path.exists(path):
             return None
@@ -202,7 +207,14 @@ def main():
     report = os.path.join(scratch, "report-save.txt")
     tiled, cache, log = start_tiled("save", {"report": report, "x": 3, "y": 2, "tile": 7, "flags": 0,
                                         "other": other}, island)
-    lines = wait_for("the test extension's report", lambda: read_report(report), tiled, log)
+    def saved():
+        # A save that failed holds the report up behind Tiled's error box.
+        if error_box(tiled):
+            with open(log, "rb") as said:
+                fail("Tiled's save failed:\n" + said.read().decode(errors="replace"))
+        return read_report(report)
+
+    lines = wait_for("the test extension's report", saved, tiled, log)
     stop(tiled)
     expected = ["opened %s 4 false" % island, "saved true", "opened %s 11 false" % other, "end"]
     if lines != expected:
@@ -224,16 +236,12 @@ def main():
 
     message = "cell 1,0 holds a flipped or rotated tile (gid 2147483654)"
 
-    def error_box():
-        found = subprocess.run(["xdotool", "search", "--pid", str(tiled.pid), "--name",
-                                "^Error Saving File"], capture_output=True, text=True)
-        return found.stdout.split()
 
     def console():
         with open(log, "rb") as said:
             return message in said.read().decode(errors="replace")
 
-    wait_for("Tiled's error box", error_box, tiled, log)
+    wait_for("Tiled's error box", lambda: error_box(tiled), tiled, log)
     wait_for("the importer's message on Tiled's console", console, tiled, log)
     with open(island, "rb") as f, open(original, "rb") as g:
         if f.read() != g.read():

@@ -417,6 +417,27 @@ private slots:
         QCOMPARE(CsvValues(ReadBytes(path("b2.csv"))), QList<int>(CellCount, 9));
     }
 
+    // A save whose TMX the cache cannot take (a folder in the way of its
+    // name) fails with the message of Tiled's writer, and the map stays.
+    void cacheInTheWay()
+    {
+        MapGrid map;
+        map.FillMap(6);
+        const QString file = writeMap("island", map);
+        QCOMPARE(mUser->tiled({"--export-map", file, path("island.tmx")}).exitCode, 0);
+        const QByteArray hash = QCryptographicHash::hash(
+            (QFileInfo(mMaps).canonicalFilePath() + "/island.map").toUtf8(),
+            QCryptographicHash::Md5);
+        const QString inTheWay = mUser->cacheFolder() + "/" + hash.toHex() + "-island.tmx";
+        QVERIFY(QDir().mkpath(inTheWay + "/occupied"));
+        const ToolRun run = mUser->tiled({"--export-map", "vtme", path("island.tmx"), file});
+        QVERIFY(QDir(inTheWay).removeRecursively());
+        QVERIFY(run.exitCode != 0);
+        QVERIFY2(run.err.contains(hash.toHex() + "-island.tmx: Could not open file for writing."),
+                 run.err);
+        QCOMPARE(ReadBytes(file), QByteArray::fromStdString(FormatMap(map)));
+    }
+
     // vtme-render is the one on the PATH, or where VTME_RENDER points; with
     // neither, opening says so.
     void findsRenderer()
