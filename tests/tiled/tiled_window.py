@@ -178,12 +178,12 @@ def main():
                                 "^Error Saving File"], capture_output=True, text=True)
         return found.stdout.split()
 
-    def read_report(path):
+    def read_report(path, whole=True):
         if not os.path.exists(path):
             return None
         with open(path) as report:
             lines = report.read().splitlines()
-        return lines if lines and lines[-1] == "end" else None
+        return lines if lines and (lines[-1] == "end" or not whole) else None
 
     # Two maps of one name in two folders; the first is the one edited.
     maps = os.path.join(scratch, "maps with blanks")
@@ -241,8 +241,16 @@ def main():
         with open(log, "rb") as said:
             return message in said.read().decode(errors="replace")
 
-    wait_for("Tiled's error box", lambda: error_box(tiled), tiled, log)
-    wait_for("the importer's message on Tiled's console", console, tiled, log)
+    def box_or_saved():
+        # The report goes on only once the box is closed, or when no box came.
+        lines = read_report(report, whole=False) or []
+        if any(line.startswith("saved") for line in lines):
+            fail("Tiled saved a map with a flipped tile, or showed no error: %r" % lines)
+        return error_box(tiled)
+
+    wait_for("Tiled's error box", box_or_saved, tiled, log)
+    # Written before the error was thrown: there already, or soon.
+    wait_for("the importer's message on Tiled's console", console, tiled, log, seconds=5)
     with open(island, "rb") as f, open(original, "rb") as g:
         if f.read() != g.read():
             fail("the failed save changed the map")
