@@ -98,9 +98,16 @@ tiled.registerMapFormat("vtme", {
             const map = tiled.mapFormat("tmx").read(tmx);
             // The cache's tileset is about to go: the map takes the one installed
             // beside this file, embedded, so that what Tiled writes finds its image.
-            const tileset = tiled.tilesetFormat("tsx").read(tilesetFile);
+            let tileset = null;
+            try {
+                tileset = tiled.tilesetFormat("tsx").read(tilesetFile);
+            } catch (thrown) {
+                tileset = null;
+            }
             if (!tileset) {
-                fail("Cannot read the tileset " + tilesetFile);
+                // The source tree's folder has no tileset: the build draws it.
+                fail("Cannot read the tileset " + tilesetFile + ": link the extension's " +
+                     "installed folder, share/vantrel-map-editor/tiled");
             }
             map.replaceTileset(map.tilesets[0], tileset);
             return map;

@@ -458,6 +458,24 @@ private slots:
         QCOMPARE(CsvValues(ReadBytes(path("x.csv"))), QList<int>(CellCount, 5));
     }
 
+    // The source tree's folder linked instead of the installed one: no
+    // tileset beside the script, and opening says what to link.
+    void sourceFolderLinked()
+    {
+        const QString link = mUser->extensionsFolder() + "/vantrel";
+        QVERIFY(QFile::remove(link));
+        QVERIFY(QFile::link(VTME_SOURCE_DIR "/packaging/tiled", link));
+        MapGrid map;
+        map.FillMap(1);
+        const ToolRun run =
+            mUser->tiled({"--export-map", writeMap("island", map), path("island.tmx")});
+        QVERIFY(run.exitCode != 0);
+        QVERIFY2(run.err.contains("/packaging/tiled/vtme-tiles.tsx: link the extension's "
+                                  "installed folder, share/vantrel-map-editor/tiled"),
+                 run.err);
+        QVERIFY(!QFile::exists(path("island.tmx")));
+    }
+
     // A map the editor rejects does not open, with vtme-render's own message.
     void rejectedMap()
     {
