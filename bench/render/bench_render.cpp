@@ -4,7 +4,11 @@
 //   zlib level 1, into memory; leastpng.h): 8-bit RGB, and palette indices;
 // - one --merge process (every cell changed on one side, half of them alike on
 //   the other) beside a process that reads three maps with ReadMapFile and
-//   writes one with WriteMapFile (mergefloor.cpp).
+//   writes one with WriteMapFile (mergefloor.cpp);
+// - one --replace 4=5,5=4 process over 100 maps (every map changes, each run
+//   swaps back) beside a process that reads each with ReadMapFile, swaps the
+//   cells and writes it with WriteMapFile, and one --stats process over the
+//   same 100 beside one that reads and counts them (batchfloor.cpp).
 // Then whole processes, alternately:
 // - --out-dir per map beside a plain loop that reads each map with
 //   ReadMapFile, draws it, encodes it with the least palette encoder and
@@ -136,11 +140,56 @@ void BM_MergeFloor(benchmark::State &state)
     }
 }
 
+// 100 maps, each holding 4s and 5s, for --replace and --stats.
+const std::vector<std::string> &BatchMaps()
+{
+    static const std::vector<std::string> Paths = [] {
+        ::mkdir(Data.c_str(), 0777);
+        return MakeMaps(Data + "/batch", 100);
+    }();
+    return Paths;
+}
+
+// One process over the 100 maps per iteration.
+void SpawnOverBatch(benchmark::State &state, std::vector<std::string> command)
+{
+    const auto &maps = BatchMaps();
+    command.insert(command.end(), maps.begin(), maps.end());
+    for (auto _ : state) {
+        SpawnSeconds(command);
+    }
+}
+
+void BM_Replace(benchmark::State &state)
+{
+    SpawnOverBatch(state, {VTME_RENDER, "--replace", "4=5,5=4"});
+}
+
+void BM_ReplaceFloor(benchmark::State &state)
+{
+    SpawnOverBatch(state, {VTME_BATCH_FLOOR, "replace"});
+}
+
+void BM_Stats(benchmark::State &state)
+{
+    SpawnOverBatch(state, {VTME_RENDER, "--stats"});
+}
+
+void BM_StatsFloor(benchmark::State &state)
+{
+    SpawnOverBatch(state, {VTME_BATCH_FLOOR, "stats"});
+}
+
 BENCHMARK(BM_EncodePng)->Unit(benchmark::kMillisecond)->Repetitions(10);
 BENCHMARK(BM_LeastRgbPng)->Unit(benchmark::kMillisecond)->Repetitions(10);
 BENCHMARK(BM_LeastPalettePng)->Unit(benchmark::kMillisecond)->Repetitions(10);
 BENCHMARK(BM_Merge)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(10);
 BENCHMARK(BM_MergeFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(10);
+// A synced save per map: the jitter of a disk shared with the machine wants more samples.
+BENCHMARK(BM_Replace)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(30);
+BENCHMARK(BM_ReplaceFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(30);
+BENCHMARK(BM_Stats)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(10);
+BENCHMARK(BM_StatsFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(10);
 
 void WriteSynced(const std::string &folder, const std::string &name, const std::string &bytes)
 {
@@ -265,7 +314,9 @@ int main(int argc, char *argv[])
     const int rounds = args.size() > 1 ? std::max(0, std::atoi(args[1])) : 3;
     FloorReporter reporter({{"BM_EncodePng", "BM_LeastRgbPng", Limit},
                             {"BM_EncodePng", "BM_LeastPalettePng", Limit},
-                            {"BM_Merge", "BM_MergeFloor", Limit}});
+                            {"BM_Merge", "BM_MergeFloor", Limit},
+                            {"BM_Replace", "BM_ReplaceFloor", Limit},
+                            {"BM_Stats", "BM_StatsFloor", Limit}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     bool within = reporter.allWithinLimits();

@@ -24,6 +24,7 @@
 #include <QToolButton>
 
 #include <exception>
+#include <string>
 
 namespace vtme {
 
@@ -231,7 +232,8 @@ void TfrmMain::createCoolBar()
         QToolBar *bar = i < TilesPerFirstBar ? tbrTiles1 : tbrTiles2;
         const QByteArray name = "tbbN" + QByteArray::number(i + 1);
         auto *button = new TileButton(i);
-        button->setAccessibleName(TileName(i)); // they show no hint
+        // The tile buttons show no hint: their name is what a screen reader says.
+        button->setAccessibleName(QString::fromStdString(std::string(TileName(i))));
         MakeButton(bar, button, name.constData(), PixelArtIcon({imlTiles.original(i)}),
                    TileButtonSize, QSize(TileSize, TileSize), QString());
         // Checked is the button's down look; which one is down is the palette's

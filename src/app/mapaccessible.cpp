@@ -48,7 +48,7 @@ public:
             break;
         }
         if (t == QAccessible::Name) {
-            return CellName(mTable->cellValue(column(), row()));
+            return QString::fromStdString(CellName(mTable->cellValue(column(), row())));
         }
         if (t == QAccessible::Description) {
             return QStringLiteral("column ") + QString::number(column()) +

@@ -37,8 +37,9 @@ struct TextMode
 };
 
 constexpr TextMode TextModes[] = {
-    {Mode::Check, Check}, {Mode::Text, Text}, {Mode::TextConv, TextConv}, {Mode::Diff, Diff},
-    {Mode::Merge, Merge}, {Mode::Help, Help}, {Mode::Version, Version},
+    {Mode::Check, Check}, {Mode::Text, Text},   {Mode::TextConv, TextConv},
+    {Mode::Diff, Diff},   {Mode::Merge, Merge}, {Mode::Replace, Replace},
+    {Mode::Stats, Stats}, {Mode::Help, Help},   {Mode::Version, Version},
 };
 
 int Dispatch(const Options &options, char *argv[], PictureWork *pictures)

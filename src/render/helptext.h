@@ -7,7 +7,7 @@ namespace vtme::render {
 // What --help prints.
 inline constexpr std::string_view HelpText = R"(Usage: vtme-render [OPTION]... MAP PNG
   or:  vtme-render --out-dir DIR [OPTION]... MAP...
-  or:  vtme-render --check [--strict] MAP...
+  or:  vtme-render --check [--strict] [--pairs] MAP...
   or:  vtme-render --text MAP
   or:  vtme-render --textconv MAP
   or:  vtme-render --diff [OPTION]... OLD NEW [PNG]
@@ -15,6 +15,8 @@ inline constexpr std::string_view HelpText = R"(Usage: vtme-render [OPTION]... M
   or:  vtme-render --export FORMAT MAP OUT
   or:  vtme-render --export FORMAT --out-dir DIR MAP...
   or:  vtme-render --import FILE OUT.map
+  or:  vtme-render --replace FROM=TO[,FROM=TO]... [--dry-run] MAP...
+  or:  vtme-render --stats MAP...
 Draw Vantrel maps as PNG pictures, check them, and show their changes, with the
 editor's own map reader and drawing. A MAP of - is standard input; a PNG of -
 is standard output. Long options may be abbreviated where no other option
@@ -36,6 +38,9 @@ Checks and changes:
                            'MAP: ok', 'MAP:LINE: message' or 'MAP: message'
       --strict             with --check: also a line 'MAP:LINE: V has no tile'
                            for every cell whose value has no tile
+      --pairs              with --check: also a line 'MAP:LINE: V at C,R lacks
+                           its right half W' (or left half) for every edge
+                           half whose neighbour is not its other half
       --text               print the map as 19 rows of 26 values
       --textconv           as --text for git's textconv, but a file the editor
                            rejects is printed unchanged and the exit status is 0
@@ -48,6 +53,16 @@ Checks and changes:
                            listed on standard error, 'c,r: base -> ours |
                            theirs'; with PNG also draw the result with every
                            conflict framed
+
+Many maps at once:
+      --replace FROM=TO,...  replace every cell holding FROM by TO, all pairs
+                           at once (4=5,5=4 swaps), and save each changed MAP
+                           as the editor's Save does; one line each: 'MAP: N
+                           cells changed' or 'MAP: unchanged'
+      --dry-run            with --replace: write nothing, 'MAP: N cells would
+                           change'
+      --stats              count the cells of each value in each MAP, in all
+                           of them ('total') and list the tiles none holds
 
 Maps in Tiled's formats:
       --export FORMAT      write MAP as FORMAT (tmx or tmj) to OUT, or with

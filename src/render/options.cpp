@@ -35,6 +35,8 @@ constexpr ModeInfo Modes[] = {
     {Mode::Export, "--export", 0, true, true, false, Pictures::Always, 1, Any, NoMap, nullptr, 1},
     {Mode::Import, "--import", 0, false, false, false, Pictures::Always, 2, 2,
      "--import takes FILE OUT.map", "--import takes FILE OUT.map", 1},
+    {Mode::Replace, "--replace", 0, true, false, false, Pictures::Never, 1, Any, NoMap, nullptr, 1},
+    {Mode::Stats, "--stats", 0, false, false, false, Pictures::Never, 1, Any, NoMap, nullptr, 1},
     {Mode::Help, "--help", 'h', false, false, false, Pictures::Never, 0, Any, nullptr, nullptr, 1},
     {Mode::Version, "--version", 'V', false, false, false, Pictures::Never, 0, Any, nullptr,
      nullptr, 1},
@@ -72,6 +74,8 @@ const PlainOption PlainOptions[] = {
      [](Options &o, const std::string &value) { o.picture.scale = ParseScale(value); }},
     {"settings", true, [](Options &o, const std::string &value) { o.settingsFile = value; }},
     {"strict", false, [](Options &o, const std::string &) { o.strict = true; }},
+    {"pairs", false, [](Options &o, const std::string &) { o.pairs = true; }},
+    {"dry-run", false, [](Options &o, const std::string &) { o.dryRun = true; }},
     {"out-dir", true,
      [](Options &o, const std::string &value) {
          if (value.empty()) {
@@ -169,6 +173,36 @@ const LongOptions &TheLongOptions()
         throw UsageError("option '" + typed.substr(0, typed.find('=')) + "' is ambiguous");
     }
     throw UsageError("unknown option '" + typed + "'");
+}
+
+// "FROM=TO[,FROM=TO]...", each number as a map's cell is read.
+ReplaceTable ParseReplaceTable(const std::string &text)
+{
+    ReplaceTable table;
+    std::string_view rest = text;
+    for (;;) {
+        const std::size_t comma = rest.find(',');
+        const std::string pair(rest.substr(0, comma));
+        const std::size_t equals = pair.find('=');
+        if (equals == std::string::npos) {
+            throw UsageError("--replace: '" + pair + "' is not FROM=TO");
+        }
+        int32_t from = 0;
+        int32_t to = 0;
+        try {
+            from = ParseInt(pair.substr(0, equals));
+            to = ParseInt(pair.substr(equals + 1));
+        } catch (const EditorError &error) {
+            throw UsageError("--replace: " + error.message());
+        }
+        if (!table.add(from, to)) {
+            throw UsageError("--replace: " + std::to_string(from) + " is replaced twice");
+        }
+        if (comma == std::string_view::npos) {
+            return table;
+        }
+        rest.remove_prefix(comma + 1);
+    }
 }
 
 void CheckOperandCount(const Options &options)
@@ -312,7 +346,22 @@ Options ParseOptions(const std::vector<std::string> &args)
     if (options.strict && options.mode != Mode::Check) {
         throw UsageError("--strict works only with --check");
     }
+    if (options.pairs && options.mode != Mode::Check) {
+        throw UsageError("--pairs works only with --check");
+    }
+    if (options.dryRun && options.mode != Mode::Replace) {
+        throw UsageError("--dry-run works only with --replace");
+    }
     CheckOperandCount(options);
+    if (options.mode == Mode::Replace) {
+        // Each map is rewritten in place: standard input has no file to write.
+        for (const std::string &operand : options.operands) {
+            if (operand == "-") {
+                throw UsageError("--replace: a MAP must be a file, not standard input");
+            }
+        }
+        options.replacements = ParseReplaceTable(options.modeValue);
+    }
     // OURS is replaced by the result: it must be a file.
     if (options.mode == Mode::Merge && options.operands[1] == "-") {
         throw UsageError("--merge: OURS must be a file, not standard input");

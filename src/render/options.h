@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pictureoptions.h"
+#include "replacetable.h"
 
 #include <cstddef>
 #include <optional>
@@ -21,7 +22,9 @@ enum class Mode {
     Help,
     Version,
     Export,
-    Import
+    Import,
+    Replace,
+    Stats
 };
 
 // When a mode needs the picture program (see pictureexec.h).
@@ -61,6 +64,10 @@ struct Options
     bool gridGiven = false;
     bool gridColorGiven = false;
     bool strict = false; // --check: cells without a tile fail too
+    bool pairs = false;  // --check: edge halves without their other half fail too
+    bool dryRun = false; // --replace: count, write nothing
+    // --replace's pairs, read from modeValue.
+    ReplaceTable replacements;
     std::optional<std::string> settingsFile;
     std::string outDir;                // empty when not given
     std::vector<std::string> operands; // maps, pictures; "-" is standard input or output

@@ -7,11 +7,17 @@
 #include "options.h"
 #include "output.h"
 #include "picturesettings.h"
+#include "replacetable.h"
 #include "report.h"
 #include "textconv.h"
+#include "tilestats.h"
 #include "untiled.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <set>
+#include <utility>
 
 namespace vtme::render {
 
@@ -23,7 +29,7 @@ int Check(const Options &options)
         try {
             MapGrid map;
             ReadMapFrom(path, map);
-            line = options.strict ? UntiledCells(EscapeControls(path), map) : std::string();
+            line = CellFindings(EscapeControls(path), map, options.strict, options.pairs);
             if (line.empty()) {
                 line = EscapeControls(path) + ": ok\n";
             } else {
@@ -58,6 +64,89 @@ int TextConv(const Options &options)
     }
     Out(result.text);
     return ExitOk;
+}
+
+namespace {
+
+// "1 cell changed", "2 cells would change".
+std::string CellsChanged(int count, bool dryRun)
+{
+    return std::to_string(count) + (count == 1 ? " cell " : " cells ") +
+           (dryRun ? "would change" : "changed");
+}
+
+// A file named twice (or through two hard links) would be replaced twice, and a
+// swap would undo itself while both lines told of changes.
+void RefuseRepeatedFiles(const std::vector<std::string> &paths)
+{
+    std::set<std::pair<dev_t, ino_t>> seen;
+    for (const std::string &path : paths) {
+        struct stat st
+        {
+        };
+        if (::stat(path.c_str(), &st) == 0 && !seen.insert({st.st_dev, st.st_ino}).second) {
+            throw UsageError("--replace: '" + path + "' names a file given before");
+        }
+    }
+}
+
+} // namespace
+
+int Replace(const Options &options)
+{
+    RefuseRepeatedFiles(options.operands);
+    int status = ExitOk;
+    for (const std::string &path : options.operands) {
+        try {
+            MapGrid map;
+            ReadMapFrom(path, map);
+            const int changed = ApplyReplacements(options.replacements, map);
+            if (changed != 0 && !options.dryRun) {
+                // The window's Save: rights, links and the crash copy as it keeps them.
+                NamingFile(path, [&] { WriteMapFile(path, map); });
+            }
+            Out(EscapeControls(path) + ": " +
+                (changed == 0 ? std::string("unchanged") : CellsChanged(changed, options.dryRun)) +
+                '\n');
+        } catch (const FileError &error) {
+            Report(error);
+            status = ExitFailed;
+        }
+    }
+    return status;
+}
+
+int Stats(const Options &options)
+{
+    int status = ExitOk;
+    TileCounts total;
+    // Lines go out in large writes, but before each message, so that the two
+    // streams keep their order on a terminal.
+    std::string lines;
+    for (const std::string &path : options.operands) {
+        try {
+            MapGrid map;
+            ReadMapFrom(path, map);
+            TileCounts counts;
+            counts.add(map);
+            counts.appendLines(lines, EscapeControls(path));
+            total.add(counts);
+        } catch (const FileError &error) {
+            Out(lines);
+            lines.clear();
+            Report(error);
+            status = ExitFailed;
+        }
+        if (lines.size() >= 65536) {
+            Out(lines);
+            lines.clear();
+        }
+    }
+    if (options.operands.size() > 1) {
+        total.appendLines(lines, "total");
+    }
+    Out(lines + total.unusedLine());
+    return status;
 }
 
 MapPair ReadMapPair(const Options &options)

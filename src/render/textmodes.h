@@ -18,6 +18,8 @@ int Text(const Options &options);
 int TextConv(const Options &options); // exit status 0 for every file it can read
 int Diff(const Options &options);     // without a PNG
 int Merge(const Options &options);    // without a PNG
+int Replace(const Options &options);  // rewrites only the maps that change
+int Stats(const Options &options);
 
 // --diff's part that the picture program shares: OLD and NEW read in that
 // order, so a failure names the first file that fails.

@@ -6,10 +6,11 @@
 
 namespace vtme::render {
 
-// What --check --strict adds for a map that reads: "path:LINE: V has no tile"
-// LF for every cell whose value has no tile image, LINE being the cell's line
-// in the map file. Empty when every cell is drawable. path is shown as given;
-// the caller escapes it.
-std::string UntiledCells(const std::string &path, const MapGrid &map);
+// What --check adds for a map that reads, a line "path:LINE: finding" LF per
+// finding in the order of the file's lines, LINE being the cell's line in the
+// map file. strict: "V has no tile" for every cell whose value has no tile
+// image; pairs: an edge half without its other half (see MissingHalf). Empty
+// when nothing is found. path is shown as given; the caller escapes it.
+std::string CellFindings(const std::string &path, const MapGrid &map, bool strict, bool pairs);
 
 } // namespace vtme::render

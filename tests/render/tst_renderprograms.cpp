@@ -141,6 +141,9 @@ void TestRenderPrograms::textModesLoadNoQt_data()
         << QStringList{"--merge", "notes.map", "a.map", "b.map"} << 1;
     QTest::newRow("--merge of a non-map")
         << QStringList{"--merge", "notes.txt", "a.map", "b.map"} << 2;
+    QTest::newRow("--replace") << QStringList{"--replace", "4=5,5=4", "notes.map"} << 0;
+    QTest::newRow("--stats") << QStringList{"--stats", "a.map", "notes.txt"} << 1;
+    QTest::newRow("--check --pairs") << QStringList{"--check", "--pairs", "a.map"} << 1;
     QTest::newRow("--help") << QStringList{"--help"} << 0;
     QTest::newRow("-V") << QStringList{"-V"} << 0;
     QTest::newRow("usage error") << QStringList{"--scale", "9", "a.map", "x.png"} << 2;

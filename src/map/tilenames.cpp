@@ -5,7 +5,7 @@ namespace vtme {
 namespace {
 
 // In palette order: name i belongs to tile i.
-const char *const TileNames[TileCount] = {
+constexpr std::string_view TileNames[TileCount] = {
     "Bare ground",
     "Grass",
     "Water",
@@ -29,17 +29,17 @@ const char *const TileNames[TileCount] = {
 
 } // namespace
 
-QString TileName(int32_t tile)
+std::string_view TileName(int32_t tile)
 {
-    return HasTileImage(tile) ? QString::fromLatin1(TileNames[tile]) : QString();
+    return HasTileImage(tile) ? TileNames[tile] : std::string_view();
 }
 
-QString CellName(int32_t value)
+std::string CellName(int32_t value)
 {
     if (HasTileImage(value)) {
-        return QString::fromLatin1(TileNames[value]);
+        return std::string(TileNames[value]);
     }
-    return QStringLiteral("No tile (value ") + QString::number(value) + QLatin1Char(')');
+    return "No tile (value " + std::to_string(value) + ")";
 }
 
 } // namespace vtme
