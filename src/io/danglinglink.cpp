@@ -10,23 +10,38 @@
 
 namespace vtme {
 
+namespace {
+
+int ProtectedSymlinks()
+{
+    int protect = 0;
+    if (std::FILE *setting = std::fopen("/proc/sys/fs/protected_symlinks", "re")) {
+        if (std::fscanf(setting, "%d", &protect) != 1) {
+            protect = 0;
+        }
+        std::fclose(setting);
+    }
+    return protect;
+}
+
+} // namespace
+
 std::string FollowDanglingLink(const std::string &path)
 {
-    int protect = -1;
+    struct stat link = {};
+    if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) {
+        return path; // the setting is read only for a link
+    }
+    return FollowDanglingLink(path, ProtectedSymlinks());
+}
+
+std::string FollowDanglingLink(const std::string &path, int protect)
+{
     std::string target = path;
     for (int hop = 0; hop < 40; ++hop) {
         struct stat link = {};
         if (::lstat(target.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) {
             return target;
-        }
-        if (protect < 0) {
-            protect = 0;
-            if (std::FILE *setting = std::fopen("/proc/sys/fs/protected_symlinks", "re")) {
-                if (std::fscanf(setting, "%d", &protect) != 1) {
-                    protect = 0;
-                }
-                std::fclose(setting);
-            }
         }
         struct stat folder = {};
         if (protect != 0 && ::stat(FolderOf(target).c_str(), &folder) == 0 &&

@@ -12,4 +12,8 @@ namespace vtme {
 // for a link the rule does not follow, "I/O error 40" for a loop.
 std::string FollowDanglingLink(const std::string &path);
 
+// The same under the given value of fs.protected_symlinks instead of the
+// machine's, so that the rule can be shown where the machine does not use it.
+std::string FollowDanglingLink(const std::string &path, int protectedSymlinks);
+
 } // namespace vtme

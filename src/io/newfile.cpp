@@ -94,15 +94,17 @@ int NewFile::linkAs(const std::string &name)
             return errno;
         }
         mName.clear();
+        mLinked = true;
         return 0;
     }
     if (::linkat(AT_FDCWD, ProcPath(mFd).c_str(), mFolder, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
         return errno;
     }
+    mLinked = true;
     return 0;
 }
 
-int NewFile::renameOver(const std::string &target)
+int NewFile::nameHidden()
 {
     while (mName.empty()) {
         const std::string name = TempName();
@@ -112,6 +114,26 @@ int NewFile::renameOver(const std::string &target)
         } else if (err != EEXIST) {
             return err;
         }
+    }
+    return 0;
+}
+
+void NewFile::close()
+{
+    if (!mLinked) {
+        if (const int err = nameHidden()) {
+            ThrowIoError(err);
+        }
+    }
+    const int fd = mFd;
+    mFd = -1;
+    CloseChecked(fd);
+}
+
+int NewFile::renameOver(const std::string &target)
+{
+    if (const int err = nameHidden()) {
+        return err;
     }
     if (::renameat(mFolder, mName.c_str(), mFolder, target.c_str()) != 0) {
         return errno;

@@ -54,10 +54,19 @@ public:
     // leave a file behind.
     int renameOver(const std::string &target);
 
+    // Closes the file and throws "I/O error N" when close() reports a failure
+    // (NFS or a full quota may tell only then). An unnamed file that linkAs
+    // has not named gets its hidden name first, since a closed one cannot be
+    // linked; the destructor removes that name unless renameOver moved it.
+    void close();
+
 private:
+    int nameHidden(); // errno, or 0
+
     int mFolder;
     int mFd = -1;
-    std::string mName; // empty while the file has no name, or after the rename
+    std::string mName;    // empty while the file has no name, or after the rename
+    bool mLinked = false; // linkAs gave the unnamed file its name
 };
 
 } // namespace vtme

@@ -2,6 +2,7 @@
 
 #include "carryover.h"
 #include "danglinglink.h"
+#include "editorerror.h"
 #include "fileerrors.h"
 #include "inplace.h"
 #include "newfile.h"
@@ -76,6 +77,8 @@ void ReplaceRegular(Fd &fd, const struct stat &old, std::string_view bytes)
         return;
     }
     Sync(temp.fd());
+    // A failure that close() reports comes while the old map is still in place.
+    temp.close();
     // The name must still lead to the file the user's path opened.
     if (::fstatat(folder.get(), base.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
         !SameFile(named, old)) {
@@ -116,6 +119,13 @@ bool CreateNew(const std::string &path, std::string_view bytes)
     }
     if (err != 0) {
         ThrowCreateError(err);
+    }
+    try {
+        file.close();
+    } catch (const EditorError &) {
+        // What close() reports may be bytes lost: no map under the name.
+        ::unlinkat(folder.get(), BaseOf(target).c_str(), 0);
+        throw;
     }
     folder.sync();
     return true;

@@ -83,6 +83,7 @@ int RunVtmeRender(int argc, char *argv[], PictureWork *pictures)
         Report(error);
     } catch (const EditorError &error) {
         Err(EscapeControls(error.message()));
+        ReportNote(error.note());
     } catch (const std::exception &error) {
         Err(EscapeControls(error.what()));
     }

@@ -42,6 +42,14 @@ void Err(std::string_view line, bool named)
 void Report(const FileError &error)
 {
     Err(Describe(error));
+    ReportNote(error.note);
+}
+
+void ReportNote(const std::string &note)
+{
+    if (!note.empty()) {
+        Err(EscapeControls(note));
+    }
 }
 
 } // namespace vtme::render

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace vtme::render {
@@ -23,7 +24,12 @@ void Out(std::string_view bytes);
 // as they come; a failing standard error has nowhere to be told.
 void Err(std::string_view line, bool named = true);
 
-// The one-line form of error (Describe) to standard error.
+// The one-line form of error (Describe) to standard error, then its note, if
+// any, on a line of its own: the sentence the error box shows after the
+// message (where a failed in-place save left the whole old map).
 void Report(const FileError &error);
+
+// A note alone, as Report prints it; nothing when it is empty.
+void ReportNote(const std::string &note);
 
 } // namespace vtme::render

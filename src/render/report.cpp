@@ -11,7 +11,7 @@ void NamingFile(const std::string &path, const std::function<void()> &step)
     } catch (const MapLineError &error) {
         throw FileError(path, error.line(), error.message());
     } catch (const EditorError &error) {
-        throw FileError(path, 0, error.message());
+        throw FileError(path, 0, error.message(), error.note());
     }
 }
 

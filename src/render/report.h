@@ -11,18 +11,19 @@ namespace vtme::render {
 // line is the rejected map line (from 1), or 0 when the failure is the file's.
 struct FileError : std::exception
 {
-    FileError(std::string path, int line, std::string message)
-        : path(std::move(path)), line(line), message(std::move(message))
+    FileError(std::string path, int line, std::string message, std::string note = {})
+        : path(std::move(path)), line(line), message(std::move(message)), note(std::move(note))
     {}
     const char *what() const noexcept override { return message.c_str(); }
 
     std::string path;
     int line;
     std::string message; // as the editor's error box would get it, no period
+    std::string note;    // the box's sentence after the message (EditorError::note)
 };
 
 // Runs step; an EditorError it throws comes out as a FileError naming path (and
-// the line, for a rejected map line).
+// the line, for a rejected map line), its note kept.
 void NamingFile(const std::string &path, const std::function<void()> &step);
 
 // Control characters as \xNN, byte by byte, so that a hostile file or file name

@@ -21,8 +21,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
+#include <vector>
 
 namespace vtme::render {
 
@@ -56,27 +58,71 @@ std::string ExportBytes(const Options &options, const MapGrid &map)
                                       : tiled::ExportTmj(map, source);
 }
 
-// The TSX and PNG in folder, each written only when its content differs, so
-// that a run over unchanged maps leaves them (and their times) as they were.
-void WriteTileset(const std::string &folder)
+struct TilesetFile
+{
+    std::string name;
+    std::string bytes;
+};
+
+// The TSX and PNG that every export in a folder shares.
+std::vector<TilesetFile> TilesetFiles()
 {
     const TileSet tiles;
-    const std::pair<std::string_view, std::string> files[] = {
-        {tiled::TsxFileName, tiled::ExportTsx(std::string(tiled::PngFileName))},
-        {tiled::PngFileName, EncodePng(TilesetPicture(tiles))},
-    };
-    for (const auto &[name, bytes] : files) {
-        const std::string path = InFolder(folder, name);
-        NamingFile(path, [&, &name = name, &bytes = bytes] {
-            if (!FolderEntryHolds(folder, std::string(name), bytes)) {
-                ReplaceInFolder(folder, std::string(name), bytes);
-            }
-        });
+    return {{std::string(tiled::TsxFileName), tiled::ExportTsx(std::string(tiled::PngFileName))},
+            {std::string(tiled::PngFileName), EncodePng(TilesetPicture(tiles))}};
+}
+
+bool Exists(const std::string &path)
+{
+    struct stat st = {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The TSX and PNG in folder, each written only when its content differs, so
+// that a run over unchanged maps leaves them (and their times) as they were.
+// When one cannot be written, the files of the two that this call created are
+// removed again.
+void WriteTileset(const std::string &folder)
+{
+    std::vector<std::string> created;
+    try {
+        for (const auto &[name, bytes] : TilesetFiles()) {
+            const std::string path = InFolder(folder, name);
+            NamingFile(path, [&, &name = name, &bytes = bytes] {
+                if (!FolderEntryHolds(folder, name, bytes)) {
+                    const bool fresh = !Exists(path);
+                    ReplaceInFolder(folder, name, bytes);
+                    if (fresh) {
+                        created.push_back(path);
+                    }
+                }
+            });
+        }
+    } catch (...) {
+        for (const std::string &path : created) {
+            ::unlink(path.c_str());
+        }
+        throw;
     }
 }
 
-void MakeFolder(const std::string &folder)
+// OUT may not be a file that the same run writes as the tileset: by its name
+// (the tileset goes into OUT's folder) or through a link to either of them.
+void RefuseTilesetAsOutput(const std::string &out, const std::string &folder)
 {
+    for (const std::string_view name : {tiled::TsxFileName, tiled::PngFileName}) {
+        if (BaseName(out) == name) {
+            throw UsageError("'" + out + "' is the tileset that --export writes beside it");
+        }
+    }
+    RefuseSameFiles({InFolder(folder, tiled::TsxFileName), InFolder(folder, tiled::PngFileName)},
+                    {out});
+}
+
+// True when this call made the folder.
+bool MakeFolder(const std::string &folder)
+{
+    bool made = false;
     NamingFile(folder, [&] {
         struct stat st = {};
         if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -85,7 +131,9 @@ void MakeFolder(const std::string &folder)
         if (::mkdir(folder.c_str(), 0777) != 0) {
             ThrowCreateError(errno);
         }
+        made = true;
     });
+    return made;
 }
 
 } // namespace
@@ -127,11 +175,24 @@ int ExportMaps(const Options &options)
         const std::string folder = FolderOf(out);
         RefuseSameFiles({mapPath}, {out, InFolder(folder, tiled::TsxFileName),
                                     InFolder(folder, tiled::PngFileName)});
+        RefuseTilesetAsOutput(out, folder);
         MapGrid map;
         ReadMapFrom(mapPath, map);
-        WriteTileset(folder);
         const std::string bytes = ExportBytes(options, map);
+        // The map first, so that a map that cannot be written leaves the
+        // tileset as it was; a tileset that then fails takes back a new map.
+        const bool fresh = !Exists(out);
         NamingFile(out, [&] { SaveFile(out, bytes); });
+        try {
+            WriteTileset(folder);
+        } catch (...) {
+            char *written = fresh ? ::realpath(out.c_str(), nullptr) : nullptr;
+            if (written) {
+                ::unlink(written);
+                std::free(written);
+            }
+            throw;
+        }
         return ExitOk;
     }
 
@@ -161,9 +222,9 @@ int ExportMaps(const Options &options)
         outputs.push_back(InFolder(options.outDir, name));
     }
     RefuseSameFiles(options.operands, outputs);
-    MakeFolder(options.outDir);
-    WriteTileset(options.outDir);
+    const bool madeFolder = MakeFolder(options.outDir);
     int status = ExitOk;
+    bool anyWritten = false;
     for (std::size_t i = 0; i < options.operands.size(); ++i) {
         try {
             MapGrid map;
@@ -171,10 +232,18 @@ int ExportMaps(const Options &options)
             const std::string bytes = ExportBytes(options, map);
             NamingFile(InFolder(options.outDir, names[i]),
                        [&] { ReplaceInFolder(options.outDir, names[i], bytes); });
+            anyWritten = true;
         } catch (const FileError &error) {
             Report(error);
             status = ExitFailed;
         }
+    }
+    // Only the maps written need it: a run where every map failed adds none,
+    // and takes back the folder it made.
+    if (anyWritten) {
+        WriteTileset(options.outDir);
+    } else if (madeFolder) {
+        ::rmdir(options.outDir.c_str());
     }
     return status;
 }

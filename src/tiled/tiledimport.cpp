@@ -13,8 +13,10 @@
 #include <QJsonParseError>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -27,12 +29,32 @@ namespace {
     throw EditorError(message);
 }
 
+// Something a well-formed file holds that a map of ours has no place for:
+// refused rather than dropped, since the import would lose it unseen.
+struct Unplaced : EditorError
+{
+    using EditorError::EditorError;
+};
+
+[[noreturn]] void RefuseUnplaced(const std::string &message)
+{
+    throw Unplaced(message);
+}
+
+// Elements and keys that Tiled writes for its own editing and that change
+// nothing the map shows: accepted and dropped.
+bool DroppedOnPurpose(const std::string &name)
+{
+    return name == "editorsettings";
+}
+
 // What the importer needs of a map, whichever format it came in.
 struct TilesetRef
 {
     std::optional<int64_t> firstGid;
     std::string source; // empty for an embedded tileset
     std::optional<int64_t> tileWidth, tileHeight, tileCount;
+    bool image = false; // an embedded tileset has its picture
 };
 
 struct TileLayer
@@ -55,6 +77,7 @@ struct TiledMap
 struct TilesetInfo
 {
     std::optional<int64_t> tileWidth, tileHeight, tileCount;
+    bool image = false;
 };
 
 std::optional<int64_t> ParseWhole(std::string_view text)
@@ -142,6 +165,15 @@ public:
             Refuse(owner + " " + name + " '" + *text + "' is not a whole number");
         }
         return value;
+    }
+    // An attribute that changes how a layer or tileset is drawn: absent or
+    // the value that changes nothing.
+    void expect(const char *name, std::string_view neutral, const std::string &what) const
+    {
+        const auto text = attribute(name);
+        if (text && *text != neutral) {
+            RefuseUnplaced(what + " (" + name + "=\"" + *text + "\")");
+        }
     }
     // The text of the current element, which holds no elements.
     std::string text()
@@ -262,9 +294,60 @@ std::optional<std::string> ReadXmlRaw(XmlReader &xml)
             }
             continue;
         }
-        xml.skip();
+        if (xml.name() == "property") {
+            RefuseUnplaced("the tile layer has the custom property '" +
+                           xml.attribute("name").value_or("") + "'");
+        }
+        RefuseUnplaced("the tile layer's properties hold <" + xml.name() + ">");
     }
     return raw;
+}
+
+// <properties> of the map or a tileset (owner), which must hold none.
+void RefuseXmlProperties(XmlReader &xml, const std::string &owner)
+{
+    while (xml.nextChild()) {
+        RefuseUnplaced(owner + " has the custom property '" + xml.attribute("name").value_or("") +
+                       "'");
+    }
+}
+
+// The children of a <tileset>, in a map or a TSX: its one image, nothing
+// that gives tiles properties or pictures of their own. Returns whether it
+// has the image.
+bool ReadXmlTilesetChildren(XmlReader &xml)
+{
+    bool image = false;
+    while (xml.nextChild()) {
+        const std::string name = xml.name();
+        if (name == "image" && !image) {
+            image = true;
+            xml.skip();
+        } else if (name == "properties") {
+            RefuseXmlProperties(xml, "the tileset");
+        } else if (name == "tile") {
+            const std::string id = xml.attribute("id").value_or("?");
+            while (xml.nextChild()) {
+                if (xml.name() == "properties") {
+                    RefuseXmlProperties(xml, "tile " + id + " of the tileset");
+                }
+                RefuseUnplaced("tile " + id + " of the tileset has a <" + xml.name() + ">");
+            }
+            RefuseUnplaced("tile " + id + " of the tileset has attributes of its own");
+        } else if (DroppedOnPurpose(name)) {
+            xml.skip();
+        } else {
+            RefuseUnplaced("the tileset holds <" + name +
+                           ">, which a map of ours has no place for");
+        }
+    }
+    return image;
+}
+
+void ExpectPlainXmlTileset(const XmlReader &xml)
+{
+    xml.expect("spacing", "0", "the tileset's tiles are spaced apart");
+    xml.expect("margin", "0", "the tileset's picture has a margin");
 }
 
 TiledMap ReadTmx(const std::string &bytes)
@@ -290,13 +373,23 @@ TiledMap ReadTmx(const std::string &bytes)
             ref.tileWidth = xml.number("tilewidth", "tileset");
             ref.tileHeight = xml.number("tileheight", "tileset");
             ref.tileCount = xml.number("tilecount", "tileset");
+            ExpectPlainXmlTileset(xml);
+            ref.image = ReadXmlTilesetChildren(xml);
             map.tilesets.push_back(ref);
-            xml.skip();
         } else if (name == "layer") {
             ++map.layerCount;
             TileLayer layer;
             layer.width = xml.number("width", "layer");
             layer.height = xml.number("height", "layer");
+            xml.expect("visible", "1", "the tile layer is hidden");
+            xml.expect("opacity", "1", "the tile layer is drawn see-through");
+            xml.expect("tintcolor", "", "the tile layer is tinted");
+            for (const char *offset : {"offsetx", "offsety"}) {
+                xml.expect(offset, "0", "the tile layer is offset");
+            }
+            for (const char *factor : {"parallaxx", "parallaxy"}) {
+                xml.expect(factor, "1", "the tile layer scrolls at its own speed");
+            }
             bool haveData = false;
             while (xml.nextChild()) {
                 if (xml.name() == "properties") {
@@ -304,8 +397,11 @@ TiledMap ReadTmx(const std::string &bytes)
                 } else if (xml.name() == "data" && !haveData && !map.layer) {
                     layer.gids = ReadXmlData(xml);
                     haveData = true;
+                } else if (map.layer) {
+                    xml.skip(); // a second tile layer: refused as such below
                 } else {
-                    xml.skip();
+                    RefuseUnplaced("the tile layer holds <" + xml.name() +
+                                   ">, which a map of ours has no place for");
                 }
             }
             if (!map.layer) {
@@ -317,8 +413,12 @@ TiledMap ReadTmx(const std::string &bytes)
         } else if (name == "objectgroup" || name == "imagelayer" || name == "group") {
             ++map.layerCount;
             xml.skip();
-        } else {
+        } else if (name == "properties") {
+            RefuseXmlProperties(xml, "the map");
+        } else if (DroppedOnPurpose(name)) {
             xml.skip();
+        } else {
+            RefuseUnplaced("the map holds <" + name + ">, which a map of ours has no place for");
         }
     }
     xml.finish();
@@ -334,7 +434,8 @@ TilesetInfo ReadTsx(const std::string &bytes)
     }
     TilesetInfo info{xml.number("tilewidth", "tileset"), xml.number("tileheight", "tileset"),
                      xml.number("tilecount", "tileset")};
-    xml.skip();
+    ExpectPlainXmlTileset(xml);
+    info.image = ReadXmlTilesetChildren(xml);
     xml.finish();
     return info;
 }
@@ -373,6 +474,66 @@ std::optional<int64_t> JsonWhole(const QJsonObject &object, const char *key,
 std::string JsonString(const QJsonObject &object, const char *key)
 {
     return object.value(QLatin1String(key)).toString().toStdString();
+}
+
+// The keys an object may have (owner names it in a refusal); those of
+// DroppedOnPurpose are accepted too.
+void RefuseOtherKeys(const QJsonObject &object, std::initializer_list<std::string_view> known,
+                     const std::string &owner)
+{
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const std::string key = it.key().toStdString();
+        if (std::find(known.begin(), known.end(), key) == known.end() && !DroppedOnPurpose(key)) {
+            RefuseUnplaced(owner + " has the key '" + key +
+                           "', which a map of ours has no place for");
+        }
+    }
+}
+
+// A key that changes how a layer or tileset is drawn: absent or neutral.
+void ExpectJson(const QJsonObject &object, const char *key, const QJsonValue &neutral,
+                const std::string &what)
+{
+    const QJsonValue value = object.value(QLatin1String(key));
+    if (!value.isUndefined() && value != neutral) {
+        const std::string shown =
+            QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).toStdString();
+        RefuseUnplaced(what + " (\"" + key + "\": " + shown.substr(1, shown.size() - 2) + ")");
+    }
+}
+
+void RefuseJsonProperties(const QJsonObject &object, const std::string &owner)
+{
+    for (const QJsonValue &property : object.value(QLatin1String("properties")).toArray()) {
+        RefuseUnplaced(owner + " has the custom property '" +
+                       JsonString(property.toObject(), "name") + "'");
+    }
+}
+
+// An embedded tileset or a TSJ: its picture and nothing of its own per tile.
+bool CheckJsonTileset(const QJsonObject &tileset, bool inMap)
+{
+    if (inMap && tileset.contains(QLatin1String("source"))) {
+        RefuseOtherKeys(tileset, {"firstgid", "source"}, "the tileset reference");
+        return false;
+    }
+    RefuseOtherKeys(tileset,
+                    {"columns", "firstgid", "image", "imageheight", "imagewidth", "margin", "name",
+                     "spacing", "tilecount", "tileheight", "tilewidth", "type", "version",
+                     "tiledversion", "properties", "tiles", "class"},
+                    "the tileset");
+    RefuseJsonProperties(tileset, "the tileset");
+    for (const QJsonValue &tile : tileset.value(QLatin1String("tiles")).toArray()) {
+        const QJsonObject object = tile.toObject();
+        const QJsonValue id = object.value(QLatin1String("id"));
+        const std::string name = id.isDouble() ? std::to_string(id.toInteger()) : "?";
+        RefuseJsonProperties(object, "tile " + name + " of the tileset");
+        RefuseUnplaced("tile " + name + " of the tileset has attributes of its own");
+    }
+    ExpectJson(tileset, "spacing", 0, "the tileset's tiles are spaced apart");
+    ExpectJson(tileset, "margin", 0, "the tileset's picture has a margin");
+    return tileset.value(QLatin1String("image")).isString() &&
+           !JsonString(tileset, "image").empty();
 }
 
 std::vector<uint32_t> ReadJsonData(const QJsonObject &layer)
@@ -432,13 +593,20 @@ TiledMap ReadTmj(const std::string &bytes)
     map.tileWidth = JsonWhole(root, "tilewidth", "map");
     map.tileHeight = JsonWhole(root, "tileheight", "map");
     map.infinite = root.value(QLatin1String("infinite")).toBool(false);
+    RefuseOtherKeys(root,
+                    {"compressionlevel", "height", "infinite", "layers", "nextlayerid",
+                     "nextobjectid", "orientation", "renderorder", "tiledversion", "tileheight",
+                     "tilesets", "tilewidth", "type", "version", "width", "properties", "class"},
+                    "the map");
+    RefuseJsonProperties(root, "the map");
     for (const QJsonValue &value : root.value(QLatin1String("tilesets")).toArray()) {
         const QJsonObject tileset = value.toObject();
+        const bool image = CheckJsonTileset(tileset, true);
         map.tilesets.push_back({JsonWhole(tileset, "firstgid", "tileset"),
                                 JsonString(tileset, "source"),
                                 JsonWhole(tileset, "tilewidth", "tileset"),
                                 JsonWhole(tileset, "tileheight", "tileset"),
-                                JsonWhole(tileset, "tilecount", "tileset")});
+                                JsonWhole(tileset, "tilecount", "tileset"), image});
     }
     for (const QJsonValue &value : root.value(QLatin1String("layers")).toArray()) {
         ++map.layerCount;
@@ -452,14 +620,29 @@ TiledMap ReadTmj(const std::string &bytes)
         TileLayer tiles;
         tiles.width = JsonWhole(layer, "width", "layer");
         tiles.height = JsonWhole(layer, "height", "layer");
+        RefuseOtherKeys(layer,
+                        {"data", "encoding", "compression", "height", "width", "id", "name",
+                         "opacity", "type", "visible", "x", "y", "offsetx", "offsety", "parallaxx",
+                         "parallaxy", "properties", "locked", "class"},
+                        "the tile layer");
+        ExpectJson(layer, "visible", true, "the tile layer is hidden");
+        ExpectJson(layer, "opacity", 1, "the tile layer is drawn see-through");
+        for (const char *key : {"x", "y", "offsetx", "offsety"}) {
+            ExpectJson(layer, key, 0, "the tile layer is offset");
+        }
+        for (const char *key : {"parallaxx", "parallaxy"}) {
+            ExpectJson(layer, key, 1, "the tile layer scrolls at its own speed");
+        }
         for (const QJsonValue &property : layer.value(QLatin1String("properties")).toArray()) {
             const QJsonObject object = property.toObject();
-            if (JsonString(object, "name") == RawProperty) {
-                if (!object.value(QLatin1String("value")).isString()) {
-                    Refuse(std::string(RawProperty) + " is not a string");
-                }
-                tiles.raw = JsonString(object, "value");
+            if (JsonString(object, "name") != RawProperty) {
+                RefuseUnplaced("the tile layer has the custom property '" +
+                               JsonString(object, "name") + "'");
             }
+            if (!object.value(QLatin1String("value")).isString()) {
+                Refuse(std::string(RawProperty) + " is not a string");
+            }
+            tiles.raw = JsonString(object, "value");
         }
         tiles.gids = ReadJsonData(layer);
         map.layer = tiles;
@@ -470,8 +653,9 @@ TiledMap ReadTmj(const std::string &bytes)
 TilesetInfo ReadTsj(const std::string &bytes)
 {
     const QJsonObject root = ParseJsonObject(bytes);
+    const bool image = CheckJsonTileset(root, false);
     return {JsonWhole(root, "tilewidth", "tileset"), JsonWhole(root, "tileheight", "tileset"),
-            JsonWhole(root, "tilecount", "tileset")};
+            JsonWhole(root, "tilecount", "tileset"), image};
 }
 
 // ---- the rules back -----------------------------------------------------
@@ -499,6 +683,8 @@ TilesetInfo ReadExternalTileset(const std::string &mapPath, const std::string &s
             return ReadTsj(bytes);
         }
         Refuse("it is not a TSX or JSON tileset");
+    } catch (const Unplaced &refusal) {
+        RefuseUnplaced("tileset '" + source + "': " + refusal.message());
     } catch (const EditorError &error) {
         Refuse("tileset '" + source + "' cannot be read: " + error.message());
     }
@@ -583,13 +769,17 @@ MapGrid ToGrid(const std::string &path, const TiledMap &map)
     if (!ref.firstGid || *ref.firstGid < 1 || *ref.firstGid > int64_t(UINT32_MAX)) {
         Refuse("the tileset's firstgid is " + Shown(ref.firstGid) + ", not a gid");
     }
-    const TilesetInfo info = ref.source.empty()
-                                 ? TilesetInfo{ref.tileWidth, ref.tileHeight, ref.tileCount}
-                                 : ReadExternalTileset(path, ref.source);
+    const TilesetInfo info =
+        ref.source.empty() ? TilesetInfo{ref.tileWidth, ref.tileHeight, ref.tileCount, ref.image}
+                           : ReadExternalTileset(path, ref.source);
     if (info.tileWidth != TileSize || info.tileHeight != TileSize ||
         info.tileCount != TilesetCount) {
         Refuse("the tileset is not ours: it has " + Shown(info.tileCount) + " tiles of " +
                Shown(info.tileWidth) + " x " + Shown(info.tileHeight) + ", not 20 of 32 x 32");
+    }
+    if (!info.image) {
+        RefuseUnplaced(ref.source.empty() ? std::string("the tileset has no picture")
+                                          : "tileset '" + ref.source + "' has no picture");
     }
     std::optional<std::vector<int32_t>> raw;
     if (layer.raw) {

@@ -14,7 +14,8 @@ cells makes exactly those two cells read the new tile's name, and their
 name-change events reach the bus.
 
 Every wait is bounded and ends as soon as what it waits for is there; it
-checks again each time the event loop has had 20 ms for the bus's messages.
+checks again each time the event loop has had 20 ms for the bus's messages,
+and fails once the editor has been quiet on the bus for 5 s.
 
 Usage: atspi_map.py <vtme binary>. Exit status 77: skipped (the reason is
 printed), 1: failed.
@@ -126,9 +127,16 @@ def main():
     desktop = Atspi.get_desktop(0)
     context = GLib.MainContext.default()
 
-    def wait_for(what, check, seconds=20):
-        """Runs the event loop until check() answers something true."""
+    def wait_for(what, check, seconds=20, quiet=5):
+        """Runs the event loop until check() answers something true.
+
+        Fails once the editor has sent no event on the bus for `quiet`
+        seconds (what it has not done by then it is not doing), so that a
+        wrong answer shows soon after the editor's last word; `seconds`
+        bounds the whole wait. quiet=None waits for the editor's first word.
+        """
         deadline = GLib.get_monotonic_time() + int(seconds * 1e6)
+        started = GLib.get_monotonic_time()
         while True:
             try:
                 result = check()
@@ -140,8 +148,11 @@ def main():
             if editor_seen and editor_seen[0].poll() is not None:
                 fail("the editor ended with status %d while waiting for %s"
                      % (editor_seen[0].returncode, what))
-            if GLib.get_monotonic_time() > deadline:
+            now = GLib.get_monotonic_time()
+            if now > deadline:
                 fail("gave up waiting for " + what)
+            if quiet is not None and now - max(started, last_event[0]) > quiet * 1e6:
+                fail("the editor went quiet for %d s while waiting for %s" % (quiet, what))
             fired = []
             tick = GLib.timeout_add(20, lambda: fired.append(True) and False)
             context.iteration(True)
@@ -150,6 +161,14 @@ def main():
 
     names_changed = []
     editor_seen = []  # the editor, once started
+    last_event = [0]  # when the editor last said anything on the bus
+
+    def on_any(event):
+        last_event[0] = GLib.get_monotonic_time()
+
+    heard = Atspi.EventListener.new(on_any)
+    for kind in ("object:", "window:", "focus:"):
+        heard.register(kind)
 
     def on_name(event):
         try:
@@ -182,7 +201,7 @@ def main():
             fail("the editor ended with status %d:\n%s" % (editor.returncode, said))
         return None
 
-    app = wait_for("the editor on the AT-SPI bus", find_app)
+    app = wait_for("the editor on the AT-SPI bus", find_app, quiet=None)
 
     def descendants(node, out):
         # Never into the map's table: its 494 cells are read through Table.
@@ -201,7 +220,7 @@ def main():
                 return node
         return None
 
-    table_node = wait_for("the map table", lambda: find(app, Atspi.Role.TABLE, "Map"))
+    table_node = wait_for("the map table", lambda: find(app, Atspi.Role.TABLE, "Map"), quiet=None)
     rows, cols = Atspi.Table.get_n_rows(table_node), Atspi.Table.get_n_columns(table_node)
     if (rows, cols) != (ROWS, COLS):
         fail("the map is a table of %d x %d, not 19 x 26" % (rows, cols))

@@ -18,4 +18,10 @@ done
 runtime=$(mktemp -d "${TMPDIR:-/tmp}/vtme-atspi-run.XXXXXX") || exit 1
 trap 'rm -rf "$runtime"' EXIT
 export XDG_RUNTIME_DIR=$runtime
+# Assistive technology on by the test alone (the editor gets
+# QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1): the bus launcher reads no settings of
+# the desktop running the test, only a scratch HOME's, in memory.
+mkdir -p "$runtime/home"
+export HOME=$runtime/home GSETTINGS_BACKEND=memory
+unset AT_SPI_BUS_ADDRESS
 dbus-run-session -- "$py" "$here/atspi_map.py" "$@"

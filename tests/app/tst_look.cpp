@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -165,6 +166,24 @@ static void PointTo(QWidget *window, QPoint pos)
     QTest::mouseMove(window, pos);
 }
 
+// Runs the event loop until `turns` rounds of queued calls have run, each
+// queued by the one before: what the window queued before the first, and in
+// answer to it, has run by then.
+static void RunQueuedTurns(int turns)
+{
+    QEventLoop loop;
+    std::function<void(int)> next = [&](int left) {
+        if (left == 0) {
+            loop.quit();
+            return;
+        }
+        QMetaObject::invokeMethod(
+            &loop, [&next, left] { next(left - 1); }, Qt::QueuedConnection);
+    };
+    next(turns);
+    loop.exec();
+}
+
 void TestLook::noHoverAfterModal()
 {
     QFETCH(QString, button);
@@ -221,15 +240,17 @@ void TestLook::hoverAfterModal()
     };
     mW->showError("Stop");
     QCOMPARE(catcher.texts, QStringList{"Stop."});
+    // Qt's late enter and the watch's answer each take a turn of the event
+    // loop: the verdict is due once a few turns have run, not at a clock.
     if (stays) {
-        QVERIFY(vtme::test::WaitUntil([&] { return target->underMouse(); }));
-        QApplication::processEvents();
+        RunQueuedTurns(4);
         QVERIFY(target->underMouse());
         return;
     }
     PointTo(mW, mW->tbbSave->mapTo(mW, mW->tbbSave->rect().center()));
-    QVERIFY(vtme::test::WaitUntil(
-        [&] { return !target->underMouse() && target->grab().toImage() == before; }));
+    RunQueuedTurns(4);
+    QVERIFY(!target->underMouse());
+    QCOMPARE(target->grab().toImage(), before);
 }
 
 void TestLook::accessibleButtons()

@@ -233,12 +233,17 @@ bool FindMap(ScreenShot &screen, int *ox, int *oy)
 }
 
 int damageError = 0;
+int damageRequest = 0; // the extension's major opcode
 
 // A window of the editor can go between its event and the requests about it:
 // those requests fail, and nothing is lost by that.
 int IgnoreGoneWindows(Display *, XErrorEvent *error)
 {
-    if (error->error_code != BadWindow && error->error_code != damageError + BadDamage) {
+    // DAMAGE names the window a drawable: a gone window is BadDrawable to it.
+    const bool goneDrawable = error->error_code == BadDrawable && damageRequest != 0 &&
+                              error->request_code == damageRequest;
+    if (error->error_code != BadWindow && error->error_code != damageError + BadDamage &&
+        !goneDrawable) {
         Fail("X error " + std::to_string(error->error_code));
     }
     return 0;
@@ -305,6 +310,10 @@ int main(int argc, char **argv)
     if (!XDamageQueryExtension(display, &damageEvent, &damageError)) {
         Fail("the X server has no DAMAGE");
     }
+    int firstEvent = 0, firstError = 0;
+    if (!XQueryExtension(display, "DAMAGE", &damageRequest, &firstEvent, &firstError)) {
+        damageRequest = 0;
+    }
     XSetErrorHandler(IgnoreGoneWindows);
     XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
     const auto onDamage = [&](XEvent &e) {
@@ -321,6 +330,13 @@ int main(int argc, char **argv)
         setenv("DISPLAY", name.c_str(), 1);
         setenv("QT_QPA_PLATFORM", "xcb", 1);
         unsetenv("QT_SCALE_FACTOR");
+        // Assistive technology off, whatever the desktop running the test
+        // has: no session bus to find an AT-SPI bus on, settings in memory.
+        for (const char *name : {"DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS",
+                                 "QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "QT_ACCESSIBILITY"}) {
+            unsetenv(name);
+        }
+        setenv("GSETTINGS_BACKEND", "memory", 1);
     });
     Watch(editor, "the editor");
     ScreenShot screen{display, nullptr};

@@ -31,12 +31,17 @@ namespace {
 
 int damageEvent = 0;
 int damageError = 0;
+int damageRequest = 0; // the extension's major opcode
 
 // A window can go between its event and the requests about it (a dialog
-// closing): those requests fail, and nothing is lost by that.
+// closing): those requests fail, and nothing is lost by that. DAMAGE names
+// the window a drawable, so a gone window is BadDrawable to its requests.
 int IgnoreGoneWindows(Display *, XErrorEvent *error)
 {
-    if (error->error_code != BadWindow && error->error_code != damageError + BadDamage) {
+    const bool goneDrawable = error->error_code == BadDrawable && damageRequest != 0 &&
+                              error->request_code == damageRequest;
+    if (error->error_code != BadWindow && error->error_code != damageError + BadDamage &&
+        !goneDrawable) {
         std::fprintf(stderr, "e2e_wait: X error %d\n", error->error_code);
         std::exit(2);
     }
@@ -111,6 +116,10 @@ int main(int argc, char **argv)
     if (display == nullptr || !XDamageQueryExtension(display, &damageEvent, &damageError)) {
         std::fprintf(stderr, "e2e_wait: no display with DAMAGE\n");
         return 2;
+    }
+    int firstEvent = 0, firstError = 0;
+    if (!XQueryExtension(display, "DAMAGE", &damageRequest, &firstEvent, &firstError)) {
+        damageRequest = 0;
     }
     XSetErrorHandler(IgnoreGoneWindows);
     const Window root = DefaultRootWindow(display);

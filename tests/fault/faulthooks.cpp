@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -18,13 +20,38 @@ struct Tear
     int err = 0;
 };
 
+struct CloseFault
+{
+    bool armed = false;
+    std::string folder; // with a slash at the end
+    int err = 0;
+};
+
 Tear gTear;
+CloseFault gClose;
 std::function<void()> gAtFsync;
 
 bool IsTorn(int fd)
 {
     struct stat st = {};
     return gTear.armed && ::fstat(fd, &st) == 0 && st.st_dev == gTear.dev && st.st_ino == gTear.ino;
+}
+
+bool ClosesFail(int fd)
+{
+    if (!gClose.armed) {
+        return false;
+    }
+    struct stat st = {};
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
+        (flags & O_ACCMODE) == O_RDONLY) {
+        return false;
+    }
+    char target[4096];
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t size = ::readlink(link.c_str(), target, sizeof target);
+    return size > 0 && std::string(target, std::size_t(size)).starts_with(gClose.folder);
 }
 
 } // namespace
@@ -40,6 +67,16 @@ void TearWritesTo(const std::string &path, std::size_t bytes, int err)
     gTear = Tear{true, st.st_dev, st.st_ino, bytes, err};
 }
 
+void FailWriterClosesIn(const std::string &folder, int err)
+{
+    char *real = ::realpath(folder.c_str(), nullptr);
+    if (!real) {
+        return; // nothing armed: the test sees the save succeed and fails
+    }
+    gClose = CloseFault{true, std::string(real) + "/", err};
+    std::free(real);
+}
+
 void AtNextFsync(std::function<void()> hook)
 {
     gAtFsync = std::move(hook);
@@ -48,6 +85,7 @@ void AtNextFsync(std::function<void()> hook)
 void Disarm()
 {
     gTear = Tear{};
+    gClose = CloseFault{};
     gAtFsync = nullptr;
 }
 
@@ -81,4 +119,15 @@ extern "C" int fsync(int fd)
         hook();
     }
     return static_cast<int>(::syscall(SYS_fsync, fd));
+}
+
+extern "C" int close(int fd)
+{
+    const bool fail = ClosesFail(fd);
+    const int result = static_cast<int>(::syscall(SYS_close, fd));
+    if (fail && result == 0) {
+        errno = gClose.err;
+        return -1;
+    }
+    return result;
 }

@@ -1,8 +1,10 @@
 #pragma once
 
-// write() and fsync() of the one test program whose sources list faulthooks.cpp
-// go through these hooks: they pass everything through until a test arms them.
-// They stand in for libc's functions, so no other program sees them.
+// write(), fsync() and close() of a test program whose sources list
+// faulthooks.cpp go through these hooks: they pass everything through until a
+// test arms them. They stand in for libc's functions, so no other program sees
+// them, except one started with the preload library vtme_faultpreload
+// (faultpreload.cpp), which arms them from its environment.
 
 #include <cstddef>
 #include <functional>
@@ -15,6 +17,11 @@ namespace faulthooks {
 // with err. The file is torn as a failing disk tears it. With err 0 the process
 // is killed (SIGKILL) instead, at that moment: a crash in mid-write.
 void TearWritesTo(const std::string &path, std::size_t bytes, int err);
+
+// From now on, close() of a descriptor open for writing to a regular file in
+// folder (a new file not yet named too) releases the descriptor, as Linux
+// always does, and then reports err: what NFS or a full quota says at close.
+void FailWriterClosesIn(const std::string &folder, int err);
 
 // Runs hook once, at the next fsync, before the fsync itself.
 void AtNextFsync(std::function<void()> hook);

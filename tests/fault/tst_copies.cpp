@@ -119,6 +119,7 @@ private slots:
     void copyBelongsToTheMapsOwner();
     void copyTakesNoAclOfTheFolder();
     void sparseMapOnASmallDisk();
+    void sparseCopyHoldsEveryRun();
 };
 
 void TestCopies::initTestCase()
@@ -486,6 +487,34 @@ void TestCopies::sparseMapOnASmallDisk()
               "refuses it");
     }
     QCOMPARE(Q(result), QByteArray("ok|new|link.map m.map"));
+}
+
+// A hard-linked map of data, a hole, data, a hole, data and a hole to its end,
+// torn as it is written in place: the copy holds every run of data at its
+// place (not only the first), and the holes as holes.
+void TestCopies::sparseCopyHoldsEveryRun()
+{
+    ScratchDir dir;
+    const std::string map = dir.file("m.map");
+    constexpr off_t MiB = off_t(1) << 20;
+    std::string whole(std::size_t(3 * MiB), '\0');
+    {
+        const int fd = ::open(map.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        QVERIFY(fd >= 0);
+        for (const auto &[at, fill] : {std::pair{off_t(0), 'a'}, {MiB, 'b'}, {2 * MiB, 'c'}}) {
+            const std::string run(4096, fill);
+            QCOMPARE(::pwrite(fd, run.data(), run.size(), at), ssize_t(run.size()));
+            whole.replace(std::size_t(at), run.size(), run);
+        }
+        QCOMPARE(::ftruncate(fd, 3 * MiB), 0);
+        QCOMPARE(::close(fd), 0);
+    }
+    QCOMPARE(::link(map.c_str(), dir.file("link.map").c_str()), 0);
+    const std::string copy = map + ".vtme-backup";
+    QCOMPARE(Q(TornSave(map, faultkit::Numbered(3))),
+             "I/O error 5|A whole copy of the map as it was is in " + Q(copy) + ".");
+    QVERIFY2(ReadAll(copy) == whole, "the copy differs from the old map");
+    QVERIFY2(StatOf(copy).st_blocks * 512 <= 256 * 1024, "the copy's holes were filled");
 }
 
 QTEST_MAIN(TestCopies)

@@ -119,7 +119,7 @@ void TestDialogFaults::fileChangesWhileTheDialogIsOpen()
     QCOMPARE(::mkdir(folder.c_str(), 0755), 0);
     WriteAll(path, MapText(OnDisk));
 
-    const Watchdog watchdog(60);
+    const Watchdog watchdog(60, "a command with its dialog changed meanwhile");
     const vtme::test::EditorWindow built(vtme::test::AsTheyStand, vtme::test::Show::Later);
     TfrmMain &window = *built;
     window.map = Numbered(-40); // what the user has painted

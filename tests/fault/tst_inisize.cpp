@@ -67,7 +67,7 @@ struct Started
 
 Started StartWindow()
 {
-    const Watchdog watchdog(120);
+    const Watchdog watchdog(120, "the window reading a huge vtme.ini");
     Started out;
     vtme::test::ErrorBoxCatcher catcher;
     const vtme::test::EditorWindow built(vtme::test::AsTheyStand, vtme::test::Show::Later);

@@ -241,7 +241,8 @@ void TestPaths::changedAfterTheDialog()
     QFETCH(QString, change);
     QFETCH(QByteArray, read);
     QFETCH(QByteArray, saved);
-    const Watchdog watchdog(20); // a FIFO must never be waited on
+    const Watchdog watchdog(
+        20, "a read or save of a name changed after the dialog"); // a FIFO must never be waited on
 
     for (const bool saving : {false, true}) {
         ScratchDir scratch(ScratchDir::SystemTemp);

@@ -103,7 +103,7 @@ void TestSettingsFaults::notARegularFile()
     MapGrid map;
     map.FillMap(9);
     {
-        const Watchdog watchdog(20);
+        const Watchdog watchdog(20, "the window reading this vtme.ini");
         vtme::test::ErrorBoxCatcher catcher;
         const vtme::test::EditorWindow built(vtme::test::AsTheyStand, vtme::test::Show::Later);
         TfrmMain &window = *built;

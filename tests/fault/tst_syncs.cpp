@@ -1,5 +1,6 @@
 // What a save owes to the disk and to the name: every fsync failing (a failing
-// disk, seccomp in a child) fails the save before the map or a new name changes;
+// disk, seccomp in a child), or close() failing (the hooks of faulthooks.cpp),
+// fails the save before the map or a new name changes;
 // a map of another group keeps that group; and a file that another program
 // renames onto the name while the save runs is left as it is.
 
@@ -35,6 +36,8 @@ class TestSyncs : public QObject
 private slots:
     void everyFsyncFails_data();
     void everyFsyncFails();
+    void closeFails_data();
+    void closeFails();
     void otherGroupIsKept();
     void fileRenamedOntoTheNameIsLeft();
 };
@@ -80,6 +83,33 @@ void TestSyncs::everyFsyncFails()
         QCOMPARE(StatOf(dir.file("link.map")).st_ino, StatOf(map).st_ino);
     }
     QCOMPARE(Q(ListFolder(dir.path())), listing);
+}
+
+void TestSyncs::closeFails_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("an existing map") << "existing";
+    QTest::newRow("a new name") << "new name";
+}
+
+// close() reporting EIO for the new file (as NFS or a full quota may, only
+// then): the save fails with "I/O error 5", the old map stays, and no file is
+// left, neither a hidden one nor a new map that may lack bytes.
+void TestSyncs::closeFails()
+{
+    QFETCH(QString, kind);
+    ScratchDir dir;
+    const std::string map = dir.file("m.map");
+    const std::string oldText = FormatMap(faultkit::Filled(1));
+    if (kind == "existing") {
+        WriteAll(map, oldText);
+    }
+    faulthooks::FailWriterClosesIn(dir.path(), EIO);
+    const std::string result = Outcome([&] { WriteMapFile(map, faultkit::Numbered(9)); });
+    faulthooks::Disarm();
+    QCOMPARE(Q(result), "I/O error " + QByteArray::number(EIO));
+    QCOMPARE(Q(ReadAll(map)), kind == "existing" ? Q(oldText) : QByteArray());
+    QCOMPARE(Q(ListFolder(dir.path())), kind == "existing" ? QByteArray("m.map") : QByteArray());
 }
 
 // The saver's own map with another group: the new file takes that group too,

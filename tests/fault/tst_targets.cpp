@@ -3,6 +3,7 @@
 // a FIFO whose reader stopped reading holds the editor for a second at most, and
 // a folder sync that fails after the new map is in place is reported.
 
+#include "danglinglink.h"
 #include "editorerror.h"
 #include "faultkit.h"
 #include "mapfile.h"
@@ -19,9 +20,11 @@
 #include <grp.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace vtme;
@@ -69,7 +72,10 @@ private slots:
     void magicLinkToAPipe();
     void linkPlantedInASharedFolder_data();
     void linkPlantedInASharedFolder();
+    void danglingLinkUnderTheRule_data();
+    void danglingLinkUnderTheRule();
     void stalledFifo();
+    void readerQuitsMidWrite();
     void folderSyncFailsAfterTheRename();
 };
 
@@ -77,6 +83,8 @@ private slots:
 // map goes through it as through any pipe.
 void TestTargets::magicLinkToAPipe()
 {
+    // The map fits the pipe: nothing here may wait.
+    const Watchdog watchdog(5, "magicLinkToAPipe");
     int ends[2];
     QCOMPARE(::pipe2(ends, O_CLOEXEC), 0);
     const MapGrid grid = faultkit::Numbered(5);
@@ -156,6 +164,45 @@ void TestTargets::linkPlantedInASharedFolder()
     QCOMPARE(Q(ListFolder(base)), QByteArray("shared victim.map"));
 }
 
+void TestTargets::danglingLinkUnderTheRule_data()
+{
+    QTest::addColumn<int>("setting"); // fs.protected_symlinks as given to the rule
+    QTest::addColumn<uid_t>("linkOwner");
+    QTest::addColumn<mode_t>("folderMode"); // a folder of root's
+    QTest::addColumn<bool>("followed");
+    QTest::newRow("another user's link in a sticky shared folder")
+        << 1 << Nobody << mode_t(01777) << false;
+    QTest::newRow("the same, the rule off") << 0 << Nobody << mode_t(01777) << true;
+    QTest::newRow("the follower's own link") << 1 << uid_t(0) << mode_t(01777) << true;
+    QTest::newRow("a folder that is not sticky") << 1 << Nobody << mode_t(0777) << true;
+    QTest::newRow("a folder others may not write") << 1 << Nobody << mode_t(01755) << true;
+}
+
+// The rule of fs.protected_symlinks that a save follows for a link whose
+// target does not exist yet (the kernel cannot be asked), given its setting
+// by the test, so that it shows whatever the machine's setting is.
+void TestTargets::danglingLinkUnderTheRule()
+{
+    QFETCH(int, setting);
+    QFETCH(uid_t, linkOwner);
+    QFETCH(mode_t, folderMode);
+    QFETCH(bool, followed);
+    if (::geteuid() != 0) {
+        QSKIP("needs root to give a link to uid 65534");
+    }
+    ScratchDir dir;
+    const std::string shared = dir.file("shared");
+    const std::string link = shared + "/planted.map";
+    const std::string target = dir.file("new.map");
+    QCOMPARE(::mkdir(shared.c_str(), 0755), 0);
+    QCOMPARE(::chmod(shared.c_str(), folderMode), 0);
+    QCOMPARE(::symlink(target.c_str(), link.c_str()), 0);
+    QCOMPARE(::lchown(link.c_str(), linkOwner, linkOwner), 0);
+    const std::string outcome =
+        Outcome([&] { QCOMPARE(FollowDanglingLink(link, setting), target); });
+    QCOMPARE(Q(outcome), followed ? QByteArray("ok") : QByteArray("File access denied"));
+}
+
 // A reader that opened the FIFO and never reads: a save that finds room in the
 // pipe goes through; once the pipe is full each save gives up after about a
 // second with "I/O error 11", and the next save still returns; once the reader
@@ -188,22 +235,57 @@ void TestTargets::stalledFifo()
         }
         return taken;
     };
+    // Each save waits a second at most: a few seconds bound each one.
+    const auto boundedSave = [&](const char *what) {
+        const Watchdog watchdog(5, what);
+        return QString::fromStdString(SaveOutcome(fifo, grid));
+    };
     QStringList outcomes;
-    {
-        const Watchdog watchdog(60);
-        outcomes << QString::fromStdString(SaveOutcome(fifo, grid));
-        QCOMPARE(drain(), std::size_t(2964));
-        QVERIFY(fill());
-        for (int save = 0; save < 2; ++save) {
-            outcomes << QString::fromStdString(SaveOutcome(fifo, grid));
-        }
-        drain();
-        outcomes << QString::fromStdString(SaveOutcome(fifo, grid));
-        QCOMPARE(drain(), std::size_t(2964));
-    }
+    outcomes << boundedSave("stalledFifo, the save with room in the pipe");
+    QCOMPARE(drain(), std::size_t(2964));
+    QVERIFY(fill());
+    outcomes << boundedSave("stalledFifo, the first save into a full pipe");
+    outcomes << boundedSave("stalledFifo, the second save into a full pipe");
+    drain();
+    outcomes << boundedSave("stalledFifo, the save after the reader took the bytes");
+    QCOMPARE(drain(), std::size_t(2964));
     ::close(filler);
     ::close(reader);
     QCOMPARE(outcomes, QStringList({"ok", "I/O error 11", "I/O error 11", "ok"}));
+}
+
+// A reader that quits while the map is on its way through a FIFO (the pipe
+// holds 4 KiB, the map 7,904 bytes): the save fails with "I/O error 32" and
+// the saver lives on: SIGPIPE was held back, and the one raised meanwhile is
+// taken out before the old mask returns (else it would end the child there).
+// Every wait is bounded; a hung save is ended by the child's own watchdog.
+void TestTargets::readerQuitsMidWrite()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::string fifo = QFile::encodeName(dir.filePath("out.map")).toStdString();
+    QCOMPARE(::mkfifo(fifo.c_str(), 0644), 0);
+    const MapGrid grid = faultkit::Filled(-2147483647 - 1);
+    QCOMPARE(MapText(grid).size(), std::size_t(7904));
+    const std::string result = RunInChild([&]() -> std::string {
+        const Watchdog watchdog(5, "readerQuitsMidWrite");
+        const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (reader < 0 || ::fcntl(reader, F_SETPIPE_SZ, 4096) != 4096) {
+            return "no reader with a 4 KiB pipe";
+        }
+        std::string seen = "the reader saw no bytes";
+        std::thread quitter([&] {
+            pollfd wait{reader, POLLIN, 0};
+            if (::poll(&wait, 1, 5000) == 1) {
+                seen = "the reader saw bytes";
+            }
+            ::close(reader);
+        });
+        const std::string outcome = SaveOutcome(fifo, grid);
+        quitter.join();
+        return seen + "|" + outcome;
+    });
+    QCOMPARE(Q(result), "the reader saw bytes|I/O error " + QByteArray::number(EPIPE));
 }
 
 // The new map is renamed into place, then the folder's sync fails: the save

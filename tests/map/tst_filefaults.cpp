@@ -279,13 +279,14 @@ void TestFileFaults::tooManyOpenFiles_data()
     // Saving over a file, saving a new file, reading. With no descriptor left
     // nothing opens and nothing changes. A save holds the file, its folder and
     // the new file at once: with one descriptor left it fails before anything
-    // changes, and three are enough (four numbers: the child's pipe to this
-    // test holds one of them).
+    // changes, and three are enough. The free numbers are counted, whatever
+    // the child inherited (its pipe to this test, what the test's threads
+    // had open at the fork), so the rows mean what they say.
     QTest::newRow("no descriptor left")
         << 0 << QByteArray("Too many open files|Too many open files|Too many open files");
     QTest::newRow("one descriptor left")
         << 1 << QByteArray("Too many open files|Too many open files|ok");
-    QTest::newRow("three descriptors left") << 4 << QByteArray("ok|ok|ok");
+    QTest::newRow("three descriptors left") << 3 << QByteArray("ok|ok|ok");
 }
 
 void TestFileFaults::tooManyOpenFiles()
@@ -297,16 +298,24 @@ void TestFileFaults::tooManyOpenFiles()
     const std::string fresh = dir.file("new.map");
     WriteAll(map, OldMap);
     const std::string result = RunInChild([&]() -> std::string {
-        const int lowest = ::dup(0);
-        ::close(lowest);
+        // The limit below which exactly `spare` descriptor numbers are free.
+        int limit = 0;
+        for (int free = 0;; ++limit) {
+            if (::fcntl(limit, F_GETFD) == -1 && errno == EBADF) {
+                if (free == spare) {
+                    break;
+                }
+                ++free;
+            }
+        }
         rlimit wide{};
         ::getrlimit(RLIMIT_NOFILE, &wide);
         // Only while the step runs: the undefined-behaviour checker needs
         // descriptors of its own the first time it meets an object's type, so
         // every type the steps use is met once before the limit, too.
         const auto limited = [&](const std::function<void()> &step) -> std::string {
-            const rlimit limit{rlim_t(lowest + spare), wide.rlim_max};
-            if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) {
+            const rlimit narrow{rlim_t(limit), wide.rlim_max};
+            if (::setrlimit(RLIMIT_NOFILE, &narrow) != 0) {
                 return "crash: setrlimit";
             }
             try {
@@ -329,7 +338,7 @@ void TestFileFaults::tooManyOpenFiles()
         return save + "|" + create + "|" + read;
     });
     QCOMPARE(Q(result), expected);
-    if (spare < 4) {
+    if (spare < 3) {
         QCOMPARE(Q(ReadAll(map)), Q(OldMap));
         QCOMPARE(Q(ListFolder(dir.path())), QByteArray("m.map"));
     } else {

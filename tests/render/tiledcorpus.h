@@ -58,6 +58,12 @@ inline QList<std::pair<QString, MapGrid>> TiledCorpus(bool full)
     MapGrid grass;
     grass.FillMap(0);
     maps.append({QStringLiteral("grass"), grass});
+    // Values without a tile only after row 0: a check of the first row alone
+    // would miss them. (Kept before the next map, which stays the last.)
+    MapGrid late = CellMap([](int i, int) { return int32_t(i % TileCount); }, 0);
+    late.SetCell(3, 12, 99);
+    late.SetCell(MapCols - 1, MapRows - 1, -1);
+    maps.append({QStringLiteral("late-out-of-range"), late});
     // The twelve values spread over the map, tiles around them.
     MapGrid odd = CellMap([](int i, int) { return int32_t(i % TileCount); }, 0);
     for (int k = 0; k < OutOfRangeValues.size(); ++k) {

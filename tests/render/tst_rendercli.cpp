@@ -2,6 +2,7 @@
 // table of good and bad files, the message and exit status of each bad input,
 // escaping of control bytes, standard input and output, --out-dir with 100
 // maps, --help and --version. Every run has no display in its environment.
+#include "childrun.h"
 #include "editorerror.h"
 #include "mapcases.h"
 #include "mapfile.h"
@@ -21,6 +22,8 @@
 #include <fcntl.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -161,6 +164,7 @@ private slots:
     void outDirReplacesTheNameItself_data();
     void outDirReplacesTheNameItself();
     void picturePathFollowsALink();
+    void sameInodeOnAnotherFileSystem();
     void outDirPictureNotSynced();
     void outDirFolderOnlyWritable();
     void helpAndVersion_data();
@@ -405,6 +409,47 @@ void TestRenderCli::badInput_data()
         << QByteArray("vtme-render: 'good.map' and './good.png' are the same file\n");
     QTest::newRow("--grid with a value") << QStringList{"--grid=yes", "good.map", "out.png"} << 2
                                          << usage("option '--grid' takes no value");
+}
+
+// The same-file refusal compares device and inode: a map and a picture with
+// the same inode number on two file systems (the first file of each of two
+// fresh tmpfs) are two files, and the picture is drawn.
+void TestRenderCli::sameInodeOnAnotherFileSystem()
+{
+    const std::string one = QFile::encodeName(path("one")).toStdString();
+    const std::string two = QFile::encodeName(path("two")).toStdString();
+    QCOMPARE(::mkdir(one.c_str(), 0755), 0);
+    QCOMPARE(::mkdir(two.c_str(), 0755), 0);
+    const QByteArray map = MapBytes(PatternMap());
+    const std::string result = RunInChild([&]() -> std::string {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("vtme-one", one.c_str(), "tmpfs", 0, "size=1m") != 0 ||
+            ::mount("vtme-two", two.c_str(), "tmpfs", 0, "size=1m") != 0) {
+            return "skip";
+        }
+        const std::string mapPath = one + "/a.map";
+        const std::string png = two + "/a.png";
+        WriteFile(QFile::decodeName(mapPath.c_str()), map);
+        WriteFile(QFile::decodeName(png.c_str()), "old picture");
+        struct stat a = {};
+        struct stat b = {};
+        if (::stat(mapPath.c_str(), &a) != 0 || ::stat(png.c_str(), &b) != 0 ||
+            a.st_ino != b.st_ino || a.st_dev == b.st_dev) {
+            return "no two files of one inode number on two file systems";
+        }
+        const RenderRun run =
+            RunRender({QFile::decodeName(mapPath.c_str()), QFile::decodeName(png.c_str())});
+        QImage picture;
+        picture.load(QFile::decodeName(png.c_str()), "png");
+        return std::to_string(run.exitCode) + "|" + run.err.toStdString() + "|" +
+               (picture.size() == QSize(832, 608) ? "drawn" : "not drawn");
+    });
+    if (result == "skip") {
+        QSKIP("needs a private mount namespace with two tmpfs (unshare -m, as root); this "
+              "machine refuses it");
+    }
+    QCOMPARE(QByteArray::fromStdString(result), QByteArray("0||drawn"));
 }
 
 void TestRenderCli::badInput()

@@ -227,10 +227,11 @@ private slots:
     {
         const MapGrid map = TiledCorpus(false).back().second;
         std::string bytes = tiled::ExportTmx(map, "vtme-tiles.tsx");
-        const std::string source = "source=\"vtme-tiles.tsx\"";
-        bytes.replace(
-            bytes.find(source), source.size(),
-            "name=\"t\" tilewidth=\"32\" tileheight=\"32\" tilecount=\"20\" columns=\"20\"");
+        const std::string source = "source=\"vtme-tiles.tsx\"/>";
+        bytes.replace(bytes.find(source), source.size(),
+                      "name=\"t\" tilewidth=\"32\" tileheight=\"32\" tilecount=\"20\" "
+                      "columns=\"20\"><image source=\"vtme-tiles.png\" width=\"640\" "
+                      "height=\"32\"/></tileset>");
         MapGrid back;
         QCOMPARE(ImportBytes("/nonexistent/m.tmx", bytes, back), std::string("ok"));
         QVERIFY(back == map);

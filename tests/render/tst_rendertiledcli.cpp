@@ -167,6 +167,11 @@ private slots:
             << QByteArray("cell 1,0 holds a flipped or rotated tile (gid 268435457)");
         QTest::newRow("empty cell")
             << "m.tmx" << Replaced(Tmx, gid1, "\n0,1,") << Tsx << QByteArray("cell 0,0 is empty");
+        QTest::newRow("firstgid 0") << "m.tmx" << Replaced(Tmx, "firstgid=\"1\"", "firstgid=\"0\"")
+                                    << Tsx << QByteArray("the tileset's firstgid is 0, not a gid");
+        QTest::newRow("gid below firstgid")
+            << "m.tmx" << Replaced(Tmx, "firstgid=\"1\"", "firstgid=\"2\"") << Tsx
+            << QByteArray("cell 0,0 holds gid 1, which is no tile of the tileset");
         QTest::newRow("gid past the tileset")
             << "m.tmx" << Replaced(Tmx, gid1, "\n21,1,") << Tsx
             << QByteArray("cell 0,0 holds gid 21, which is no tile of the tileset");
@@ -179,7 +184,10 @@ private slots:
             << Replaced(Tmx, "encoding=\"csv\"", "encoding=\"base64\" compression=\"zstd\"") << Tsx
             << QByteArray("layer data compression 'zstd' is not read (zlib or gzip)");
         QTest::newRow("stand-in without vtme-raw")
-            << "m.tmx" << Replaced(OddTmx, "name=\"vtme-raw\"", "name=\"other\"") << Tsx
+            << "m.tmx"
+            << OddTmx.left(OddTmx.indexOf("<properties>")) +
+                   OddTmx.mid(OddTmx.indexOf("</properties>") + 13)
+            << Tsx
             << QByteArray("cell 3,0 holds the stand-in tile, but the layer has no vtme-raw to say "
                           "which value it stands for");
         QTest::newRow("vtme-raw of 493")
@@ -232,6 +240,86 @@ private slots:
                         "\"tilecount\": 20, \"tilewidth\": 32, \"tileheight\": 64")
             << QByteArray()
             << QByteArray("the tileset is not ours: it has 20 tiles of 32 x 64, not 20 of 32 x 32");
+        // Well-formed, but holding what a map of ours has no place for: refused
+        // rather than dropped unseen.
+        const QByteArray mapOpen = "nextobjectid=\"1\">\n";
+        const QByteArray layerOpen = "height=\"19\">\n";
+        const QByteArray image =
+            " <image source=\"vtme-tiles.png\" width=\"640\" height=\"32\"/>\n";
+        QTest::newRow("map property")
+            << "m.tmx"
+            << Replaced(Tmx, mapOpen,
+                        mapOpen + "<properties><property name=\"author\" value=\"x\"/>"
+                                  "</properties>\n")
+            << Tsx << QByteArray("the map has the custom property 'author'");
+        QTest::newRow("layer property beside vtme-raw")
+            << "m.tmx"
+            << Replaced(OddTmx, "<property name=\"vtme-raw\"",
+                        "<property name=\"speed\" value=\"2\"/><property name=\"vtme-raw\"")
+            << Tsx << QByteArray("the tile layer has the custom property 'speed'");
+        QTest::newRow("tileset property")
+            << "m.tmx" << Tmx
+            << Replaced(Tsx, image,
+                        image + "<properties><property name=\"k\" value=\"v\"/></properties>\n")
+            << QByteArray("tileset 'vtme-tiles.tsx': the tileset has the custom property 'k'");
+        QTest::newRow("tile property")
+            << "m.tmx" << Tmx
+            << Replaced(Tsx, image,
+                        image + "<tile id=\"3\"><properties><property name=\"solid\" "
+                                "type=\"bool\" value=\"true\"/></properties></tile>\n")
+            << QByteArray("tileset 'vtme-tiles.tsx': tile 3 of the tileset has the custom property "
+                          "'solid'");
+        QTest::newRow("tile animation")
+            << "m.tmx" << Tmx
+            << Replaced(Tsx, image,
+                        image + "<tile id=\"4\"><animation><frame tileid=\"5\" duration=\"9\"/>"
+                                "</animation></tile>\n")
+            << QByteArray("tileset 'vtme-tiles.tsx': tile 4 of the tileset has a <animation>");
+        QTest::newRow("tileset without a picture")
+            << "m.tmx" << Tmx << Replaced(Tsx, image, "")
+            << QByteArray("tileset 'vtme-tiles.tsx' has no picture");
+        QTest::newRow("tileset offset")
+            << "m.tmx" << Tmx << Replaced(Tsx, image, image + "<tileoffset x=\"4\" y=\"0\"/>\n")
+            << QByteArray("tileset 'vtme-tiles.tsx': the tileset holds <tileoffset>, which a map "
+                          "of ours has no place for");
+        QTest::newRow("hidden layer")
+            << "m.tmx" << Replaced(Tmx, "height=\"19\">", "height=\"19\" visible=\"0\">") << Tsx
+            << QByteArray("the tile layer is hidden (visible=\"0\")");
+        QTest::newRow("offset layer")
+            << "m.tmx" << Replaced(Tmx, "height=\"19\">", "height=\"19\" offsety=\"-8\">") << Tsx
+            << QByteArray("the tile layer is offset (offsety=\"-8\")");
+        QTest::newRow("see-through layer")
+            << "m.tmx" << Replaced(Tmx, "height=\"19\">", "height=\"19\" opacity=\"0.5\">") << Tsx
+            << QByteArray("the tile layer is drawn see-through (opacity=\"0.5\")");
+        QTest::newRow("unknown element in the map")
+            << "m.tmx" << Replaced(Tmx, mapOpen, mapOpen + "<camera x=\"1\"/>\n") << Tsx
+            << QByteArray("the map holds <camera>, which a map of ours has no place for");
+        QTest::newRow("unknown element in the layer")
+            << "m.tmx" << Replaced(Tmx, layerOpen, layerOpen + "<note/>\n") << Tsx
+            << QByteArray("the tile layer holds <note>, which a map of ours has no place for");
+        QTest::newRow("TMJ map property")
+            << "m.tmj"
+            << Replaced(Tmj, "\"infinite\"",
+                        "\"properties\": [{\"name\": \"a\", \"type\": \"string\", "
+                        "\"value\": \"b\"}],\n\"infinite\"")
+            << Tsx << QByteArray("the map has the custom property 'a'");
+        QTest::newRow("TMJ hidden layer")
+            << "m.tmj" << Replaced(Tmj, "\"visible\": true", "\"visible\": false") << Tsx
+            << QByteArray("the tile layer is hidden (\"visible\": false)");
+        QTest::newRow("TMJ offset layer")
+            << "m.tmj" << Replaced(Tmj, "\"x\": 0", "\"x\": 0, \"offsetx\": 8") << Tsx
+            << QByteArray("the tile layer is offset (\"offsetx\": 8)");
+        QTest::newRow("TMJ unknown key")
+            << "m.tmj"
+            << Replaced(Tmj, "\"infinite\"", "\"backgroundcolor\": \"#ff0000\",\n\"infinite\"")
+            << Tsx
+            << QByteArray("the map has the key 'backgroundcolor', which a map of ours has no place "
+                          "for");
+        QTest::newRow("TMJ embedded tileset without a picture")
+            << "m.tmj"
+            << Replaced(Tmj, "\"source\": \"vtme-tiles.tsx\"",
+                        "\"tilecount\": 20, \"tilewidth\": 32, \"tileheight\": 32")
+            << QByteArray() << QByteArray("the tileset has no picture");
         QTest::newRow("past the size bound") << "m.tmx" << Tmx + QByteArray(1 << 20, ' ') << Tsx
                                              << QByteArray("larger than 1024 KiB");
     }
@@ -254,6 +342,114 @@ private slots:
         QCOMPARE(run.err, "vtme-render: " + file.toLocal8Bit() + ": " + message + period + "\n");
         QCOMPARE(run.exitCode, 1);
         QVERIFY(!QFileInfo::exists(dir.filePath("out.map")));
+    }
+
+    // The bound on a file's size: exactly 1 MiB is read, one byte more is not
+    // (the map and its tileset alike).
+    void sizeBound_data()
+    {
+        QTest::addColumn<QString>("padded"); // the file made this long
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("status");
+        QTest::newRow("map of 1 MiB") << "m.tmx" << (1 << 20) << 0;
+        QTest::newRow("map of 1 MiB and a byte") << "m.tmx" << (1 << 20) + 1 << 1;
+        QTest::newRow("tileset of 1 MiB") << "vtme-tiles.tsx" << (1 << 20) << 0;
+        QTest::newRow("tileset of 1 MiB and a byte") << "vtme-tiles.tsx" << (1 << 20) + 1 << 1;
+    }
+    void sizeBound()
+    {
+        QFETCH(QString, padded);
+        QFETCH(int, size);
+        QFETCH(int, status);
+        QTemporaryDir dir;
+        QByteArray tmx = Tmx;
+        QByteArray tsx = Tsx;
+        QByteArray &grown = padded == "m.tmx" ? tmx : tsx;
+        grown += QByteArray(size - grown.size(), '\n'); // blank lines after the root: still XML
+        QVERIFY(WriteFile(dir.filePath("m.tmx"), tmx));
+        QVERIFY(WriteFile(dir.filePath("vtme-tiles.tsx"), tsx));
+        const RenderRun run = RunRender({"--import", dir.filePath("m.tmx"), dir.filePath("o.map")});
+        QCOMPARE(run.exitCode, status);
+        QCOMPARE(QFileInfo::exists(dir.filePath("o.map")), status == 0);
+        if (status != 0) {
+            QVERIFY2(run.err.contains("larger than 1024 KiB"), run.err.constData());
+        }
+    }
+
+    // What Tiled writes for its own editing, and what changes nothing the map
+    // shows, is accepted and dropped: the map imports as without it.
+    void droppedOnPurpose_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("tsx");
+        const QByteArray mapOpen = "nextobjectid=\"1\">\n";
+        const QByteArray image =
+            " <image source=\"vtme-tiles.png\" width=\"640\" height=\"32\"/>\n";
+        // The window of Tiled writes these when an export target is set.
+        QTest::newRow("editor settings")
+            << "m.tmx"
+            << Replaced(OddTmx, mapOpen,
+                        mapOpen + " <editorsettings>\n  <export target=\"m.tmx\" format=\"tmx\"/>"
+                                  "\n </editorsettings>\n")
+            << Replaced(Tsx, image,
+                        image + " <editorsettings><export target=\"t.tsx\" format=\"tsx\"/>"
+                                "</editorsettings>\n");
+        QTest::newRow("a locked layer, empty properties, neutral attributes")
+            << "m.tmx"
+            << Replaced(Replaced(Tmx, "height=\"19\">",
+                                 "height=\"19\" locked=\"1\" visible=\"1\" opacity=\"1\" "
+                                 "offsetx=\"0\">"),
+                        mapOpen, mapOpen + "<properties/>\n")
+            << Tsx;
+        QTest::newRow("TMJ editor settings and a locked layer")
+            << "m.tmj"
+            << Replaced(Replaced(Tmj, "\"infinite\"",
+                                 "\"editorsettings\": {\"export\": {\"format\": \"json\", "
+                                 "\"target\": \"m.json\"}},\n\"infinite\""),
+                        "\"visible\": true", "\"visible\": true, \"locked\": true")
+            << Tsx;
+    }
+    void droppedOnPurpose()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, tsx);
+        QTemporaryDir dir;
+        QVERIFY(WriteFile(dir.filePath(name), bytes));
+        QVERIFY(WriteFile(dir.filePath("vtme-tiles.tsx"), tsx));
+        const RenderRun run = RunRender({"--import", dir.filePath(name), dir.filePath("out.map")});
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.exitCode, 0);
+        const MapGrid expected = bytes.contains("vtme-raw") ? OddMap : MapGrid();
+        QCOMPARE(ReadFile(dir.filePath("out.map")), QByteArray::fromStdString(FormatMap(expected)));
+    }
+
+    // Values without a tile far from row 0 (99 at 3,12 and -1 in the last
+    // cell) come back byte for byte through both commands, carried in vtme-raw.
+    void lateOutOfRangeRoundTrip_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("tmx") << "tmx";
+        QTest::newRow("tmj") << "tmj";
+    }
+    void lateOutOfRangeRoundTrip()
+    {
+        QFETCH(QString, format);
+        QTemporaryDir dir;
+        MapGrid map;
+        map.FillMap(4);
+        map.SetCell(3, 12, 99);
+        map.SetCell(25, 18, -1);
+        const QByteArray bytes = QByteArray::fromStdString(FormatMap(map));
+        QVERIFY(WriteFile(dir.filePath("a.map"), bytes));
+        const QString exported = dir.filePath("a." + format);
+        QCOMPARE(RunRender({"--export", format, dir.filePath("a.map"), exported}).exitCode, 0);
+        QVERIFY(ReadFile(exported).contains("vtme-raw"));
+        const RenderRun run = RunRender({"--import", exported, dir.filePath("back.map")});
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(ReadFile(dir.filePath("back.map")), bytes);
     }
 
     // A refused import leaves an existing map as it was; a good one replaces it.
@@ -342,6 +538,19 @@ private slots:
         QTest::newRow("the tileset is MAP")
             << QStringList{"--export", "tmx", "vtme-tiles.png", "o.tmx"}
             << QByteArray("'vtme-tiles.png' and './vtme-tiles.png' are the same file");
+        // OUT is one of the two tileset files the same run writes beside it.
+        QTest::newRow("OUT is the TSX")
+            << QStringList{"--export", "tmx", "a.map", "vtme-tiles.tsx"}
+            << QByteArray("'vtme-tiles.tsx' is the tileset that --export writes beside it");
+        QTest::newRow("OUT is the PNG, by a longer path")
+            << QStringList{"--export", "tmj", "a.map", "sub/../vtme-tiles.png"}
+            << QByteArray("'sub/../vtme-tiles.png' is the tileset that --export writes beside it");
+        QTest::newRow("OUT is a hard link to the TSX")
+            << QStringList{"--export", "tmx", "a.map", "tsx-hard.tmx"}
+            << QByteArray("'./vtme-tiles.tsx' and 'tsx-hard.tmx' are the same file");
+        QTest::newRow("OUT is a symbolic link to the PNG")
+            << QStringList{"--export", "tmx", "a.map", "png-soft.tmx"}
+            << QByteArray("'./vtme-tiles.png' and 'png-soft.tmx' are the same file");
         QTest::newRow("name clash")
             << QStringList{"--export", "tmx", "--out-dir", "out", "a.map", "sub/a.map"}
             << QByteArray("'a.map' and 'sub/a.map' would both be written to a.tmx");
@@ -379,6 +588,9 @@ private slots:
                        dir.filePath("a2.map.tmj").toLocal8Bit().constData()) == 0);
         QVERIFY(::link(dir.filePath("a.map").toLocal8Bit().constData(),
                        dir.filePath("sub/a2.tmx").toLocal8Bit().constData()) == 0);
+        QVERIFY(::link(dir.filePath("vtme-tiles.tsx").toLocal8Bit().constData(),
+                       dir.filePath("tsx-hard.tmx").toLocal8Bit().constData()) == 0);
+        QVERIFY(QFile::link("vtme-tiles.png", dir.filePath("png-soft.tmx")));
         const auto listing = [&] {
             QStringList all;
             for (const QString &sub : {QString("."), QString("sub")}) {
@@ -397,6 +609,61 @@ private slots:
         QCOMPARE(run.exitCode, 2);
         QCOMPARE(listing(), before);
         QCOMPARE(ReadFile(dir.filePath("a.map")), map);
+    }
+
+    // A failed --export MAP OUT leaves no file it made, the tileset included,
+    // and a tileset already there as it was.
+    void failedExportWritesNothing_data()
+    {
+        QTest::addColumn<QString>("blocked");   // a folder stands at this name
+        QTest::addColumn<QByteArray>("oldTsx"); // the TSX already there, if any
+        QTest::addColumn<QByteArray>("message");
+        QTest::newRow("OUT is a folder")
+            << "o.tmx" << QByteArray() << QByteArray("o.tmx: File access denied.");
+        QTest::newRow("OUT is a folder, an old TSX beside it")
+            << "o.tmx" << QByteArray("<tileset/>") << QByteArray("o.tmx: File access denied.");
+        QTest::newRow("the PNG cannot be written")
+            << "vtme-tiles.png" << QByteArray() << QByteArray("./vtme-tiles.png: ");
+    }
+    void failedExportWritesNothing()
+    {
+        QFETCH(QString, blocked);
+        QFETCH(QByteArray, oldTsx);
+        QFETCH(QByteArray, message);
+        QTemporaryDir dir;
+        QVERIFY(WriteFile(dir.filePath("a.map"), QByteArray::fromStdString(FormatMap(OddMap))));
+        QVERIFY(QDir(dir.path()).mkdir(blocked));
+        if (!oldTsx.isEmpty()) {
+            QVERIFY(WriteFile(dir.filePath("vtme-tiles.tsx"), oldTsx));
+        }
+        const QStringList before =
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const RenderRun run = RunRender({"--export", "tmx", "a.map", "o.tmx"}, {}, dir.path());
+        QVERIFY(run.finished);
+        QVERIFY2(run.err.startsWith("vtme-render: " + message), run.err.constData());
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 before);
+        if (!oldTsx.isEmpty()) {
+            QCOMPARE(ReadFile(dir.filePath("vtme-tiles.tsx")), oldTsx);
+        }
+    }
+
+    // --out-dir where every map fails: no tileset, and the folder the run
+    // made is gone again; a folder that was there stays, without a tileset.
+    void outDirAllMapsFail()
+    {
+        QTemporaryDir dir;
+        QVERIFY(WriteFile(dir.filePath("bad.map"), " x  \r\n"));
+        QVERIFY(QDir(dir.path()).mkdir("old"));
+        for (const QString &out : {QString("new"), QString("old")}) {
+            const RenderRun run =
+                RunRender({"--export", "tmx", "--out-dir", out, "bad.map"}, {}, dir.path());
+            QCOMPARE(run.exitCode, 1);
+            QCOMPARE(QFileInfo::exists(dir.filePath(out)), out == "old");
+        }
+        QCOMPARE(QDir(dir.filePath("old")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList());
     }
 
     // Under --out-dir: planted links are replaced, not followed; the tileset

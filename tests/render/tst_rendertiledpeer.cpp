@@ -180,6 +180,49 @@ private slots:
         }
     }
 
+    // Tiled's other saves of an exported map import to the same bytes: the
+    // map with its tileset embedded (TMX and TMJ), and the tileset saved by
+    // Tiled again as TSX and as JSON in another folder, the map pointing at it.
+    void tiledSavesTheTileset_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const char *kind : {"embedded tmx", "embedded tmj", "tileset tsx", "tileset tsj"}) {
+            QTest::newRow(kind) << kind;
+        }
+    }
+    void tiledSavesTheTileset()
+    {
+        QFETCH(QString, kind);
+        const auto &[name, map] = mMaps.back();
+        const QString suffix = kind.right(3);
+        const QString folder = "saved-" + kind.replace(' ', '-');
+        QVERIFY(QDir(mDir.path()).mkpath(folder));
+        QString file;
+        if (kind.startsWith("embedded")) {
+            file = path(folder + "/" + name + "." + suffix);
+            QCOMPARE(tool(mTiled,
+                          {"--export-map", "--embed-tilesets", path("out/" + name + ".tmx"), file})
+                         .exitCode,
+                     0);
+            QVERIFY(!ReadFile(file).contains("vtme-tiles.tsx"));
+        } else {
+            const QString tileset = "vtme-tiles." + suffix;
+            QCOMPARE(tool(mTiled, {"--export-tileset", path("out/vtme-tiles.tsx"),
+                                   path(folder + "/" + tileset)})
+                         .exitCode,
+                     0);
+            file = path(folder + "/" + name + ".tmx");
+            QByteArray tmx = ReadFile(path("out/" + name + ".tmx"));
+            tmx.replace("source=\"vtme-tiles.tsx\"", "source=\"" + tileset.toUtf8() + "\"");
+            QVERIFY(WriteFile(file, tmx));
+        }
+        const QString back = path(folder + "/back.map");
+        const RenderRun run = RunRender({"--import", file, back});
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(ReadFile(back), ReadFile(path("maps/" + name + ".map")));
+    }
+
     // A map Tiled itself writes with base64+zlib layer data imports: Tiled
     // keeps a map's layer format, so a TMX in that format goes through it.
     void tiledWritesZlib()

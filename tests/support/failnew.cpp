@@ -9,6 +9,7 @@
 
 namespace {
 
+// For a whole program the module is preloaded into, from its environment.
 std::atomic<std::size_t> &Threshold()
 {
     static std::atomic<std::size_t> from{[] {
@@ -18,16 +19,20 @@ std::atomic<std::size_t> &Threshold()
     return from;
 }
 
+// For the one thread of a test that calls FailNewFrom: the toolkit's other
+// threads, which may allocate at any moment, go on as they were.
+thread_local std::size_t tThreadThreshold = SIZE_MAX;
+
 } // namespace
 
 void vtme::test::FailNewFrom(std::size_t bytes)
 {
-    Threshold() = bytes;
+    tThreadThreshold = bytes;
 }
 
 void *operator new(std::size_t size)
 {
-    if (size >= Threshold().load()) {
+    if (size >= tThreadThreshold || size >= Threshold().load()) {
         throw std::bad_alloc();
     }
     if (void *p = std::malloc(size ? size : 1)) {
