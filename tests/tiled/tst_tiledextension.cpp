@@ -99,13 +99,15 @@ QByteArray WiderMap(QByteArray tmx)
     return tmx.replace(open, close - open, "\n" + csv.replace(",2,", ",2,\n") + ",2\n");
 }
 
+// A plain second tile layer, with the first one's cells.
 QByteArray SecondLayer(QByteArray tmx)
 {
-    const auto open = tmx.indexOf(" <layer ");
+    const auto open = tmx.indexOf("<data encoding=\"csv\">");
+    const auto data = tmx.mid(open, tmx.indexOf("</data>") + 7 - open);
     const auto close = tmx.indexOf("</layer>") + 9;
-    QByteArray layer = tmx.mid(open, close - open);
-    layer.replace("id=\"1\"", "id=\"2\"").replace("name=\"", "name=\"second ");
-    return tmx.insert(close, layer).replace("nextlayerid=\"2\"", "nextlayerid=\"3\"");
+    tmx.insert(close, " <layer id=\"2\" name=\"second\" width=\"26\" height=\"19\">\n  " + data +
+                          "\n </layer>\n");
+    return tmx.replace("nextlayerid=\"2\"", "nextlayerid=\"3\"");
 }
 
 QByteArray FlippedTile(const QByteArray &tmx)
