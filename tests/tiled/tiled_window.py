@@ -71,7 +71,7 @@ function report(line) {
 }
 let done = false;
 tiled.activeAssetChanged.connect(function (asset) {
-    if (done || !asset || !asset.isTileMap || !asset.fileName.endsWith(".map")) {
+    if (done || !asset || !asset.isTileMap || asset.fileName !== plan.map) {
         return;
     }
     done = true;
@@ -146,7 +146,7 @@ def main():
         linked in, the test-only one beside it; the installed bin on the PATH."""
         root = os.path.join(scratch, run)
         config = os.path.join(root, "config")
-        for folder in ("home", "cache", "config/tiled/extensions/vtme-test",
+        for folder in ("home", "cache", "tmp", "config/tiled/extensions/vtme-test",
                        "config/mapeditor.org"):
             os.makedirs(os.path.join(root, folder))
         os.symlink(os.path.join(prefix, "share/vantrel-map-editor/tiled"),
@@ -158,13 +158,16 @@ def main():
                                                '"' + v + '"') for k, v in plan.items()) + "}"
         with open(os.path.join(config, "tiled/extensions/vtme-test/drive.js"), "w") as js:
             js.write(TEST_EXTENSION.replace("PLAN", plan_js))
+        # Tiled hands files to a running instance through a socket in the
+        # temporary folder: one of its own keeps it from others' Tiled.
         env = dict(os.environ, HOME=os.path.join(root, "home"), XDG_CONFIG_HOME=config,
+                   TMPDIR=os.path.join(root, "tmp"),
                    XDG_CACHE_HOME=os.path.join(root, "cache"),
                    PATH=os.path.join(prefix, "bin") + ":" + os.environ["PATH"],
                    QT_QPA_PLATFORM="xcb")
         env.pop("VTME_RENDER", None)
         log = os.path.join(root, "tiled.log")
-        tiled = subprocess.Popen(["tiled", map_path], env=env, cwd=root, stdout=subprocess.DEVNULL,
+        tiled = subprocess.Popen(["tiled", "--new-instance", map_path], env=env, cwd=root, stdout=subprocess.DEVNULL,
                                  stderr=open(log, "wb"))
         children.append(tiled)
         return tiled, os.path.join(root, "cache/vtme-tiled"), log
@@ -206,7 +209,7 @@ def main():
     # --- Run 1: one cell changed, saved through Tiled's Save ---
     report = os.path.join(scratch, "report-save.txt")
     tiled, cache, log = start_tiled("save", {"report": report, "x": 3, "y": 2, "tile": 7, "flags": 0,
-                                        "other": other}, island)
+                                        "other": other, "map": island}, island)
     def saved():
         # A save that failed holds the report up behind Tiled's error box.
         if error_box(tiled):
@@ -232,7 +235,7 @@ def main():
     shutil.copy(original, island)
     report = os.path.join(scratch, "report-flip.txt")
     tiled, cache, log = start_tiled("flip", {"report": report, "x": 1, "y": 0, "tile": 5,
-                                        "flags": 1}, island)
+                                        "flags": 1, "map": island}, island)
 
     message = "cell 1,0 holds a flipped or rotated tile (gid 2147483654)"
 

@@ -58,8 +58,8 @@ public:
     bool setUp() const
     {
         QDir dir(mRoot);
-        for (const char *name :
-             {"home", "config/tiled/extensions", "config/mapeditor.org", "cache", "runtime"}) {
+        for (const char *name : {"home", "config/tiled/extensions", "config/mapeditor.org", "cache",
+                                 "runtime", "tmp"}) {
             if (!dir.mkpath(QString::fromLatin1(name))) {
                 return false;
             }
@@ -102,6 +102,9 @@ public:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), mRoot + QStringLiteral("/config"));
         env.insert(QStringLiteral("XDG_CACHE_HOME"), mRoot + QStringLiteral("/cache"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), mRoot + QStringLiteral("/runtime"));
+        // Tiled finds a running instance through a socket in the temporary
+        // folder: one of its own keeps it from others' Tiled.
+        env.insert(QStringLiteral("TMPDIR"), mRoot + QStringLiteral("/tmp"));
         env.insert(QStringLiteral("PATH"),
                    mPrefix + QStringLiteral("/bin:") + env.value(QStringLiteral("PATH")));
         return env;
