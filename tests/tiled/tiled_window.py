@@ -2,10 +2,11 @@
 
 A small test-only extension, beside the installed one, drives Tiled through
 its own API once a .map becomes the active document: it changes one cell and
-triggers Tiled's Save action, then opens a map of the same name from another
-folder, and reports what each map held when it opened. Checked: the save
-changed exactly that cell (vtme-render --diff), each map came back with its
-own contents, the cache is empty. A second run paints a flipped tile, which
+triggers Tiled's Save action, then Save As (the test types the new name into
+Tiled's file dialog with XTEST), then opens a map of the same name from
+another folder, and reports what each map held when it opened. Checked: both
+saves changed exactly that cell (vtme-render --diff), each map came back with
+its own contents, the cache is empty. A second run paints a flipped tile, which
 a .map cannot hold: Tiled opens its error box ("Error Saving File", found
 by xdotool among Tiled's own windows), its console (standard error) holds
 the importer's message, and the map is unchanged. Tiled is ended by its pid.
@@ -83,6 +84,11 @@ tiled.activeAssetChanged.connect(function (asset) {
     edit.apply();
     tiled.trigger("Save");
     report("saved " + !asset.modified);
+    if (plan.saveAs) {
+        // The test answers Tiled's file dialog with plan.saveAs.
+        tiled.trigger("SaveAs");
+        report("saved as " + asset.fileName + " " + !asset.modified);
+    }
     if (plan.other) {
         const other = tiled.open(plan.other);
         report("opened " + other.fileName + " " + other.layerAt(0).cellAt(0, 0).tileId + " " +
@@ -203,33 +209,54 @@ def main():
         f.write(map_bytes(first))
     with open(other, "wb") as f:
         f.write(map_bytes(second))
+    copy = os.path.join(maps, "a", "copy of island.map")
     original = os.path.join(scratch, "original.map")
     shutil.copy(island, original)
 
     # --- Run 1: one cell changed, saved through Tiled's Save ---
     report = os.path.join(scratch, "report-save.txt")
     tiled, cache, log = start_tiled("save", {"report": report, "x": 3, "y": 2, "tile": 7, "flags": 0,
-                                        "other": other, "map": island}, island)
-    def saved():
+                                        "other": other, "map": island, "saveAs": copy}, island)
+    def no_error_box():
         # A save that failed holds the report up behind Tiled's error box.
         if error_box(tiled):
             with open(log, "rb") as said:
                 fail("Tiled's save failed:\n" + said.read().decode(errors="replace"))
+
+    def save_as_dialog():
+        no_error_box()
+        found = subprocess.run(["xdotool", "search", "--all", "--pid", str(tiled.pid), "--name",
+                                "^Save File As"], capture_output=True, text=True)
+        return found.stdout.split()
+
+    def saved():
+        no_error_box()
         return read_report(report)
 
+    # Save As: Tiled's own file dialog, its type "Vantrel map (*.map)" already
+    # chosen; the name typed with XTEST over the one it offers.
+    dialog = wait_for("Tiled's Save As dialog", save_as_dialog, tiled, log)[0]
+    subprocess.run(["xdotool", "windowfocus", "--sync", dialog], check=True)
+    subprocess.run(["xdotool", "key", "ctrl+a", "BackSpace"], check=True)
+    subprocess.run(["xdotool", "type", "--delay", "5", copy], check=True)
+    subprocess.run(["xdotool", "key", "Return"], check=True)
     lines = wait_for("the test extension's report", saved, tiled, log)
     stop(tiled)
-    expected = ["opened %s 4 false" % island, "saved true", "opened %s 11 false" % other, "end"]
+    expected = ["opened %s 4 false" % island, "saved true", "saved as %s true" % copy,
+                "opened %s 11 false" % other, "end"]
     if lines != expected:
         fail("the test extension reported %r, not %r" % (lines, expected))
-    diff = subprocess.run([render, "--diff", original, island], capture_output=True, text=True)
     want = "3,2: %d -> 7\n" % first[2 * 26 + 3]
-    if diff.returncode != 1 or diff.stdout != want:
-        fail("vtme-render --diff said %r (status %d), not %r" % (diff.stdout, diff.returncode, want))
+    for saved_map in (island, copy):
+        diff = subprocess.run([render, "--diff", original, saved_map], capture_output=True,
+                              text=True)
+        if diff.returncode != 1 or diff.stdout != want:
+            fail("vtme-render --diff of %s said %r (status %d), not %r"
+                 % (saved_map, diff.stdout, diff.returncode, want))
     if os.listdir(cache):
         fail("the cache holds %r after the save" % os.listdir(cache))
-    print("ok: Save in Tiled's window changed exactly cell 3,2; the map of the same name in "
-          "another folder opened with its own contents")
+    print("ok: Save and Save As in Tiled's window changed exactly cell 3,2; the map of the "
+          "same name in another folder opened with its own contents")
 
     # --- Run 2: a flipped tile, which a .map cannot hold ---
     shutil.copy(original, island)
