@@ -182,9 +182,10 @@ def main():
         tiled.kill()  # by its pid: its Quit does not always end it from a script
         tiled.wait()
 
-    def error_box(tiled):
+    def error_box(tiled, title="^Error"):
+        """Tiled's error boxes: "Error Opening File", "Error Saving File" ..."""
         found = subprocess.run(["xdotool", "search", "--all", "--pid", str(tiled.pid), "--name",
-                                "^Error Saving File"], capture_output=True, text=True)
+                                title], capture_output=True, text=True)
         return found.stdout.split()
 
     def read_report(path, whole=True):
@@ -218,10 +219,10 @@ def main():
     tiled, cache, log = start_tiled("save", {"report": report, "x": 3, "y": 2, "tile": 7, "flags": 0,
                                         "other": other, "map": island, "saveAs": copy}, island)
     def no_error_box():
-        # A save that failed holds the report up behind Tiled's error box.
+        # An open or save that failed holds the report up behind Tiled's error box.
         if error_box(tiled):
             with open(log, "rb") as said:
-                fail("Tiled's save failed:\n" + said.read().decode(errors="replace"))
+                fail("Tiled shows an error:\n" + said.read().decode(errors="replace"))
 
     def save_as_dialog():
         no_error_box()
@@ -276,7 +277,9 @@ def main():
         lines = read_report(report, whole=False) or []
         if any(line.startswith("saved") for line in lines):
             fail("Tiled saved a map with a flipped tile, or showed no error: %r" % lines)
-        return error_box(tiled)
+        if error_box(tiled, "^Error Opening File"):
+            fail("Tiled could not open the map")
+        return error_box(tiled, "^Error Saving File")
 
     wait_for("Tiled's error box", box_or_saved, tiled, log)
     # Written before the error was thrown: there already, or soon.
