@@ -21,7 +21,7 @@ function environment(name) {
 }
 
 function cacheFolder() {
-    // The base directory specification ignores a relative XDG_CACHE_HOME.
+    // A relative XDG_CACHE_HOME counts as unset, as the XDG base directories have it.
     const xdg = environment("XDG_CACHE_HOME");
     const base = FileInfo.isAbsolutePath(xdg) ? xdg
                                               : FileInfo.joinPaths(environment("HOME"), ".cache");
