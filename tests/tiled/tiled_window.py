@@ -172,6 +172,9 @@ def main():
                    PATH=os.path.join(prefix, "bin") + ":" + os.environ["PATH"],
                    QT_QPA_PLATFORM="xcb")
         env.pop("VTME_RENDER", None)
+        env.pop("AT_SPI_BUS_ADDRESS", None)
+        # No desktop bus: libdbus would otherwise try to start one for Tiled.
+        env["DBUS_SESSION_BUS_ADDRESS"] = "disabled:"
         log = os.path.join(root, "tiled.log")
         tiled = subprocess.Popen(["tiled", "--new-instance", map_path], env=env, cwd=root, stdout=subprocess.DEVNULL,
                                  stderr=open(log, "wb"))

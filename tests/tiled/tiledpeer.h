@@ -94,9 +94,12 @@ public:
     QProcessEnvironment environment() const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "VTME_RENDER"}) {
+        for (const char *name :
+             {"DISPLAY", "WAYLAND_DISPLAY", "VTME_RENDER", "AT_SPI_BUS_ADDRESS"}) {
             env.remove(QString::fromLatin1(name));
         }
+        // No desktop bus: libdbus would otherwise try to start one for Tiled.
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("HOME"), mRoot + QStringLiteral("/home"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), mRoot + QStringLiteral("/config"));
