@@ -95,9 +95,12 @@ tiled.registerMapFormat("vtme", {
             // From the map's folder, so that a message names the file as the user does.
             runRender(["--export", "tmx", FileInfo.fileName(fileName), tmx],
                       FileInfo.path(fileName));
+            // The map takes the tileset installed beside this file instead, embedded,
+            // so that what Tiled writes finds its image. Removed before Tiled reads
+            // the map, the cache's copy is never watched by Tiled, which would
+            // otherwise list an error when it goes.
+            removeFiles(written.slice(1));
             const map = tiled.mapFormat("tmx").read(tmx);
-            // The cache's tileset is about to go: the map takes the one installed
-            // beside this file, embedded, so that what Tiled writes finds its image.
             let tileset = null;
             try {
                 tileset = tiled.tilesetFormat("tsx").read(tilesetFile);
