@@ -76,6 +76,14 @@ tiled.activeAssetChanged.connect(function (asset) {
         return;
     }
     done = true;
+    try {
+        drive(asset);
+    } catch (error) {
+        report("error " + error);
+    }
+    report("end");
+});
+function drive(asset) {
     const layer = asset.layerAt(0);
     // A map just opened has nothing to save.
     report("opened " + asset.fileName + " " + layer.cellAt(0, 0).tileId + " " + asset.modified);
@@ -94,8 +102,7 @@ tiled.activeAssetChanged.connect(function (asset) {
         report("opened " + other.fileName + " " + other.layerAt(0).cellAt(0, 0).tileId + " " +
                other.modified);
     }
-    report("end");
-});
+}
 """
 
 
@@ -229,6 +236,8 @@ def main():
 
     def save_as_dialog():
         no_error_box()
+        if read_report(report):
+            fail("the test extension ended before Save As: %r" % read_report(report))
         found = subprocess.run(["xdotool", "search", "--all", "--pid", str(tiled.pid), "--name",
                                 "^Save File As"], capture_output=True, text=True)
         return found.stdout.split()
@@ -278,7 +287,7 @@ def main():
     def box_or_saved():
         # The report goes on only once the box is closed, or when no box came.
         lines = read_report(report, whole=False) or []
-        if any(line.startswith("saved") for line in lines):
+        if any(line.startswith(("saved", "error")) for line in lines):
             fail("Tiled saved a map with a flipped tile, or showed no error: %r" % lines)
         if error_box(tiled, "^Error Opening File"):
             fail("Tiled could not open the map")
