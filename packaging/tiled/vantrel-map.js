@@ -37,7 +37,10 @@ function wholePath(fileName) {
 
 function cacheFile(fileName) {
     const folder = cacheFolder();
-    if (!File.exists(folder) && !File.makePath(folder)) {
+    // Made private (0700) as the XDG base directories ask; Tiled's own
+    // File.makePath cannot set a mode.
+    if (!File.exists(folder) &&
+        new Process().exec("mkdir", ["-p", "-m", "0700", "--", folder], false) !== 0) {
         fail("Cannot make the cache folder " + folder);
     }
     // The base name too, for a readable message from vtme-render.

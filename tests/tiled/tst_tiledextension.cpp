@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include <climits>
+#include <sys/stat.h>
 
 using namespace vtme;
 using namespace vtme::test;
@@ -240,6 +241,11 @@ private slots:
             allTiles = allTiles && HasTileImage(map.GetCell(i % MapCols, i / MapCols));
         }
         QCOMPARE(luaText.contains("[\"vtme-raw\"]"), !allTiles);
+
+        // The cache folder the extension made is its user's alone.
+        struct stat st = {};
+        QCOMPARE(::stat(QFile::encodeName(mUser->cacheFolder()).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0700));
 
         // .map to .map through Tiled.
         const ToolRun copied =
