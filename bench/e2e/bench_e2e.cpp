@@ -35,6 +35,7 @@
 #include "mapfile.h"
 #include "mapgrid.h"
 #include "xsession.h"
+#include "xvfbserver.h"
 
 #include <X11/keysym.h>
 
@@ -217,7 +218,11 @@ int Run(int samples)
     WriteMap(mapPath, 2);
     WriteMap(floorMapPath, 2);
 
-    Xvfb server(ScreenWidth, ScreenHeight);
+    const test::XvfbServer server(ScreenWidth, ScreenHeight);
+    ThrowIfStopped();
+    if (!server.valid()) {
+        throw std::runtime_error(server.why());
+    }
     XSession x(server.display());
     const std::vector<std::string> environment{
         "DISPLAY=" + server.display(),

@@ -22,40 +22,6 @@ const bool Trace = std::getenv("VTME_E2E_TRACE") != nullptr;
 
 } // namespace
 
-Xvfb::Xvfb(int width, int height)
-{
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) {
-        throw std::runtime_error("pipe for Xvfb failed");
-    }
-    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    try {
-        mServer = std::make_unique<Child>(
-            "Xvfb",
-            std::vector<std::string>{"-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
-                                     "-nolisten", "tcp", "-noreset"},
-            std::vector<std::string>{}, "", false, fds[1], true);
-    } catch (...) {
-        close(fds[0]);
-        close(fds[1]);
-        throw;
-    }
-    close(fds[1]);
-    // Xvfb writes its display number once it accepts clients.
-    std::string number;
-    pollfd fd{fds[0], POLLIN, 0};
-    char c = 0;
-    while (poll(&fd, 1, 15000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') {
-        ThrowIfStopped();
-        number += c;
-    }
-    close(fds[0]);
-    if (number.empty()) {
-        throw std::runtime_error("Xvfb did not start (is it installed? scripts/setup.sh --tests)");
-    }
-    mDisplay = ":" + number;
-}
-
 XSession::XSession(const std::string &display)
 {
     mDisplay = XOpenDisplay(display.c_str());

@@ -8,7 +8,6 @@
 #include <chrono>
 #include <functional>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,19 +15,6 @@
 namespace vtme::bench {
 
 using Clock = std::chrono::steady_clock;
-
-// An Xvfb of our own on a display number it picks itself (-displayfd), so it
-// never collides with another server; ended with the object.
-class Xvfb
-{
-public:
-    Xvfb(int width, int height);
-    const std::string &display() const { return mDisplay; }
-
-private:
-    std::unique_ptr<Child> mServer;
-    std::string mDisplay;
-};
 
 // The pixels of a rectangle of a window, for telling whether they changed.
 using Pixels = std::vector<char>;

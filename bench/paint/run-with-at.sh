@@ -6,13 +6,17 @@
 # Usage: run-with-at.sh <bench_paint binary>
 set -euo pipefail
 bench=$(realpath -- "${1:?usage: run-with-at.sh <bench_paint binary>}")
+support=$(realpath -- "$(dirname "$0")/../../tests/support")
 runtime=$(mktemp -d "${TMPDIR:-/tmp}/vtme-bench-at.XXXXXX")
 trap 'rm -rf "$runtime"' EXIT
 export XDG_RUNTIME_DIR=$runtime # the AT-SPI bus's socket, one of its own
 # Qt waits for the AT-SPI bus to be there and does not start it: asking for its
 # address does, as a screen reader starting would.
 dbus-run-session -- bash -c '
+    set -eu
     dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
         >/dev/null || { echo "run-with-at.sh: the AT-SPI bus did not start"; exit 1; }
-    exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-        env QT_QPA_PLATFORM=xcb "$0" --with-at' "$bench"
+    source "$1/xvfb.sh"
+    vtme_start_xvfb "$XDG_RUNTIME_DIR" 1280x1024x24
+    trap "kill \$VTME_XVFB_PID; wait \$VTME_XVFB_PID" EXIT
+    QT_QPA_PLATFORM=xcb "$0" --with-at' "$bench" "$support"

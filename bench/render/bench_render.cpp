@@ -34,7 +34,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -234,30 +233,6 @@ double FloorCheck(const std::vector<std::string> &maps, std::size_t count)
         ReadMapFile(maps[i], map);
     }
     return Now() - begin;
-}
-
-// Every timed run writes into an empty folder, so that all of them create
-// their pictures afresh and no run pays for replacing another's.
-void EmptyFolder(const std::string &folder)
-{
-    if (DIR *dir = ::opendir(folder.c_str())) {
-        while (const dirent *entry = ::readdir(dir)) {
-            if (entry->d_name[0] != '.' || std::strlen(entry->d_name) > 2) {
-                ::unlink((folder + "/" + entry->d_name).c_str());
-            }
-        }
-        ::closedir(dir);
-    }
-    ::mkdir(folder.c_str(), 0777);
-    // The removals reach the disk now, not during the next run's fsyncs.
-    ::sync();
-}
-
-std::vector<std::string> Command(std::vector<std::string> head,
-                                 const std::vector<std::string> &maps, std::size_t count)
-{
-    head.insert(head.end(), maps.begin(), maps.begin() + long(count));
-    return head;
 }
 
 // The first count maps as TMX files beside one tile set picture: gid v + 1 for

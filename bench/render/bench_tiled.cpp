@@ -88,20 +88,6 @@ double FloorImport(const std::vector<std::string> &tmx, const std::vector<MapGri
     return Now() - begin;
 }
 
-void EmptyFolder(const std::string &folder)
-{
-    if (DIR *dir = ::opendir(folder.c_str())) {
-        while (const dirent *entry = ::readdir(dir)) {
-            if (entry->d_name[0] != '.' || std::strlen(entry->d_name) > 2) {
-                ::unlink((folder + "/" + entry->d_name).c_str());
-            }
-        }
-        ::closedir(dir);
-    }
-    ::mkdir(folder.c_str(), 0777);
-    ::sync();
-}
-
 bool OnPath(const char *program)
 {
     return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;

@@ -7,11 +7,13 @@
 #include "mapfile.h"
 #include "mapgrid.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -146,6 +148,30 @@ inline bool PrintBesideFloor(const char *measured, double value, const char *flo
     }
     std::printf("\n");
     return within;
+}
+
+// Every timed run writes into an empty folder, so that all of them create
+// their pictures afresh and no run pays for replacing another's.
+inline void EmptyFolder(const std::string &folder)
+{
+    if (DIR *dir = ::opendir(folder.c_str())) {
+        while (const dirent *entry = ::readdir(dir)) {
+            if (entry->d_name[0] != '.' || std::strlen(entry->d_name) > 2) {
+                ::unlink((folder + "/" + entry->d_name).c_str());
+            }
+        }
+        ::closedir(dir);
+    }
+    ::mkdir(folder.c_str(), 0777);
+    // The removals reach the disk now, not during the next run's fsyncs.
+    ::sync();
+}
+
+inline std::vector<std::string> Command(std::vector<std::string> head,
+                                        const std::vector<std::string> &maps, std::size_t count)
+{
+    head.insert(head.end(), maps.begin(), maps.begin() + long(count));
+    return head;
 }
 
 } // namespace vtme::bench

@@ -1,6 +1,6 @@
 #include "errorbox.h"
 
-#include "editorerror.h"
+#include "messageform.h"
 
 #include <QFontMetrics>
 #include <QGridLayout>

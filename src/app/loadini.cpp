@@ -1,14 +1,13 @@
 #include "editorerror.h"
 #include "mainfrm.h"
+#include "paths.h"
 #include "settingsfile.h"
 
 #include <QToolBar>
 #include <QToolButton>
 
-#include <climits>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 
 namespace vtme {
 
@@ -16,26 +15,6 @@ namespace {
 
 // The code that, given as banner=, hides the site band; set by the build.
 constexpr std::string_view BannerCode = VTME_BANNER_CODE;
-
-// The folder of the running executable, as the raw bytes the kernel holds for
-// it, so that a folder name that is no valid UTF-8 is still found; links are
-// resolved. Empty where the system does not tell.
-std::string ExecutableFolder()
-{
-    std::string path(PATH_MAX, '\0');
-    for (;;) {
-        const ssize_t size = ::readlink("/proc/self/exe", path.data(), path.size());
-        if (size < 0) {
-            return {};
-        }
-        if (static_cast<std::size_t>(size) < path.size()) {
-            path.resize(static_cast<std::size_t>(size));
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
-    return path.substr(0, path.rfind('/') + 1);
-}
 
 } // namespace
 
@@ -53,7 +32,7 @@ void TfrmMain::LoadIni()
 
     try {
         // Beside the running executable, never the working folder.
-        const std::string folder = ExecutableFolder();
+        const std::string folder = ProgramFolder();
         if (folder.empty()) {
             throw EditorError("File not found");
         }

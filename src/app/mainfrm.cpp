@@ -4,12 +4,13 @@
 #include "editoraccessible.h"
 #include "editorerror.h"
 #include "errorbox.h"
+#include "framewatch.h"
+#include "hoverwatch.h"
 #include "mapimage.h"
 #include "panelstatusbar.h"
 #include "pixelicon.h"
 #include "tilebuttons.h"
 #include "tilenames.h"
-#include "windowwatch.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -99,7 +100,8 @@ QLabel *MakePanel(QWidget *parent, const QString &text)
 TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
 {
     InstallEditorAccessibility();
-    mWatch = new WindowWatch(this);
+    mFrameWatch = new FrameWatch(this);
+    mHoverWatch = new HoverWatch(this);
     createControls();
     FormCreate();
 }
@@ -162,9 +164,9 @@ void TfrmMain::applyWindowDesign()
     setFont(font);
 
     resize(ClientSize);
-    // Centered as if without a frame; mWatch corrects this once the desktop
+    // Centered as if without a frame; mFrameWatch corrects this once the desktop
     // has given the shown window its frame.
-    mWatch->centerOnDesktop(QSize(0, 0));
+    mFrameWatch->centerOnDesktop(QSize(0, 0));
 }
 
 void TfrmMain::createCoolBar()
@@ -387,9 +389,12 @@ QMenu *TfrmMain::createPopupMenu()
 bool TfrmMain::event(QEvent *event)
 {
     const bool result = QMainWindow::event(event);
-    // Events come while the window is still being built, before its watch is.
-    if (mWatch != nullptr) {
-        mWatch->windowEvent(event);
+    // Events come while the window is still being built, before its watches are.
+    if (mFrameWatch != nullptr) {
+        mFrameWatch->windowEvent(event);
+    }
+    if (mHoverWatch != nullptr) {
+        mHoverWatch->windowEvent(event);
     }
     return result;
 }

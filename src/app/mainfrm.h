@@ -25,7 +25,8 @@ class QToolButton;
 namespace vtme {
 
 class MapImage;
-class WindowWatch;
+class FrameWatch;
+class HoverWatch;
 
 enum class TDrawState { Idle, Painting };
 
@@ -147,8 +148,7 @@ public:
 protected:
     // No tool bar menu: it would let the user hide or re-show bands.
     QMenu *createPopupMenu() override;
-    // Hands the window's events to its WindowWatch; makes the file dialogs
-    // after the first paint.
+    // Hands the window's events to its FrameWatch and HoverWatch.
     bool event(QEvent *event) override;
 
 private:
@@ -159,8 +159,10 @@ private:
     void createScrollBox();
     void createStatusBar();
     void applyWindowDesign();
-    // Frame-following and the stale hover mark after a modal window (windowwatch.h).
-    WindowWatch *mWatch = nullptr;
+    // Frame-following (framewatch.h) and the stale hover mark after a modal
+    // window (hoverwatch.h).
+    FrameWatch *mFrameWatch = nullptr;
+    HoverWatch *mHoverWatch = nullptr;
     // --- mainfrm_paint.cpp ---
     void selectTile(int32_t tile);
     // --- mainfrm_commands.cpp ---

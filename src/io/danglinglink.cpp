@@ -1,6 +1,7 @@
 #include "danglinglink.h"
 
 #include "fileerrors.h"
+#include "paths.h"
 
 #include <cerrno>
 #include <climits>
@@ -58,8 +59,7 @@ std::string FollowDanglingLink(const std::string &path, int protect)
         if (next[0] == '/') {
             target = next;
         } else {
-            const std::string dir = FolderOf(target);
-            target = (dir == "/" ? "" : dir) + "/" + next;
+            target = JoinPath(FolderOf(target), next);
         }
     }
     ThrowIoError(ELOOP);

@@ -35,18 +35,6 @@ bool IsFolder(const std::string &path)
 
 } // namespace
 
-std::string FolderOf(const std::string &path)
-{
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    if (slash == 0) {
-        return "/";
-    }
-    return path.substr(0, slash);
-}
-
 void ThrowReadOpenError(int err, const std::string &path)
 {
     if (err == ENOENT) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "paths.h"
+
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -32,8 +34,5 @@ template<typename Step> decltype(auto) MemoryFailureAsIoError(Step &&step)
         ThrowOutOfMemory();
     }
 }
-
-// Folder part of path: "." for a bare name, "/" for a name in the root.
-std::string FolderOf(const std::string &path);
 
 } // namespace vtme

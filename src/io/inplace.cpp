@@ -5,6 +5,7 @@
 #include "editorerror.h"
 #include "fileerrors.h"
 #include "newfile.h"
+#include "paths.h"
 #include "savepaths.h"
 
 #include <algorithm>
@@ -71,7 +72,7 @@ void CopyRange(int source, int file, off_t from, off_t end, std::vector<char> &b
 }
 
 // Copies what fd holds into file, its holes left as holes, so that the copy takes
-// no more room than the map does; false where the old map cannot be read.
+// no more room than the file does; false where the old file cannot be read.
 bool CopyContent(int fd, int file)
 {
     Fd source(::open(ProcPath(fd).c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
@@ -110,7 +111,7 @@ bool CopyContent(int fd, int file)
     return true;
 }
 
-// The copy belongs to the map's owner and group where this user may give it
+// The copy belongs to the file's owner and group where this user may give it
 // them (else to the group alone, else to the saver), and only its owner may
 // read it: no ACL, mode 0600.
 void GiveCopyTo(int copy, const struct stat &old)
@@ -129,7 +130,7 @@ void GiveCopyTo(int copy, const struct stat &old)
 
 // Links the copy in under the first free name that BackupName gives. The link
 // fails on any name that exists, so nothing already in the folder is touched.
-std::string LinkCopy(NewFile &copy, const std::string &base)
+std::string LinkCopy(NewFile &copy, const std::string &base, std::string_view kind)
 {
     for (int number = 1; number <= BackupNameCount; ++number) {
         const std::string name = BackupName(base, number);
@@ -141,11 +142,12 @@ std::string LinkCopy(NewFile &copy, const std::string &base)
             ThrowIoError(err);
         }
     }
-    throw EditorError("No free name for a copy of the map: " + BackupName(base, 1) + " and " +
-                      std::to_string(BackupNameCount - 1) + " more are taken");
+    throw EditorError("No free name for a copy of the " + std::string(kind) + ": " +
+                      BackupName(base, 1) + " and " + std::to_string(BackupNameCount - 1) +
+                      " more are taken");
 }
 
-// Removes the copy once the new map is synced, if the name still holds it.
+// Removes the copy once the new file is synced, if the name still holds it.
 void RemoveOwnCopy(const Folder &folder, const std::string &name, int copy)
 {
     struct stat own = {};
@@ -160,7 +162,7 @@ void RemoveOwnCopy(const Folder &folder, const std::string &name, int copy)
 } // namespace
 
 void WriteInPlaceWithCopy(int fd, const Folder &folder, const std::string &path,
-                          const struct stat &old, std::string_view bytes)
+                          const struct stat &old, std::string_view bytes, std::string_view kind)
 {
     ReserveSpace(fd, bytes.size());
     NewFile copy(folder, 0600);
@@ -177,14 +179,14 @@ void WriteInPlaceWithCopy(int fd, const Folder &folder, const std::string &path,
     }
     GiveCopyTo(copy.fd(), old);
     Sync(copy.fd());
-    const std::string copyName = LinkCopy(copy, BaseOf(path));
+    const std::string copyName = LinkCopy(copy, BaseOf(path), kind);
     try {
         folder.sync();
         OverwriteRegular(fd, bytes);
     } catch (const EditorError &error) {
-        const std::string dir = FolderOf(path);
-        throw EditorError(error.message(), "A whole copy of the map as it was is in " +
-                                               (dir == "/" ? "" : dir) + "/" + copyName + ".");
+        throw EditorError(error.message(), "A whole copy of the " + std::string(kind) +
+                                               " as it was is in " +
+                                               JoinPath(FolderOf(path), copyName) + ".");
     }
     RemoveOwnCopy(folder, copyName, copy.fd());
 }

@@ -33,6 +33,18 @@ std::string TempName()
     return name;
 }
 
+// Calls make with fresh hidden names until it answers anything but EEXIST (a
+// name already taken), at most MaxNameAttempts times. Returns its last answer.
+template<typename Make> int OnFreshName(Make &&make)
+{
+    constexpr int MaxNameAttempts = 100;
+    int err = EEXIST;
+    for (int attempt = 0; attempt < MaxNameAttempts && err == EEXIST; ++attempt) {
+        err = make(TempName());
+    }
+    return err;
+}
+
 } // namespace
 
 int Folder::open(const std::string &path, bool &syncable)
@@ -55,17 +67,16 @@ NewFile::NewFile(const Folder &folder, mode_t mode) : mFolder(folder.get())
     if (mFd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) {
         return;
     }
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = TempName();
+    const int err = OnFreshName([&](const std::string &name) {
         mFd = ::openat(mFolder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                        mode);
-        if (mFd >= 0) {
-            mName = name;
+        if (mFd < 0) {
+            return errno;
         }
-        if (mFd >= 0 || errno != EEXIST) {
-            return;
-        }
-    }
+        mName = name;
+        return 0;
+    });
+    errno = err;
 }
 
 NewFile::~NewFile()
@@ -106,28 +117,16 @@ int NewFile::linkAs(const std::string &name)
 
 int NewFile::nameHidden()
 {
-    while (mName.empty()) {
-        const std::string name = TempName();
+    if (!mName.empty()) {
+        return 0;
+    }
+    return OnFreshName([&](const std::string &name) {
         const int err = linkAs(name);
         if (err == 0) {
             mName = name;
-        } else if (err != EEXIST) {
-            return err;
         }
-    }
-    return 0;
-}
-
-void NewFile::close()
-{
-    if (!mLinked) {
-        if (const int err = nameHidden()) {
-            ThrowIoError(err);
-        }
-    }
-    const int fd = mFd;
-    mFd = -1;
-    CloseChecked(fd);
+        return err;
+    });
 }
 
 int NewFile::renameOver(const std::string &target)
@@ -140,6 +139,16 @@ int NewFile::renameOver(const std::string &target)
     }
     mName.clear();
     return 0;
+}
+
+void NewFile::close()
+{
+    if (const int err = mLinked ? 0 : nameHidden()) {
+        ThrowCreateError(err);
+    }
+    const int fd = mFd;
+    mFd = -1;
+    CloseChecked(fd);
 }
 
 } // namespace vtme

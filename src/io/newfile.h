@@ -28,10 +28,12 @@ private:
     Fd mFd;
 };
 
-// A new file in a folder that takes the bytes of a save. Where the file system
-// allows it, the file has no name until linkAs gives it one, so that a crash
-// before that leaves nothing behind; elsewhere it has a hidden ".vtmeXXXXXX"
-// name from the start, removed again unless linkAs or renameOver moved it.
+// A new file in a folder that takes the bytes of a save, or of any file written
+// into a folder. Where the file system allows it, the file has no name until
+// linkAs gives it one, so that a crash before that leaves nothing behind;
+// elsewhere it has a hidden ".vtmeXXXXXX" name from the start, removed again
+// unless linkAs or renameOver moved it. Every hidden name is made exclusively,
+// a taken one is passed over for another, 100 at most (then EEXIST).
 class NewFile
 {
 public:
@@ -54,14 +56,15 @@ public:
     // leave a file behind.
     int renameOver(const std::string &target);
 
-    // Closes the file and throws "I/O error N" when close() reports a failure
-    // (NFS or a full quota may tell only then). An unnamed file that linkAs
-    // has not named gets its hidden name first, since a closed one cannot be
-    // linked; the destructor removes that name unless renameOver moved it.
+    // Closes the file and throws "I/O error N" when the close reports a
+    // failure (NFS or a full quota may tell only then). An unnamed file that
+    // linkAs has not named gets a hidden name first, so that it outlives its
+    // descriptor for renameOver; fd() is no longer valid.
     void close();
 
 private:
-    int nameHidden(); // errno, or 0
+    // Gives an unnamed file a hidden name. Returns errno, or 0.
+    int nameHidden();
 
     int mFolder;
     int mFd = -1;

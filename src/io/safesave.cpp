@@ -30,7 +30,7 @@ void WriteStream(int fd, std::string_view bytes)
 
 // Replaces the regular file open as fd (as found by the kernel from the user's
 // path) through a new file renamed over it in its real folder.
-void ReplaceRegular(Fd &fd, const struct stat &old, std::string_view bytes)
+void ReplaceRegular(Fd &fd, const struct stat &old, std::string_view bytes, std::string_view kind)
 {
     char real[PATH_MAX + 1];
     const ssize_t size = ::readlink(ProcPath(fd.get()).c_str(), real, PATH_MAX);
@@ -55,7 +55,7 @@ void ReplaceRegular(Fd &fd, const struct stat &old, std::string_view bytes)
     }
     // Other hard links would keep the old content under their names.
     if (old.st_nlink > 1) {
-        WriteInPlaceWithCopy(fd.get(), folder, path, old, bytes);
+        WriteInPlaceWithCopy(fd.get(), folder, path, old, bytes, kind);
         fd.close();
         return;
     }
@@ -72,7 +72,7 @@ void ReplaceRegular(Fd &fd, const struct stat &old, std::string_view bytes)
     }
     WriteAll(temp.fd(), bytes);
     if (!CarryOver(fd.get(), temp.fd(), old)) {
-        WriteInPlaceWithCopy(fd.get(), folder, path, old, bytes);
+        WriteInPlaceWithCopy(fd.get(), folder, path, old, bytes, kind);
         fd.close();
         return;
     }
@@ -90,7 +90,7 @@ void ReplaceRegular(Fd &fd, const struct stat &old, std::string_view bytes)
         if (!IsRefusal(err)) {
             ThrowIoError(err);
         }
-        WriteInPlaceWithCopy(fd.get(), folder, path, old, bytes);
+        WriteInPlaceWithCopy(fd.get(), folder, path, old, bytes, kind);
         fd.close();
         return;
     }
@@ -133,7 +133,7 @@ bool CreateNew(const std::string &path, std::string_view bytes)
 
 } // namespace
 
-void SaveFile(const std::string &path, std::string_view bytes)
+void SaveFile(const std::string &path, std::string_view bytes, std::string_view kind)
 {
     // The kernel opens the path as a plain write would, following links with its
     // own protections; what it found decides the rest. O_NONBLOCK keeps the open
@@ -168,7 +168,7 @@ void SaveFile(const std::string &path, std::string_view bytes)
         if (flags >= 0) {
             ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
         }
-        ReplaceRegular(fd, st, bytes);
+        ReplaceRegular(fd, st, bytes, kind);
         return;
     }
     // The name keeps appearing and vanishing under the save.

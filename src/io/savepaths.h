@@ -1,5 +1,7 @@
 #pragma once
 
+#include "paths.h"
+
 #include <cerrno>
 #include <string>
 #include <sys/stat.h>
@@ -12,13 +14,6 @@ namespace vtme {
 inline std::string ProcPath(int fd)
 {
     return "/proc/self/fd/" + std::to_string(fd);
-}
-
-// The last part of path.
-inline std::string BaseOf(const std::string &path)
-{
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 inline bool SameFile(const struct stat &a, const struct stat &b)

@@ -6,6 +6,7 @@
 #include "intparse.h"
 #include "linescan.h"
 #include "longtext.h"
+#include "maplineerror.h"
 #include "safesave.h"
 
 #include <bit>
@@ -161,7 +162,7 @@ void ReadMap(TextReader &reader, MapGrid &grid)
 
 void WriteMapFile(const std::string &path, const MapGrid &grid)
 {
-    SaveFile(path, FormatMap(grid));
+    SaveFile(path, FormatMap(grid), "map");
 }
 
 void ReadMapFile(const std::string &path, MapGrid &grid)

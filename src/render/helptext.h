@@ -17,6 +17,7 @@ inline constexpr std::string_view HelpText = R"(Usage: vtme-render [OPTION]... M
   or:  vtme-render --import FILE OUT.map
   or:  vtme-render --replace FROM=TO[,FROM=TO]... [--dry-run] MAP...
   or:  vtme-render --stats MAP...
+  or:  vtme-render --gallery DIR [OPTION]... MAP...
 Draw Vantrel maps as PNG pictures, check them, and show their changes, with the
 editor's own map reader and drawing. A MAP of - is standard input; a PNG of -
 is standard output. Long options may be abbreviated where no other option
@@ -70,6 +71,13 @@ Maps in Tiled's formats:
                            vtme-tiles.tsx and vtme-tiles.png goes beside them
       --import             read FILE, a TMX or TMJ map as --export writes it,
                            and write it as the map OUT.map
+
+Pages for the browser:
+      --gallery DIR        write each MAP's picture DIR/NAME.png and page
+                           DIR/NAME.html, whose cells name their tiles under
+                           the pointer and in a table, and DIR/index.html
+                           listing them; a file that would not change is not
+                           written again
 
   -h, --help               show this help and exit
   -V, --version            show the version and exit

@@ -37,6 +37,7 @@ constexpr ModeInfo Modes[] = {
      "--import takes FILE OUT.map", "--import takes FILE OUT.map", 1},
     {Mode::Replace, "--replace", 0, true, false, false, Pictures::Never, 1, Any, NoMap, nullptr, 1},
     {Mode::Stats, "--stats", 0, false, false, false, Pictures::Never, 1, Any, NoMap, nullptr, 1},
+    {Mode::Gallery, "--gallery", 0, true, false, true, Pictures::Always, 1, Any, NoMap, nullptr, 1},
     {Mode::Help, "--help", 'h', false, false, false, Pictures::Never, 0, Any, nullptr, nullptr, 1},
     {Mode::Version, "--version", 'V', false, false, false, Pictures::Never, 0, Any, nullptr,
      nullptr, 1},

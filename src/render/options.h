@@ -24,7 +24,8 @@ enum class Mode {
     Export,
     Import,
     Replace,
-    Stats
+    Stats,
+    Gallery
 };
 
 // When a mode needs the picture program (see pictureexec.h).

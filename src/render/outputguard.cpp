@@ -2,6 +2,7 @@
 
 #include "mapinput.h"
 #include "options.h"
+#include "outnames.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,16 +59,7 @@ void RefuseSameFiles(const std::vector<std::string> &inputs,
 
 void RefuseMapName(const std::string &output, const char *what)
 {
-    if (output.size() < 4) {
-        return;
-    }
-    std::string suffix = output.substr(output.size() - 4);
-    for (char &ch : suffix) {
-        if (ch >= 'A' && ch <= 'Z') {
-            ch = char(ch - 'A' + 'a');
-        }
-    }
-    if (suffix == ".map") {
+    if (NamesMap(output)) {
         throw UsageError("'" + output + "' is a map's name, not a " + what +
                          "'s: to draw several maps, use --out-dir DIR");
     }

@@ -9,9 +9,9 @@ namespace vtme::render {
 // hands the whole command line to this one.
 inline constexpr const char *PictureProgram = "vtme-render-pictures";
 
-// Where the picture program lies: VTME_PICTURE_DIR (relative to the folder of
-// the running program, the real path of /proc/self/exe, never the PATH) holds
-// it, in the build tree as in an installed one.
+// Where the picture program lies: VTME_PICTURE_DIR, relative to the running
+// program's real folder (ProgramFolder, never the PATH), holds it, in the build
+// tree as in an installed one.
 std::string PictureProgramPath();
 
 // Replaces this process with the picture program, same arguments, same

@@ -1,9 +1,12 @@
 #include "picturemodes.h"
 
+#include "drawahead.h"
 #include "fileerrors.h"
+#include "gallery.h"
 #include "mapgrid.h"
 #include "mapinput.h"
 #include "options.h"
+#include "outnames.h"
 #include "output.h"
 #include "outputguard.h"
 #include "picture.h"
@@ -16,17 +19,7 @@
 #include "tiledcommands.h"
 #include "tileset.h"
 
-#include <sys/stat.h>
-
-#include <algorithm>
-#include <cerrno>
-#include <deque>
-#include <future>
-#include <map>
 #include <optional>
-#include <string_view>
-#include <system_error>
-#include <thread>
 
 namespace vtme::render {
 
@@ -40,7 +33,7 @@ void WritePicture(const std::string &path, const QImage &image)
         return;
     }
     // Through a temporary file and a rename: never a torn picture over an old one.
-    NamingFile(path, [&] { SaveFile(path, png); });
+    NamingFile(path, [&] { SaveFile(path, png, "picture"); });
 }
 
 // What a mode reads besides its maps.
@@ -65,121 +58,35 @@ int RenderOne(const Options &options)
     return ExitOk;
 }
 
-// Workers that draw and encode for --out-dir.
-constexpr std::size_t MaxWorkers = 4;
-
-// A map read, drawn and encoded as PNG, or the reason it could not be read.
-struct DrawnMap
-{
-    std::string png;
-    std::optional<FileError> error;
-};
-
-DrawnMap DrawMap(const std::string &path, const PictureOptions &picture, const TileSet &tiles)
-{
-    DrawnMap drawn;
-    try {
-        MapGrid map;
-        ReadMapFrom(path, map);
-        drawn.png = EncodePng(RenderPicture(map, picture, tiles));
-    } catch (const FileError &error) {
-        drawn.error = error;
-    }
-    return drawn;
-}
-
-// DIR/<file name without .map>.png
-std::string PictureName(const std::string &map)
-{
-    std::string name = map.substr(map.rfind('/') + 1);
-    constexpr std::string_view Suffix = ".map";
-    if (name.size() > Suffix.size() && name.ends_with(Suffix)) {
-        name.erase(name.size() - Suffix.size());
-    }
-    return name + ".png";
-}
-
 int RenderMany(const Options &options)
 {
     // Every name is settled before the first picture is written.
-    std::map<std::string, std::string> firstMapOf;
-    std::vector<std::string> targets;
-    std::vector<std::string> names;
-    for (const std::string &map : options.operands) {
-        if (IsStdStream(map)) {
-            throw UsageError("--out-dir needs map files: standard input has no name");
-        }
-        const std::string name = PictureName(map);
-        if (name == ".png" || name == "..png" || map.ends_with('/')) {
-            throw UsageError("'" + map + "' is not a map file name");
-        }
-        const auto [it, fresh] = firstMapOf.try_emplace(name, map);
-        if (!fresh) {
-            throw UsageError("'" + it->second + "' and '" + map + "' would both be drawn to " +
-                             name);
-        }
-        std::string target = options.outDir;
-        if (!target.ends_with('/')) {
-            target += '/';
-        }
-        targets.push_back(target + name);
-        names.push_back(name);
-    }
-    RefuseSameFiles(WithSettings(options.operands, options), targets);
+    const OutNames out = SettleOutNames(options.outDir, options.operands, ".png", "drawn");
+    RefuseSameFiles(WithSettings(options.operands, options), out.paths);
     const PictureOptions picture = ResolvePicture(options);
-    NamingFile(options.outDir, [&] {
-        struct stat st = {};
-        if (::stat(options.outDir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-            return;
-        }
-        if (::mkdir(options.outDir.c_str(), 0777) != 0) {
-            ThrowCreateError(errno);
-        }
-    });
+    MakeOutFolder(options.outDir);
 
     if (picture.grid && picture.gridColor < 0) {
         SystemPalette(); // the toolkit starts here, never in a worker
     }
     const TileSet tiles;
     // Maps are read, drawn and encoded on other cores while this thread writes
-    // the pictures and reports, in the order given; a few maps ahead at most,
-    // so memory stays small.
-    const std::size_t ahead =
-        std::clamp(std::size_t(std::thread::hardware_concurrency()), std::size_t(1), MaxWorkers);
-    std::deque<std::future<DrawnMap>> pending;
-    std::size_t next = 0;
-    const auto launch = [&] {
-        while (next < options.operands.size() && pending.size() < ahead) {
-            const std::string &map = options.operands[next];
-            try {
-                pending.push_back(std::async(std::launch::async, DrawMap, std::cref(map),
-                                             std::cref(picture), std::cref(tiles)));
-            } catch (const std::system_error &) {
-                // No thread to be had (a process limit): this one is drawn here.
-                pending.push_back(std::async(std::launch::deferred, DrawMap, std::cref(map),
-                                             std::cref(picture), std::cref(tiles)));
-            }
-            ++next;
-        }
-    };
+    // the pictures and reports, in the order given.
     int status = ExitOk;
-    for (std::size_t i = 0; i < options.operands.size(); ++i) {
-        launch();
-        const DrawnMap drawn = pending.front().get();
-        pending.pop_front();
-        launch();
+    DrawAhead(options.operands, picture, tiles, [&](std::size_t i, const DrawnMap &drawn) {
         try {
             if (drawn.error) {
                 throw *drawn.error;
             }
             // The name in that folder itself is replaced, never followed: a link
             // planted there by someone else leads nowhere.
-            NamingFile(targets[i], [&] { ReplaceInFolder(options.outDir, names[i], drawn.png); });
+            NamingFile(out.paths[i],
+                       [&] { ReplaceInFolder(options.outDir, out.names[i], drawn.png); });
         } catch (const FileError &error) {
             Report(error);
             status = ExitFailed;
         }
-    }
+    });
     return status;
 }
 
@@ -239,6 +146,8 @@ int PictureModes::run(const Options &options)
         return ExportMaps(options);
     case Mode::Import:
         return ImportMap(options);
+    case Mode::Gallery:
+        return RenderGallery(options);
     default:
         break;
     }

@@ -4,8 +4,8 @@
 
 namespace vtme::render {
 
-// The modes that draw: MAP PNG, --out-dir and --diff with a PNG. A new mode
-// that draws (or needs Qt otherwise) is a case of run().
+// The modes that draw or need Qt otherwise: MAP PNG, --out-dir, --diff and
+// --merge with a PNG, --export and --import. A new one is a case of run().
 class PictureModes final : public PictureWork
 {
 public:

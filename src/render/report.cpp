@@ -1,6 +1,8 @@
 #include "report.h"
 
 #include "editorerror.h"
+#include "maplineerror.h"
+#include "messageform.h"
 
 namespace vtme::render {
 
@@ -102,10 +104,7 @@ std::string Describe(const FileError &error)
         text += ':' + std::to_string(error.line);
     }
     text += ": ";
-    text += error.message;
-    if (NeedsPeriod(error.message)) {
-        text += '.';
-    }
+    text += WithPeriod(error.message);
     return EscapeControls(text);
 }
 

@@ -32,8 +32,8 @@ void NamingFile(const std::string &path, const std::function<void()> &step);
 // that are not part of a valid UTF-8 character. Everything else is kept.
 std::string EscapeControls(std::string_view text);
 
-// "path:line: message." or "path: message.", the message with the error box's
-// period rule, escaped. No line end.
+// "path:line: message." or "path: message.", the message as the error box
+// shows it (WithPeriod), escaped. No line end.
 std::string Describe(const FileError &error);
 
 } // namespace vtme::render

@@ -1,15 +1,14 @@
 #pragma once
 
-#include <array>
-#include <cstddef>
-#include <cstdint>
+#include <nettle/sha2.h>
+
 #include <string>
 #include <string_view>
 
 namespace vtme::render {
 
-// SHA-256 (FIPS 180-4), fed piece by piece: the stand-in of --textconv names a
-// file of any size by it without holding the file.
+// SHA-256, fed piece by piece: the stand-in of --textconv names a file of any
+// size by it without holding the file. Nettle's (a plain C library, no Qt).
 class Sha256
 {
 public:
@@ -19,12 +18,7 @@ public:
     std::string hex();
 
 private:
-    void block(const unsigned char *data);
-
-    std::array<uint32_t, 8> mState;
-    std::array<unsigned char, 64> mPending = {};
-    std::size_t mPendingSize = 0;
-    uint64_t mLength = 0; // bytes added
+    sha256_ctx mContext;
 };
 
 } // namespace vtme::render

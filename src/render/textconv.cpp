@@ -4,6 +4,7 @@
 #include "editorerror.h"
 #include "mapfile.h"
 #include "mapgrid.h"
+#include "maplineerror.h"
 #include "maptext.h"
 #include "sha256.h"
 #include "textreader.h"

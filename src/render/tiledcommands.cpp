@@ -6,8 +6,10 @@
 #include "mapfile.h"
 #include "mapgrid.h"
 #include "mapinput.h"
+#include "outnames.h"
 #include "output.h"
 #include "outputguard.h"
+#include "paths.h"
 #include "picture.h"
 #include "replacefile.h"
 #include "report.h"
@@ -20,56 +22,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <vector>
 
 namespace vtme::render {
 
 namespace {
 
-std::string BaseName(const std::string &path)
-{
-    return path.substr(path.rfind('/') + 1);
-}
-
-bool EndsWithMap(const std::string &path)
-{
-    if (path.size() < 4) {
-        return false;
-    }
-    std::string tail = path.substr(path.size() - 4);
-    std::transform(tail.begin(), tail.end(), tail.begin(),
-                   [](unsigned char ch) { return char(std::tolower(ch)); });
-    return tail == ".map";
-}
-
-std::string InFolder(const std::string &folder, std::string_view name)
-{
-    return (folder.ends_with('/') ? folder : folder + "/") + std::string(name);
-}
-
 std::string ExportBytes(const Options &options, const MapGrid &map)
 {
     const std::string source(tiled::TsxFileName);
     return options.modeValue == "tmx" ? tiled::ExportTmx(map, source)
                                       : tiled::ExportTmj(map, source);
-}
-
-struct TilesetFile
-{
-    std::string name;
-    std::string bytes;
-};
-
-// The TSX and PNG that every export in a folder shares.
-std::vector<TilesetFile> TilesetFiles()
-{
-    const TileSet tiles;
-    return {{std::string(tiled::TsxFileName), tiled::ExportTsx(std::string(tiled::PngFileName))},
-            {std::string(tiled::PngFileName), EncodePng(TilesetPicture(tiles))}};
 }
 
 bool Exists(const std::string &path)
@@ -84,14 +49,19 @@ bool Exists(const std::string &path)
 // removed again.
 void WriteTileset(const std::string &folder)
 {
+    const TileSet tiles;
+    const std::pair<std::string_view, std::string> files[] = {
+        {tiled::TsxFileName, tiled::ExportTsx(std::string(tiled::PngFileName))},
+        {tiled::PngFileName, EncodePng(TilesetPicture(tiles))},
+    };
     std::vector<std::string> created;
     try {
-        for (const auto &[name, bytes] : TilesetFiles()) {
-            const std::string path = InFolder(folder, name);
+        for (const auto &[name, bytes] : files) {
+            const std::string path = JoinPath(folder, name);
             NamingFile(path, [&, &name = name, &bytes = bytes] {
-                if (!FolderEntryHolds(folder, name, bytes)) {
+                if (!FolderEntryHolds(folder, std::string(name), bytes)) {
                     const bool fresh = !Exists(path);
-                    ReplaceInFolder(folder, name, bytes);
+                    ReplaceInFolder(folder, std::string(name), bytes);
                     if (fresh) {
                         created.push_back(path);
                     }
@@ -110,30 +80,14 @@ void WriteTileset(const std::string &folder)
 // (the tileset goes into OUT's folder) or through a link to either of them.
 void RefuseTilesetAsOutput(const std::string &out, const std::string &folder)
 {
+    const std::string base = out.substr(out.rfind('/') + 1);
     for (const std::string_view name : {tiled::TsxFileName, tiled::PngFileName}) {
-        if (BaseName(out) == name) {
+        if (base == name) {
             throw UsageError("'" + out + "' is the tileset that --export writes beside it");
         }
     }
-    RefuseSameFiles({InFolder(folder, tiled::TsxFileName), InFolder(folder, tiled::PngFileName)},
+    RefuseSameFiles({JoinPath(folder, tiled::TsxFileName), JoinPath(folder, tiled::PngFileName)},
                     {out});
-}
-
-// True when this call made the folder.
-bool MakeFolder(const std::string &folder)
-{
-    bool made = false;
-    NamingFile(folder, [&] {
-        struct stat st = {};
-        if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-            return;
-        }
-        if (::mkdir(folder.c_str(), 0777) != 0) {
-            ThrowCreateError(errno);
-        }
-        made = true;
-    });
-    return made;
 }
 
 } // namespace
@@ -168,13 +122,13 @@ int ExportMaps(const Options &options)
         if (IsStdStream(out)) {
             throw UsageError("--export needs an output file: the tileset is written beside it");
         }
-        if (EndsWithMap(out)) {
+        if (NamesMap(out)) {
             throw UsageError("'" + out + "' ends in .map: --export writes " + options.modeValue +
                              ", not a map (to convert several maps, use --out-dir)");
         }
         const std::string folder = FolderOf(out);
-        RefuseSameFiles({mapPath}, {out, InFolder(folder, tiled::TsxFileName),
-                                    InFolder(folder, tiled::PngFileName)});
+        RefuseSameFiles({mapPath}, {out, JoinPath(folder, tiled::TsxFileName),
+                                    JoinPath(folder, tiled::PngFileName)});
         RefuseTilesetAsOutput(out, folder);
         MapGrid map;
         ReadMapFrom(mapPath, map);
@@ -182,7 +136,7 @@ int ExportMaps(const Options &options)
         // The map first, so that a map that cannot be written leaves the
         // tileset as it was; a tileset that then fails takes back a new map.
         const bool fresh = !Exists(out);
-        NamingFile(out, [&] { SaveFile(out, bytes); });
+        NamingFile(out, [&] { SaveFile(out, bytes, "Tiled map"); });
         try {
             WriteTileset(folder);
         } catch (...) {
@@ -197,32 +151,12 @@ int ExportMaps(const Options &options)
     }
 
     // Every name is settled before anything is written.
-    std::map<std::string, std::string> firstMapOf;
-    std::vector<std::string> names;
-    std::vector<std::string> outputs{InFolder(options.outDir, tiled::TsxFileName),
-                                     InFolder(options.outDir, tiled::PngFileName)};
-    for (const std::string &map : options.operands) {
-        if (IsStdStream(map)) {
-            throw UsageError("--out-dir needs map files: standard input has no name");
-        }
-        std::string name = BaseName(map);
-        if (name.size() > 4 && name.ends_with(".map")) {
-            name.erase(name.size() - 4);
-        }
-        if (name.empty() || name == "." || name == ".." || map.ends_with('/')) {
-            throw UsageError("'" + map + "' is not a map file name");
-        }
-        name += extension;
-        const auto [it, fresh] = firstMapOf.try_emplace(name, map);
-        if (!fresh) {
-            throw UsageError("'" + it->second + "' and '" + map + "' would both be written to " +
-                             name);
-        }
-        names.push_back(name);
-        outputs.push_back(InFolder(options.outDir, name));
-    }
+    const OutNames out = SettleOutNames(options.outDir, options.operands, extension, "written");
+    std::vector<std::string> outputs{JoinPath(options.outDir, tiled::TsxFileName),
+                                     JoinPath(options.outDir, tiled::PngFileName)};
+    outputs.insert(outputs.end(), out.paths.begin(), out.paths.end());
     RefuseSameFiles(options.operands, outputs);
-    const bool madeFolder = MakeFolder(options.outDir);
+    const bool madeFolder = MakeOutFolder(options.outDir);
     int status = ExitOk;
     bool anyWritten = false;
     for (std::size_t i = 0; i < options.operands.size(); ++i) {
@@ -230,8 +164,7 @@ int ExportMaps(const Options &options)
             MapGrid map;
             ReadMapFrom(options.operands[i], map);
             const std::string bytes = ExportBytes(options, map);
-            NamingFile(InFolder(options.outDir, names[i]),
-                       [&] { ReplaceInFolder(options.outDir, names[i], bytes); });
+            NamingFile(out.paths[i], [&] { ReplaceInFolder(options.outDir, out.names[i], bytes); });
             anyWritten = true;
         } catch (const FileError &error) {
             Report(error);

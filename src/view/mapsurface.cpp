@@ -26,8 +26,8 @@ qsizetype PixelStride(const QImage &image)
 
 // The surface's pixels start on a cache line, so each tile row written is
 // exactly two cache lines instead of straddling three (rows are 3328 bytes, a
-// whole number of lines); the full redraw measurably gains from it. Someone keeping a copy of
-// image() makes the next draw detach into an ordinary buffer: slower, still correct.
+// whole number of lines). Someone keeping a copy of image() makes the next
+// draw detach into an ordinary buffer, which need not be aligned: still correct.
 QImage MakeSurfaceImage()
 {
     constexpr size_t CacheLine = 64;

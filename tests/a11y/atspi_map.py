@@ -22,12 +22,14 @@ printed), 1: failed.
 """
 
 import os
-import select
 import shutil
 import subprocess
 import sys
 import tempfile
 import warnings
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.realpath(__file__)), "..", "support"))
+from xvfb import start_xvfb  # noqa: E402  (the tests' one Xvfb starter)
 
 # Atspi.Action.get_action_name is deprecated but its successor is not in Debian 12.
 warnings.simplefilter("ignore", DeprecationWarning)
@@ -91,27 +93,13 @@ def cleanup():
 
 
 def main():
-    # --- X server on a display it chooses, reported through a pipe ---
-    read_end, write_end = os.pipe()
+    # --- X server on a display it chooses ---
     global xvfb
-    xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-        pass_fds=(write_end,), stderr=open(os.path.join(scratch, "xvfb.log"), "wb"))
+    xvfb, display = start_xvfb(os.path.join(scratch, "xvfb.log"))
     children.append(xvfb)
-    os.close(write_end)
-    # Read up to the line end, and keep the pipe open: Xvfb ends when it cannot
-    # write the whole line.
-    display = b""
-    while not display.endswith(b"\n"):
-        ready, _, _ = select.select([read_end], [], [], 20)
-        chunk = os.read(read_end, 64) if ready else b""
-        if not chunk:
-            break
-        display += chunk
-    display = display.decode().strip()
-    if not display:
+    if display is None:
         fail("Xvfb did not start")
-    os.environ["DISPLAY"] = ":" + display
+    os.environ["DISPLAY"] = display
     os.environ.pop("WAYLAND_DISPLAY", None)
 
     # The AT-SPI client library: its import connects to the AT-SPI bus, which

@@ -65,21 +65,23 @@ wait_for() {
 }
 
 # --- X server on a free display, chosen by the server itself ---------------
-# It writes the number once it listens; reading the FIFO waits for that, and
-# ends with nothing when the server dies first. VTME_E2E_DISPLAY=given: the
-# display is one of the caller's (under-openbox.sh's, with a window manager).
+# VTME_E2E_DISPLAY=given: the display is one of the caller's (under-openbox.sh's,
+# with a window manager).
 if [[ ${VTME_E2E_DISPLAY:-} != given ]]; then
-    mkfifo "$scratch/display"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
-    pids+=($!)
-    read -r -t 30 number <"$scratch/display" || fail "Xvfb did not start: $(cat "$scratch/xvfb.log")"
-    export DISPLAY=":$number"
+    # shellcheck source=../support/xvfb.sh
+    source "$(dirname "$0")/../support/xvfb.sh"
+    vtme_start_xvfb "$scratch" 1280x1024x24
+    started=$?
+    [[ -n ${VTME_XVFB_PID:-} ]] && pids+=("$VTME_XVFB_PID")
+    [[ $started -eq 0 ]] || fail "Xvfb did not start"
 fi
 unset WAYLAND_DISPLAY
 export QT_QPA_PLATFORM=xcb
 # Assistive technology off, whatever the desktop running the test has: no
-# session bus to find an AT-SPI bus on, a scratch HOME, settings in memory.
-unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS QT_LINUX_ACCESSIBILITY_ALWAYS_ON QT_ACCESSIBILITY
+# session bus to find an AT-SPI bus on (and none launched), a scratch HOME,
+# settings in memory.
+unset AT_SPI_BUS_ADDRESS QT_LINUX_ACCESSIBILITY_ALWAYS_ON QT_ACCESSIBILITY
+export DBUS_SESSION_BUS_ADDRESS=disabled:
 mkdir -p "$scratch/home"
 export HOME=$scratch/home GSETTINGS_BACKEND=memory
 

@@ -25,6 +25,8 @@
 //
 // Usage: e2e_motionburst <vtme binary>. Exits 77 (skipped) without Xvfb.
 
+#include "xvfbserver.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XInput2.h>
@@ -264,36 +266,15 @@ int main(int argc, char **argv)
     signal(SIGPIPE, SIG_IGN);
 
     // --- X server on a free display, chosen by the server itself ---------
-    int displayPipe[2];
-    if (pipe(displayPipe) != 0) {
-        Fail("pipe failed");
+    vtme::test::XvfbServer xvfb(ScreenWidth, ScreenHeight);
+    if (!xvfb.valid()) {
+        Fail(xvfb.why());
     }
-    const pid_t server =
-        Spawn({"Xvfb", "-displayfd", std::to_string(displayPipe[1]), "-screen", "0",
-               std::to_string(ScreenWidth) + "x" + std::to_string(ScreenHeight) + "x24",
-               "-nolisten", "tcp"},
-              [&] {
-                  close(displayPipe[0]);
-                  const int null = open("/dev/null", O_WRONLY);
-                  dup2(null, 2);
-              });
-    close(displayPipe[1]);
+    // Ended with the other children, also on the way out through Fail.
+    const pid_t server = xvfb.release();
+    children.push_back(server);
     Watch(server, "Xvfb");
-    // The server writes the number once it listens; EOF means it died first.
-    std::string number;
-    pollfd readable{displayPipe[0], POLLIN, 0};
-    while (poll(&readable, 1, 10000) > 0) {
-        char c = 0;
-        if (read(displayPipe[0], &c, 1) != 1 || c == '\n') {
-            break;
-        }
-        number += c;
-    }
-    close(displayPipe[0]);
-    if (number.empty()) {
-        Fail("Xvfb did not start");
-    }
-    const std::string name = ":" + number;
+    const std::string name = xvfb.display();
     Display *display = XOpenDisplay(name.c_str());
     if (display == nullptr) {
         Fail("cannot open display " + name);
@@ -331,11 +312,13 @@ int main(int argc, char **argv)
         setenv("QT_QPA_PLATFORM", "xcb", 1);
         unsetenv("QT_SCALE_FACTOR");
         // Assistive technology off, whatever the desktop running the test
-        // has: no session bus to find an AT-SPI bus on, settings in memory.
-        for (const char *name : {"DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS",
-                                 "QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "QT_ACCESSIBILITY"}) {
+        // has: no session bus to find an AT-SPI bus on (and none launched),
+        // settings in memory.
+        for (const char *name :
+             {"AT_SPI_BUS_ADDRESS", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "QT_ACCESSIBILITY"}) {
             unsetenv(name);
         }
+        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
         setenv("GSETTINGS_BACKEND", "memory", 1);
     });
     Watch(editor, "the editor");

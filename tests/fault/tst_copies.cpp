@@ -11,6 +11,7 @@
 #include "faultkit.h"
 #include "mainfrm.h"
 #include "mapfile.h"
+#include "syscallfaults.h"
 #include "windowharness.h"
 
 #include <QtTest>
@@ -18,13 +19,9 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <grp.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
 #include <sched.h>
 #include <sys/mount.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -68,27 +65,6 @@ void LinkedMap(const std::string &folder, const std::string &name)
 {
     WriteAll(folder + "/" + name, OldText);
     QCOMPARE(::link((folder + "/" + name).c_str(), (folder + "/link.map").c_str()), 0);
-}
-
-// The flag bit that tells O_TMPFILE from O_DIRECTORY, which it includes.
-constexpr __u32 UnnamedFlag = 020000000;
-static_assert((O_TMPFILE & ~O_DIRECTORY) == UnnamedFlag);
-
-// From here on, the folder refuses unnamed files (O_TMPFILE), as some file
-// systems do: every new file of a save starts under a hidden name.
-bool RefuseUnnamedFiles()
-{
-    sock_filter filter[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
-        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, UnnamedFlag, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
-    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
 bool BecomeNobody()

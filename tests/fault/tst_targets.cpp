@@ -168,14 +168,17 @@ void TestTargets::danglingLinkUnderTheRule_data()
 {
     QTest::addColumn<int>("setting"); // fs.protected_symlinks as given to the rule
     QTest::addColumn<uid_t>("linkOwner");
-    QTest::addColumn<mode_t>("folderMode"); // a folder of root's
+    QTest::addColumn<mode_t>("folderMode");
+    QTest::addColumn<uid_t>("folderOwner");
     QTest::addColumn<bool>("followed");
     QTest::newRow("another user's link in a sticky shared folder")
-        << 1 << Nobody << mode_t(01777) << false;
-    QTest::newRow("the same, the rule off") << 0 << Nobody << mode_t(01777) << true;
-    QTest::newRow("the follower's own link") << 1 << uid_t(0) << mode_t(01777) << true;
-    QTest::newRow("a folder that is not sticky") << 1 << Nobody << mode_t(0777) << true;
-    QTest::newRow("a folder others may not write") << 1 << Nobody << mode_t(01755) << true;
+        << 1 << Nobody << mode_t(01777) << uid_t(0) << false;
+    QTest::newRow("the same, the rule off") << 0 << Nobody << mode_t(01777) << uid_t(0) << true;
+    QTest::newRow("the follower's own link") << 1 << uid_t(0) << mode_t(01777) << uid_t(0) << true;
+    QTest::newRow("the folder owner's link") << 1 << Nobody << mode_t(01777) << Nobody << true;
+    QTest::newRow("a folder that is not sticky") << 1 << Nobody << mode_t(0777) << uid_t(0) << true;
+    QTest::newRow("a folder others may not write")
+        << 1 << Nobody << mode_t(01755) << uid_t(0) << true;
 }
 
 // The rule of fs.protected_symlinks that a save follows for a link whose
@@ -186,6 +189,7 @@ void TestTargets::danglingLinkUnderTheRule()
     QFETCH(int, setting);
     QFETCH(uid_t, linkOwner);
     QFETCH(mode_t, folderMode);
+    QFETCH(uid_t, folderOwner);
     QFETCH(bool, followed);
     if (::geteuid() != 0) {
         QSKIP("needs root to give a link to uid 65534");
@@ -195,6 +199,7 @@ void TestTargets::danglingLinkUnderTheRule()
     const std::string link = shared + "/planted.map";
     const std::string target = dir.file("new.map");
     QCOMPARE(::mkdir(shared.c_str(), 0755), 0);
+    QCOMPARE(::chown(shared.c_str(), folderOwner, folderOwner), 0);
     QCOMPARE(::chmod(shared.c_str(), folderMode), 0);
     QCOMPARE(::symlink(target.c_str(), link.c_str()), 0);
     QCOMPARE(::lchown(link.c_str(), linkOwner, linkOwner), 0);

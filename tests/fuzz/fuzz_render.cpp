@@ -9,6 +9,7 @@
 #include "editorerror.h"
 #include "mapdiff.h"
 #include "mapfile.h"
+#include "maplineerror.h"
 #include "maptext.h"
 #include "reference.h"
 #include "report.h"

@@ -4,6 +4,7 @@
 #include "filekit.h"
 #include "mapcases.h"
 #include "mapfile.h"
+#include "maplineerror.h"
 #include "scratchdir.h"
 
 #include <QtTest>

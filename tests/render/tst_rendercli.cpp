@@ -2,6 +2,7 @@
 // table of good and bad files, the message and exit status of each bad input,
 // escaping of control bytes, standard input and output, --out-dir with 100
 // maps, --help and --version. Every run has no display in its environment.
+#include "backupname.h"
 #include "childrun.h"
 #include "editorerror.h"
 #include "mapcases.h"
@@ -12,7 +13,6 @@
 #include "testmaps.h"
 #include "tileset.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -118,9 +118,21 @@ PeakRun RunForPeak(const QStringList &args, const QString &in, const QString &ou
     return run;
 }
 
+// The digest as coreutils' sha256sum computes it, an oracle apart from the
+// library vtme-render uses; "<no sha256sum>" where it cannot be run.
 QByteArray Sha256Hex(const QByteArray &bytes)
 {
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+    QProcess sum;
+    sum.start(QStringLiteral("sha256sum"), {QStringLiteral("-b")});
+    if (!sum.waitForStarted(30000)) {
+        return "<no sha256sum>";
+    }
+    sum.write(bytes);
+    sum.closeWriteChannel();
+    if (!sum.waitForFinished(60000) || sum.exitCode() != 0) {
+        return "<no sha256sum>";
+    }
+    return sum.readAllStandardOutput().left(64);
 }
 
 QByteArray StandIn(qint64 size, const QByteArray &hex)
@@ -165,6 +177,8 @@ private slots:
     void outDirReplacesTheNameItself();
     void picturePathFollowsALink();
     void sameInodeOnAnotherFileSystem();
+    void copyNamesTaken_data();
+    void copyNamesTaken();
     void outDirPictureNotSynced();
     void outDirFolderOnlyWritable();
     void helpAndVersion_data();
@@ -685,7 +699,7 @@ void TestRenderCli::textconvStandIns_data()
 }
 
 // A file that is no map: unchanged while it is small text, else a stand-in
-// (its head when text, then its size and SHA-256, computed here by Qt), in
+// (its head when text, then its size and SHA-256, as sha256sum gives it), in
 // bounded memory, exit status 0.
 void TestRenderCli::textconvStandIns()
 {
@@ -944,6 +958,40 @@ void TestRenderCli::picturePathFollowsALink()
             render::RenderPicture(PatternMap(5), {}, TileSet()));
 }
 
+void TestRenderCli::copyNamesTaken_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QByteArray>("kind");
+    QTest::newRow("a picture") << QStringList{"a.map", "out.png"} << "out.png"
+                               << QByteArray("picture");
+    QTest::newRow("a Tiled map") << QStringList{"--export", "tmx", "a.map", "out.tmx"} << "out.tmx"
+                                 << QByteArray("Tiled map");
+}
+
+// A hard-linked output is written in place behind a copy; with every name for
+// the copy taken, nothing is written, and the message says what was not copied.
+void TestRenderCli::copyNamesTaken()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, out);
+    QFETCH(QByteArray, kind);
+    QVERIFY(WriteFile(path("a.map"), MapBytes(PatternMap(2))));
+    QVERIFY(WriteFile(path(out), "old"));
+    QCOMPARE(::link(QFile::encodeName(path(out)).constData(),
+                    QFile::encodeName(path("link")).constData()),
+             0);
+    for (int number = 1; number <= BackupNameCount; ++number) {
+        QVERIFY(WriteFile(path(QString::fromStdString(BackupName(out.toStdString(), number))),
+                          "taken"));
+    }
+    const RenderRun result = run(args);
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(result.err, "vtme-render: " + out.toUtf8() + ": No free name for a copy of the " +
+                             kind + ": " + out.toUtf8() + ".vtme-backup and 99 more are taken.\n");
+    QCOMPARE(ReadFile(path(out)), QByteArray("old"));
+}
+
 // A picture whose sync fails never replaces the old one, and leaves nothing behind.
 void TestRenderCli::outDirPictureNotSynced()
 {
@@ -1049,7 +1097,7 @@ void TestRenderCli::helpAndVersion()
         const QByteArray manual = ReadFile(QStringLiteral(VTME_RENDER_MANUAL));
         for (const char *option : {"--grid", "--grid-color", "--settings", "--scale", "--out-dir",
                                    "--check", "--text", "--textconv", "--diff", "--export",
-                                   "--import", "--help", "--version", "-h,", "-V,"}) {
+                                   "--import", "--gallery", "--help", "--version", "-h,", "-V,"}) {
             QVERIFY2(result.out.contains(option), option);
             const QByteArray roff = QByteArray(option).replace("-", "\\-").replace(",", "");
             // ".B --grid", ".BI --scale n", ".BR -h , --help": a term of the option list.

@@ -1,9 +1,11 @@
-// Saves of vtme-render that fail on the way. A mode that saves a map in place
-// (a hard-linked map) and fails in the middle: the message, then the sentence
-// the editor's error box adds, naming the whole copy of the old map (the
+// Saves of vtme-render that fail on the way. A mode that saves a map
+// (--import, --merge, --replace) in place (a hard-linked map) and fails in
+// the middle: the message, then the sentence the editor's error box adds,
+// naming the whole copy of the old map (the
 // writes to the map are torn by the fault hooks preloaded into vtme-render,
 // EIO after 1,500 bytes). A FIFO whose reader quits mid-write: "I/O error 32",
 // no death by SIGPIPE.
+#include "filekit.h"
 #include "mapfile.h"
 #include "mapgrid.h"
 #include "renderrun.h"
@@ -22,19 +24,6 @@ using namespace vtme;
 using namespace vtme::test;
 
 namespace {
-
-bool WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size();
-}
-
-QByteArray ReadFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
 
 MapGrid Filled(int32_t value)
 {
@@ -62,6 +51,7 @@ private slots:
         QTest::newRow("--import") << "--import" << 1;
         // --merge answers 1 for a conflict, so trouble is 2, as for any error.
         QTest::newRow("--merge") << "--merge" << 2;
+        QTest::newRow("--replace") << "--replace" << 1;
     }
     void tornInPlace()
     {
@@ -80,6 +70,8 @@ private slots:
             QVERIFY(WriteFile(dir.filePath("vtme-tiles.tsx"),
                               QByteArray::fromStdString(tiled::ExportTsx("vtme-tiles.png"))));
             args << dir.filePath("m.tmx") << map;
+        } else if (mode == "--replace") {
+            args << "1=5" << map;
         } else {
             QVERIFY(WriteFile(dir.filePath("base.map"), old));
             QVERIFY(WriteFile(dir.filePath("theirs.map"), Bytes(Filled(5))));

@@ -4,8 +4,8 @@
 // nothing, and the files under --out-dir (planted links replaced, the tileset
 // left alone when it is already right).
 #include "childrun.h"
-#include "editorerror.h"
 #include "mapfile.h"
+#include "messageform.h"
 #include "renderrun.h"
 #include "replacefile.h"
 #include "syscallfaults.h"

@@ -2,7 +2,8 @@
 # A plain configure of the tree as a maintainer runs it: without Google Benchmark it
 # succeeds, says so and leaves the benchmarks out; with it, a plain build still leaves
 # them out (the benchmarks target builds them); with BUILD_TESTING=OFF it needs no
-# QtTest and builds no test. Each configure goes to a scratch folder; nothing is built.
+# QtTest and builds no test; without Nettle the editor still builds, and
+# vtme-render's build says what it misses. Each configure goes to a scratch folder; nothing is built.
 #
 # Usage: configure.sh <cmake> <source tree>
 set -u
@@ -49,5 +50,17 @@ fi
 grep -q "tst_" "$scratch/notests/build.ninja" 2>/dev/null && fail "BUILD_TESTING=OFF still configures tests"
 grep -q "build bin/vtme:" "$scratch/notests/build.ninja" || fail "BUILD_TESTING=OFF configures no editor"
 
+# Without Nettle (nettle-dev): the editor's build needs nothing of it; vtme-render's
+# stops, naming the package.
+"$cmake" -S "$tree" -B "$scratch/nonettle" -G Ninja -DBUILD_TESTING=OFF \
+    -DCMAKE_DISABLE_FIND_PACKAGE_Nettle=ON >"$scratch/nonettle.log" 2>&1 ||
+    fail "configure without Nettle failed: $(tail -5 "$scratch/nonettle.log")"
+editor=$("$cmake" --build "$scratch/nonettle" --target vtme -- -n 2>&1)
+grep -q "Linking CXX executable bin/vtme" <<<"$editor" || fail "without Nettle the editor does not build"
+grep -qi "nettle" <<<"$editor" && fail "the editor's build needs Nettle"
+"$cmake" --build "$scratch/nonettle" --target vtme-render -- -n 2>&1 |
+    grep -q "install.*nettle-dev" ||
+    fail "without Nettle, vtme-render's build does not say what it misses"
+
 [[ $problems -eq 0 ]] || exit 1
-echo "PASS: configures without Google Benchmark (benchmarks left out), with it (benchmarks built on request) and without QtTest (BUILD_TESTING=OFF)"
+echo "PASS: configures without Google Benchmark (benchmarks left out), with it (benchmarks built on request) without QtTest (BUILD_TESTING=OFF) and without Nettle (the editor alone)"

@@ -12,4 +12,12 @@ bool FailEveryFsync();
 // From here on fsync of descriptor fd fails with EIO; other descriptors sync.
 bool FailFsyncOf(int fd);
 
+// From here on the file system refuses unnamed files (O_TMPFILE, EOPNOTSUPP),
+// as some do: every new file starts under a hidden name.
+bool RefuseUnnamedFiles();
+
+// From here on no thread can start (clone3 is missing, clone of a thread
+// fails with EAGAIN, as under a process limit); new processes still can.
+bool RefuseNewThreads();
+
 } // namespace vtme::test

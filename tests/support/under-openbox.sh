@@ -32,12 +32,15 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 
-mkfifo "$scratch/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
-pids+=($!)
-read -r -t 30 number <"$scratch/display" || { echo "FAIL: Xvfb did not start: $(cat "$scratch/xvfb.log")"; exit 1; }
-export DISPLAY=":$number"
-unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS QT_LINUX_ACCESSIBILITY_ALWAYS_ON
+# shellcheck source=xvfb.sh
+source "$(dirname "$0")/xvfb.sh"
+vtme_start_xvfb "$scratch" 1280x1024x24
+started=$?
+[[ -n ${VTME_XVFB_PID:-} ]] && pids+=("$VTME_XVFB_PID")
+[[ $started -eq 0 ]] || { echo "FAIL: Xvfb did not start"; exit 1; }
+unset WAYLAND_DISPLAY AT_SPI_BUS_ADDRESS QT_LINUX_ACCESSIBILITY_ALWAYS_ON
+# No session bus at all: without an address libdbus would try to launch one.
+export DBUS_SESSION_BUS_ADDRESS=disabled:
 mkdir -p "$scratch/home"
 export HOME=$scratch/home GSETTINGS_BACKEND=memory XDG_CONFIG_HOME=$scratch/home/.config
 export QT_QPA_PLATFORM=xcb

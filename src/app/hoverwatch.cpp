@@ -1,4 +1,4 @@
-#include "windowwatch.h"
+#include "hoverwatch.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -6,60 +6,44 @@
 #include <QHoverEvent>
 #include <QMainWindow>
 #include <QMouseEvent>
-#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
 
 namespace vtme {
 
-namespace {
+HoverWatch::HoverWatch(QMainWindow *window) : QObject(window), mWindow(window) {}
 
-constexpr QSize MinimumOuterSize(640, 480); // frame and caption included
-
-} // namespace
-
-WindowWatch::WindowWatch(QMainWindow *window) : QObject(window), mWindow(window) {}
-
-void WindowWatch::windowEvent(const QEvent *event)
+void HoverWatch::windowEvent(const QEvent *event)
 {
-    switch (event->type()) {
-    case QEvent::Show:
-    case QEvent::Move:
-    case QEvent::Resize:
-        followFrame();
-        break;
-    case QEvent::WindowUnblocked:
-        startHoverWatch();
-        break;
-    default:
-        break;
+    if (event->type() == QEvent::WindowUnblocked) {
+        start();
     }
 }
 
-void WindowWatch::startHoverWatch()
+void HoverWatch::start()
 {
     // Where the pointer was before the modal window is no news of where it is.
     mPointer.reset();
     mMoveSeen = false;
-    if (mWatchingHover) {
+    if (mWatching) {
         return;
     }
-    mWatchingHover = true;
+    mWatching = true;
     // Opening the modal window left every mark Qt knew of; those it makes from
     // now on come with enter events.
     mMarked.clear();
     qApp->installEventFilter(this);
 }
 
-void WindowWatch::stopHoverWatch()
+void HoverWatch::stop()
 {
-    mWatchingHover = false;
+    mWatching = false;
     mMarked.clear();
     qApp->removeEventFilter(this);
 }
 
-void WindowWatch::note(QWidget *entered)
+void HoverWatch::note(QWidget *entered)
 {
     if (entered == mWindow || entered->window() != mWindow) {
         return;
@@ -72,7 +56,7 @@ void WindowWatch::note(QWidget *entered)
     mMarked.emplace_back(entered);
 }
 
-void WindowWatch::queueDrop()
+void HoverWatch::queueDrop()
 {
     if (mDropQueued) {
         return;
@@ -80,13 +64,13 @@ void WindowWatch::queueDrop()
     mDropQueued = true;
     QTimer::singleShot(0, this, [this] {
         mDropQueued = false;
-        if (mWatchingHover) {
+        if (mWatching) {
             dropStaleHover(mPointer ? *mPointer : QCursor::pos());
         }
     });
 }
 
-bool WindowWatch::eventFilter(QObject *watched, QEvent *event)
+bool HoverWatch::eventFilter(QObject *watched, QEvent *event)
 {
     // Installed on the application from a modal window's closing until a
     // stale mark has been dropped or the pointer has left the window. Only events that
@@ -125,7 +109,7 @@ bool WindowWatch::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-void WindowWatch::dropStaleHover(QPoint pointer)
+void HoverWatch::dropStaleHover(QPoint pointer)
 {
     bool dropped = false;
     bool anyUnder = false;
@@ -160,40 +144,8 @@ void WindowWatch::dropStaleHover(QPoint pointer)
     // Qt's late enter may still be on its way until a mark went stale once,
     // or the pointer has left the window.
     if ((dropped && !anyUnder) || !mWindow->frameGeometry().contains(pointer)) {
-        stopHoverWatch();
+        stop();
     }
-}
-
-void WindowWatch::followFrame()
-{
-    // The frame may arrive a moment after the window is shown.
-    if (!mWindow->isVisible()) {
-        return;
-    }
-    const QSize frame = mWindow->frameGeometry().size() - mWindow->geometry().size();
-    if (frame == mFrameSeen) {
-        return;
-    }
-    // The first real frame moves the window once, to be centered with it.
-    const bool frameArrived = !frame.isNull() && (!mFrameSeen.isValid() || mFrameSeen.isNull());
-    mFrameSeen = frame;
-    mWindow->setMinimumSize(std::max(0, MinimumOuterSize.width() - frame.width()),
-                            std::max(0, MinimumOuterSize.height() - frame.height()));
-    if (frameArrived && !mWindow->isMaximized() && !mWindow->isFullScreen()) {
-        centerOnDesktop(frame);
-    }
-}
-
-void WindowWatch::centerOnDesktop(QSize frame)
-{
-    const QScreen *desktop = mWindow->screen();
-    if (desktop == nullptr) {
-        return;
-    }
-    const QRect area = desktop->availableGeometry();
-    const QSize outer = mWindow->size() + frame;
-    mWindow->move(area.x() + std::max(0, (area.width() - outer.width()) / 2),
-                  area.y() + std::max(0, (area.height() - outer.height()) / 2));
 }
 
 } // namespace vtme
