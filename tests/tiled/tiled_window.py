@@ -20,12 +20,14 @@ skipped (the reason is printed), 1: failed.
 """
 
 import os
-import select
 import shutil
 import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from xvfb import start_xvfb  # noqa: E402  (the tests' one Xvfb starter)
 
 SKIP = 77
 TILED_VERSION = "Tiled 1.8.2"
@@ -121,23 +123,12 @@ def main():
     if installed.returncode != 0:
         fail("cmake --install: " + installed.stdout + installed.stderr)
 
-    # --- X server on a display it chooses, reported through a pipe ---
-    read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-        pass_fds=(write_end,), stderr=subprocess.DEVNULL)
+    # --- X server on a display it chooses ---
+    xvfb, display = start_xvfb(os.path.join(scratch, "xvfb.log"))
     children.append(xvfb)
-    os.close(write_end)
-    display = b""
-    while not display.endswith(b"\n"):
-        ready, _, _ = select.select([read_end], [], [], 20)
-        chunk = os.read(read_end, 64) if ready else b""
-        if not chunk:
-            break
-        display += chunk
-    if not display.strip():
+    if display is None:
         fail("Xvfb did not start")
-    os.environ["DISPLAY"] = ":" + display.decode().strip()
+    os.environ["DISPLAY"] = display
     os.environ.pop("WAYLAND_DISPLAY", None)
 
     def wait_for(what, check, tiled, log, seconds=60):

@@ -3,7 +3,7 @@
 // byte for byte and draw as vtme-render draws them; what Tiled cannot hold
 // is refused on save with the importer's message and leaves the map as it
 // was; the cache holds nothing afterwards.
-#include "mapfile.h"
+#include "map/mapfile.h"
 #include "renderrun.h"
 #include "tiledcorpus.h"
 #include "tiledpeer.h"
