@@ -7,13 +7,17 @@
 //                      label's text, copies one 32 x 32 square into an image
 //                      and marks it                                  (<= 2x)
 //
-// With --with-at (run-with-at.sh: a session bus and an Xvfb of its own, xcb)
-// it prints one row instead:
+// With --with-at (run-with-at.sh: a session bus, an Xvfb and a client that
+// listens for every object event, as a screen reader does) it prints one row
+// instead:
 //
-//   PaintMoveWithAt    a painting move while an assistive technology is active
-//                      (the AT-SPI bridge on: the painted cell's name change
-//                      and the status panel's go out too)
-//   PaintMove          floor: the same moves with it off       (<= 1.3x)
+//   PaintMoveWithAt       a painting move while an assistive technology is
+//                         active (the AT-SPI bridge on: the painted cell's name
+//                         change and the status panel's go out to the client)
+//   PlainTableMoveWithAt  floor: a plain QTableWidget of 19 x 26 items and a
+//                         status label, the same change made to the cell's
+//                         item and the label's text, and the cell's new name
+//                         told to the bridge, which is on as well  (<= 1.1x)
 //
 // Qt turns the bridge on once per process and never off, so each side runs
 // in a child process of its own, the two alternating, six of each.
@@ -27,6 +31,7 @@
 #include "floortable.h"
 #include "mainfrm.h"
 #include "mapimage.h"
+#include "tilenames.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -36,6 +41,7 @@
 #include <QMouseEvent>
 #include <QProcess>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -161,20 +167,18 @@ void BM_BareWidgetMove(benchmark::State &state)
 BENCHMARK(BM_BareWidgetMove)->Repetitions(10)->ReportAggregatesOnly(false);
 
 // Child of --with-at: the median over rounds of the time of one move of a
-// stroke over every cell, the repaints between moves left out. The press that
-// starts the stroke comes first.
-double MedianMoveNs(MapImage *image)
+// stroke over every cell, the repaints between moves left out. Each round
+// paints another tile than the last, so that every move changes its cell.
+template<typename Round, typename Move> double MedianMoveNs(Round startRound, Move move)
 {
     using Clock = std::chrono::steady_clock;
     std::vector<double> rounds;
     for (int round = 0; round < 15; ++round) {
-        // Another tile each round: every move changes its cell, whose name
-        // change goes out.
-        (round % 2 == 0 ? scene->editor->tbbN6 : scene->editor->tbbN5)->click();
+        startRound(round);
         Clock::duration spent{};
         for (size_t k = 0; k < scene->moves.size(); ++k) {
             const auto start = Clock::now();
-            QApplication::sendEvent(image, scene->moves[k].get());
+            move(k);
             spent += Clock::now() - start;
             if ((k + 1) % RepaintEvery == 0) {
                 QApplication::processEvents();
@@ -186,22 +190,80 @@ double MedianMoveNs(MapImage *image)
     return bench::Median(rounds);
 }
 
+// The editor's side: the press that starts the stroke, then the moves.
+double EditorMoveNs()
+{
+    MapImage *image = scene->editor->imgWork;
+    auto press = LeftEvent(QEvent::MouseButtonPress, QPoint(5, 5));
+    QApplication::sendEvent(image, press.get());
+    if (!image->isCapturing()) {
+        std::fprintf(stderr, "bench_paint: the left press did not start a stroke\n");
+        return -1;
+    }
+    const double ns = MedianMoveNs(
+        [](int round) { (round % 2 == 0 ? scene->editor->tbbN6 : scene->editor->tbbN5)->click(); },
+        [image](size_t k) { QApplication::sendEvent(image, scene->moves[k].get()); });
+    auto release = LeftEvent(QEvent::MouseButtonRelease, QPoint(5, 5));
+    QApplication::sendEvent(image, release.get());
+    return ns;
+}
+
+QString NameOf(int32_t tile)
+{
+    const std::string_view name = TileName(tile);
+    return QString::fromUtf8(name.data(), qsizetype(name.size()));
+}
+
+// The floor: the same cells and tile names set on a plain table's items, the
+// status label's text as the editor's reads.
+double PlainTableMoveNs()
+{
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    auto *table = new QTableWidget(MapRows, MapCols, &window);
+    auto *status = new QLabel(QStringLiteral("0;0"), &window);
+    for (int r = 0; r < MapRows; ++r) {
+        for (int c = 0; c < MapCols; ++c) {
+            table->setItem(r, c, new QTableWidgetItem(NameOf(1)));
+        }
+    }
+    column->addWidget(table);
+    column->addWidget(status);
+    window.resize(MapWidth, MapHeight);
+    window.show();
+    QApplication::processEvents();
+    QString name;
+    return MedianMoveNs(
+        [&name](int round) { name = NameOf(round % 2 == 0 ? 5 : 4); },
+        [&](size_t k) {
+            const QPoint p = scene->moves[k]->position().toPoint();
+            const int c = PixelToCell(p.x());
+            const int r = PixelToCell(p.y());
+            status->setText(QStringLiteral(" x, y = ") + QString::number(c) + QLatin1Char(',') +
+                            QString::number(r));
+            table->item(r, c)->setText(name);
+            // The item view tells the bridge of a model change,
+            // which the bridge passes on to no one: the cell's
+            // new name is told as the editor tells it.
+            QAccessibleInterface *cell =
+                QAccessible::queryAccessibleInterface(table)->tableInterface()->cellAt(r, c);
+            QAccessibleEvent event(cell, QAccessible::NameChanged);
+            QAccessible::updateAccessibility(&event);
+        });
+}
+
 // --with-at: the children, alternating, then the row.
 int RunWithAt(const QString &self)
 {
-    std::vector<double> on;
-    std::vector<double> off;
+    std::vector<double> editor;
+    std::vector<double> plain;
     for (int k = 0; k < 12; ++k) {
-        const bool at = (k % 4 == 0 || k % 4 == 3); // on, off, off, on, ...
+        const bool isEditor = (k % 4 == 0 || k % 4 == 3); // editor, table, table, editor, ...
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("VTME_BENCH_AT"),
-                   at ? QStringLiteral("on") : QStringLiteral("off"));
-        if (at) {
-            env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-        } else {
-            env.remove(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"));
-        }
+                   isEditor ? QStringLiteral("editor") : QStringLiteral("table"));
+        env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(self, {});
@@ -216,10 +278,11 @@ int RunWithAt(const QString &self)
             std::fprintf(stderr, "bench_paint --with-at: a child said no figure\n");
             return 1;
         }
-        (at ? on : off).push_back(ns);
+        (isEditor ? editor : plain).push_back(ns);
     }
     bench::FloorTable table;
-    table.add("PaintMoveWithAt", bench::Median(on), "PaintMove", bench::Median(off), 1.3, "ns");
+    table.add("PaintMoveWithAt", bench::Median(editor), "PlainTableMoveWithAt",
+              bench::Median(plain), 1.1, "ns");
     table.print();
     return table.allWithinLimits() ? 0 : 1;
 }
@@ -240,7 +303,8 @@ int main(int argc, char **argv)
         QCoreApplication app(argc, argv);
         return RunWithAt(QCoreApplication::applicationFilePath());
     }
-    const QByteArray atChild = qgetenv("VTME_BENCH_AT"); // "on" or "off" in a child of --with-at
+    // "editor" or "table" in a child of --with-at
+    const QByteArray atChild = qgetenv("VTME_BENCH_AT");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
@@ -277,25 +341,19 @@ int main(int argc, char **argv)
 
     if (!atChild.isEmpty()) {
         // The bridge comes on a moment after start-up, once it has found the bus.
-        const bool wanted = atChild == "on";
         QDeadlineTimer deadline(10000);
-        while (QAccessible::isActive() != wanted && !deadline.hasExpired()) {
+        while (!QAccessible::isActive() && !deadline.hasExpired()) {
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         }
-        if (QAccessible::isActive() != wanted) {
-            std::fprintf(stderr, "bench_paint: assistive technology support is not %s\n",
-                         atChild.constData());
+        if (!QAccessible::isActive()) {
+            std::fprintf(stderr, "bench_paint: assistive technology support did not come on\n");
             return 1;
         }
-        auto press = LeftEvent(QEvent::MouseButtonPress, QPoint(5, 5));
-        QApplication::sendEvent(s.editor->imgWork, press.get());
-        if (!s.editor->imgWork->isCapturing()) {
-            std::fprintf(stderr, "bench_paint: the left press did not start a stroke\n");
+        const double ns = atChild == "editor" ? EditorMoveNs() : PlainTableMoveNs();
+        if (ns < 0) {
             return 1;
         }
-        std::printf("%.3f\n", MedianMoveNs(s.editor->imgWork));
-        auto release = LeftEvent(QEvent::MouseButtonRelease, QPoint(5, 5));
-        QApplication::sendEvent(s.editor->imgWork, release.get());
+        std::printf("%.3f\n", ns);
         return 0;
     }
 

@@ -1,15 +1,28 @@
 #include "editoraccessible.h"
 
+#include "atspiguard.h"
 #include "mapaccessible.h"
 #include "mapimage.h"
 #include "tileaccessible.h"
 #include "tilebuttons.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
+#include <QScrollArea>
 
 namespace vtme {
 
 namespace {
+
+// scbMain as a plain box of its child widgets (the viewport, the scroll bars).
+// Qt 6.4's own object for a scroll area takes any child index it is asked for
+// unchecked, so a GetChildAtIndex past the end from any program on the
+// AT-SPI bus would end the editor.
+class ScrollBoxAccessible : public QAccessibleWidget
+{
+public:
+    explicit ScrollBoxAccessible(QScrollArea *box) : QAccessibleWidget(box, QAccessible::Client) {}
+};
 
 // Qt asks with each class name of the object, most derived first; an object
 // still being constructed shows a base class, which the factory leaves to Qt.
@@ -21,6 +34,9 @@ QAccessibleInterface *EditorFactory(const QString &key, QObject *object)
     if (key == QLatin1String(MapImage::staticMetaObject.className())) {
         return new MapTableAccessible(static_cast<MapImage *>(object));
     }
+    if (key == QLatin1String(QScrollArea::staticMetaObject.className())) {
+        return new ScrollBoxAccessible(static_cast<QScrollArea *>(object));
+    }
     return nullptr;
 }
 
@@ -31,6 +47,7 @@ void InstallEditorAccessibility()
     // After QApplication's own factory: Qt asks the last installed first.
     static const bool Installed = [] {
         QAccessible::installFactory(EditorFactory);
+        InstallAtSpiGuard();
         return true;
     }();
     static_cast<void>(Installed);
@@ -41,11 +58,11 @@ void AnnounceCell(MapImage *image, int32_t c, int32_t r)
     if (!QAccessible::isActive()) {
         return;
     }
-    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(image);
-    if (table == nullptr || table->tableInterface() == nullptr) {
+    auto *table = dynamic_cast<MapTableAccessible *>(QAccessible::queryAccessibleInterface(image));
+    if (table == nullptr) {
         return;
     }
-    if (QAccessibleInterface *cell = table->tableInterface()->cellAt(r, c)) {
+    if (QAccessibleInterface *cell = table->cellOnMap(c, r)) {
         QAccessibleEvent event(cell, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&event);
     }

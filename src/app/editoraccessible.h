@@ -9,7 +9,7 @@ namespace vtme {
 
 class MapImage;
 
-// Makes screen readers meet the palette buttons as push buttons and imgWork
+// Makes screen readers meet the palette buttons as radio buttons and imgWork
 // as a table of its cells (tileaccessible.h, mapaccessible.h). Call once the
 // application object exists; later calls do nothing.
 void InstallEditorAccessibility();

@@ -6,8 +6,9 @@
 
 namespace vtme {
 
-// One map cell, or one row or column header, of imgWork's table. It has no
-// object of its own and reads everything from the table when asked.
+// One map cell, or one row or column header, of imgWork's table, or the
+// stand-in for a cell off the map. It has no object of its own and reads
+// everything from the table when asked.
 class MapCellAccessible : public QAccessibleInterface, public QAccessibleTableCellInterface
 {
 public:
@@ -19,7 +20,8 @@ public:
 
     void *interface_cast(QAccessible::InterfaceType type) override
     {
-        if (type == QAccessible::TableCellInterface && mKind == Part::Cell) {
+        if (type == QAccessible::TableCellInterface &&
+            (mKind == Part::Cell || mKind == Part::NoCell)) {
             return static_cast<QAccessibleTableCellInterface *>(this);
         }
         return nullptr;
@@ -44,6 +46,8 @@ public:
             return t == QAccessible::Name ? mTable->rowDescription(mIndex) : QString();
         case Part::ColumnHeader:
             return t == QAccessible::Name ? mTable->columnDescription(mIndex) : QString();
+        case Part::NoCell:
+            return {};
         case Part::Cell:
             break;
         }
@@ -65,6 +69,8 @@ public:
             return mTable->cellRect(0, mIndex).adjusted(0, 0, -TileSize, 0);
         case Part::ColumnHeader:
             return mTable->cellRect(mIndex, 0).adjusted(0, 0, 0, -TileSize);
+        case Part::NoCell:
+            return {};
         case Part::Cell:
             break;
         }
@@ -78,6 +84,7 @@ public:
             return QAccessible::RowHeader;
         case Part::ColumnHeader:
             return QAccessible::ColumnHeader;
+        case Part::NoCell:
         case Part::Cell:
             break;
         }
@@ -88,7 +95,10 @@ public:
     {
         QAccessible::State state;
         state.readOnly = true;
-        if (mKind == Part::Cell) {
+        if (mKind == Part::NoCell) {
+            state.invisible = true;
+            state.offscreen = true;
+        } else if (mKind == Part::Cell) {
             const QWidget *image = mTable->widget();
             const QRect local(CellToPixel(column()), CellToPixel(row()), TileSize, TileSize);
             // Scrolled out of the box, or the window not on the screen.
@@ -102,22 +112,29 @@ public:
     bool isSelected() const override { return false; }
     QList<QAccessibleInterface *> columnHeaderCells() const override
     {
-        return {mTable->columnHeader(column())};
+        return headerList(mTable->columnHeader(column()));
     }
     QList<QAccessibleInterface *> rowHeaderCells() const override
     {
-        return {mTable->rowHeader(row())};
+        return headerList(mTable->rowHeader(row()));
     }
     int columnIndex() const override { return column(); }
     int rowIndex() const override { return row(); }
-    int columnExtent() const override { return 1; }
-    int rowExtent() const override { return 1; }
+    int columnExtent() const override { return mKind == Part::NoCell ? 0 : 1; }
+    int rowExtent() const override { return mKind == Part::NoCell ? 0 : 1; }
     QAccessibleInterface *table() const override { return parent(); }
 
 private:
-    // Cells count row by row, as a table's children do.
-    int column() const { return mIndex % MapCols; }
-    int row() const { return mIndex / MapCols; }
+    // Cells count row by row, as a table's children do; the stand-in is at -1.
+    int column() const { return mKind == Part::NoCell ? -1 : mIndex % MapCols; }
+    int row() const { return mKind == Part::NoCell ? -1 : mIndex / MapCols; }
+    static QList<QAccessibleInterface *> headerList(QAccessibleInterface *header)
+    {
+        if (header == nullptr) {
+            return {};
+        }
+        return {header};
+    }
 
     const MapTableAccessible *mTable;
     Part mKind;
@@ -130,7 +147,7 @@ MapTableAccessible::MapTableAccessible(MapImage *image)
 
 MapTableAccessible::~MapTableAccessible()
 {
-    auto drop = [](auto &ids) {
+    auto drop = [](const auto &ids) {
         for (QAccessible::Id id : ids) {
             if (id != 0) {
                 QAccessible::deleteAccessibleInterface(id);
@@ -140,6 +157,7 @@ MapTableAccessible::~MapTableAccessible()
     drop(mCellIds);
     drop(mRowHeaderIds);
     drop(mColumnHeaderIds);
+    drop(std::array<QAccessible::Id, 1>{mNoCellId});
 }
 
 void *MapTableAccessible::interface_cast(QAccessible::InterfaceType type)
@@ -204,8 +222,11 @@ int MapTableAccessible::indexOfChild(const QAccessibleInterface *child) const
     if (child == nullptr || child->parent() != this || child->role() != QAccessible::Cell) {
         return -1;
     }
-    // Only this table's cells name it as their parent.
+    // Only this table's cells name it as their parent; the stand-in is no child.
     const auto *cell = static_cast<const MapCellAccessible *>(child);
+    if (!IsOnMap(cell->columnIndex(), cell->rowIndex())) {
+        return -1;
+    }
     return cell->rowIndex() * MapCols + cell->columnIndex();
 }
 
@@ -215,7 +236,7 @@ QAccessibleInterface *MapTableAccessible::childAt(int x, int y) const
     if (!widget()->rect().contains(local)) {
         return nullptr;
     }
-    return cellAt(PixelToCell(local.y()), PixelToCell(local.x()));
+    return cellOnMap(PixelToCell(local.x()), PixelToCell(local.y()));
 }
 
 QAccessibleInterface *MapTableAccessible::caption() const
@@ -228,12 +249,20 @@ QAccessibleInterface *MapTableAccessible::summary() const
     return nullptr;
 }
 
-QAccessibleInterface *MapTableAccessible::cellAt(int row, int column) const
+QAccessibleInterface *MapTableAccessible::cellOnMap(int32_t c, int32_t r) const
 {
-    if (!IsOnMap(column, row)) {
+    if (!IsOnMap(c, r)) {
         return nullptr;
     }
-    return child(row * MapCols + column);
+    return child(r * MapCols + c);
+}
+
+QAccessibleInterface *MapTableAccessible::cellAt(int row, int column) const
+{
+    if (QAccessibleInterface *cell = cellOnMap(column, row)) {
+        return cell;
+    }
+    return part(mNoCellId, Part::NoCell, -1);
 }
 
 int MapTableAccessible::selectedCellCount() const
@@ -248,11 +277,17 @@ QList<QAccessibleInterface *> MapTableAccessible::selectedCells() const
 
 QString MapTableAccessible::columnDescription(int column) const
 {
+    if (column < 0 || column >= MapCols) {
+        return {};
+    }
     return QStringLiteral("Column ") + QString::number(column);
 }
 
 QString MapTableAccessible::rowDescription(int row) const
 {
+    if (row < 0 || row >= MapRows) {
+        return {};
+    }
     return QStringLiteral("Row ") + QString::number(row);
 }
 

@@ -18,6 +18,12 @@ class MapCellAccessible;
 // Row and column headers read "Row N" and "Column N", counted from 0 as the
 // status text counts. The table's own name and description are imgWork's.
 // Nothing here is selectable: the table only reads.
+//
+// Off the map (a row, column or index out of range) the table answers with no
+// place: no child, no header, an empty description, and from cellAt a stand-in
+// cell with no name, no place (row and column -1) and no extent, never a null.
+// Qt's AT-SPI bridge reads through cellAt's answer unchecked for several of the
+// calls any program on the bus may make, and a null there ends the editor.
 class MapTableAccessible : public QAccessibleWidget, public QAccessibleTableInterface
 {
 public:
@@ -60,16 +66,19 @@ public:
     QRect cellRect(int32_t c, int32_t r) const;
     QAccessibleInterface *rowHeader(int row) const;
     QAccessibleInterface *columnHeader(int column) const;
+    // The cell at column c, row r, or null off the map (unlike cellAt).
+    QAccessibleInterface *cellOnMap(int32_t c, int32_t r) const;
 
 private:
     friend class MapCellAccessible;
     // Made when first asked for and registered with QAccessible, which owns
     // them until this table deletes them. 0: not made yet.
-    enum class Part { Cell, RowHeader, ColumnHeader };
+    enum class Part { Cell, RowHeader, ColumnHeader, NoCell };
     QAccessibleInterface *part(QAccessible::Id &id, Part kind, int index) const;
     mutable std::array<QAccessible::Id, CellCount> mCellIds{};
     mutable std::array<QAccessible::Id, MapRows> mRowHeaderIds{};
     mutable std::array<QAccessible::Id, MapCols> mColumnHeaderIds{};
+    mutable QAccessible::Id mNoCellId = 0;
 };
 
 } // namespace vtme

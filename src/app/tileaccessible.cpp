@@ -5,7 +5,7 @@
 namespace vtme {
 
 TileButtonAccessible::TileButtonAccessible(TileButton *button)
-    : QAccessibleWidget(button, QAccessible::PushButton)
+    : QAccessibleWidget(button, QAccessible::RadioButton)
 {}
 
 TileButton *TileButtonAccessible::button() const
@@ -16,7 +16,7 @@ TileButton *TileButtonAccessible::button() const
 QAccessible::State TileButtonAccessible::state() const
 {
     QAccessible::State state = QAccessibleWidget::state();
-    // Checked is the down look, not a latch the user toggles: no "checkable".
+    state.checkable = true;
     state.checked = button()->isChecked();
     return state;
 }

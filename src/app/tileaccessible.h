@@ -6,9 +6,11 @@ namespace vtme {
 
 class TileButton;
 
-// A palette button as a screen reader meets it: a push button whose one
-// action, Press, is a click (the button's click handler runs: all 19 up, this
-// one down, CurTile set); the button that is down is checked.
+// A palette button as a screen reader meets it: one radio button of the
+// nineteen (the tile bars are one choice among nineteen tiles), the one down
+// checked, which screen readers say as "selected". Its one action, Press, is
+// a click (the button's click handler runs: all 19 up, this one down, CurTile
+// set).
 class TileButtonAccessible : public QAccessibleWidget
 {
 public:

@@ -19,9 +19,9 @@ struct TileButtonRow
 };
 extern const std::array<TileButtonRow, TileCount> TileButtonTable;
 
-// A palette button. Its own class so that screen readers meet it as the push
-// button it is (see tileaccessible.h), not as the check box Qt would make of a
-// checkable tool button: checked is only its down look.
+// A palette button. Its own class so that screen readers meet it as one
+// radio button of the nineteen (see tileaccessible.h), not as the check box
+// Qt would make of a checkable tool button: a click never unchecks it.
 class TileButton : public QToolButton
 {
     Q_OBJECT

@@ -99,7 +99,8 @@ int Replace(const Options &options)
     for (const std::string &path : options.operands) {
         try {
             MapGrid map;
-            ReadMapFrom(path, map);
+            // Rewritten in place: a file, never a pipe.
+            ReadMapFileFrom(path, map);
             const int changed = ApplyReplacements(options.replacements, map);
             if (changed != 0 && !options.dryRun) {
                 // The window's Save: rights, links and the crash copy as it keeps them.
@@ -183,7 +184,12 @@ std::optional<MergeInput> ReadMergeMaps(const Options &options)
     MapGrid *grids[] = {&maps.base, &maps.ours, &maps.theirs};
     for (std::size_t i = 0; i < 3; ++i) {
         try {
-            ReadMapFrom(options.operands[i], *grids[i]);
+            // OURS is written back: a file, never a pipe.
+            if (i == 1) {
+                ReadMapFileFrom(options.operands[i], *grids[i]);
+            } else {
+                ReadMapFrom(options.operands[i], *grids[i]);
+            }
         } catch (const FileError &error) {
             // An add/add merge has an empty BASE; any file may stand under a
             // .map name. Nothing is merged and OURS stays as it is, so that git

@@ -1,6 +1,6 @@
 """The editor as a screen reader meets it, through the real AT-SPI bus.
 
-Runs inside a session bus of its own (atspi_map.sh starts it with
+Runs inside a session bus of its own (own_bus.sh starts it with
 dbus-run-session); the AT-SPI bus and its registry start on demand. The editor
 runs on an Xvfb of its own with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1. Checked:
 the map is a table of 19 rows and 26 columns; after start-up every cell reads
@@ -11,7 +11,8 @@ leaves the cells read before it, each change announced on the bus for
 exactly the cells that changed; the Press action of a tile button leaves
 exactly that button down; a stroke painted with XTEST (xdotool) over two
 cells makes exactly those two cells read the new tile's name, and their
-name-change events reach the bus.
+name-change events reach the bus; moves over cells that already hold the
+tile send no name change.
 
 Every wait is bounded and ends as soon as what it waits for is there; it
 checks again each time the event loop has had 20 ms for the bus's messages,
@@ -25,82 +26,24 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import warnings
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.realpath(__file__)), "..", "support"))
-from xvfb import start_xvfb  # noqa: E402  (the tests' one Xvfb starter)
+from editor_session import COLS, ROWS, TILES, Session, cell_name, fail, skip
 
 # Atspi.Action.get_action_name is deprecated but its successor is not in Debian 12.
 warnings.simplefilter("ignore", DeprecationWarning)
 
-SKIP = 77
-TILES = [
-    "Bare ground",
-    "Grass",
-    "Water",
-    "Grass with a pale object",
-    "Grass with a large rock",
-    "Grass with a flat rock",
-    "Grass with a patch of ground",
-    "Water, grass in the top-left corner",
-    "Water, grass in the top-right corner",
-    "Water, grass mound, left half",
-    "Water, grass mound, right half",
-    "Ground, grass in the bottom-left corner",
-    "Ground, grass in the top-left corner",
-    "Ground, grass in the top-right corner",
-    "Ground, grass in the bottom-right corner",
-    "Water, tongue of ground, left half",
-    "Water, tongue of ground, right half",
-    "Water, mound of ground, left half",
-    "Water, mound of ground, right half",
-]
-ROWS, COLS = 19, 26
-
-
-def skip(reason):
-    print("SKIP: " + reason)
-    sys.exit(SKIP)
-
-
-def fail(reason):
-    print("FAIL: " + reason)
-    sys.exit(1)
-
-
-def cell_name(value):
-    return TILES[value] if 0 <= value < len(TILES) else "No tile (value %d)" % value
-
-
 vtme = os.path.realpath(sys.argv[1])
-for tool in ("Xvfb", "xdotool"):
-    if shutil.which(tool) is None:
-        skip(tool + " is not installed (scripts/setup.sh --tests)")
 if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
-    skip("no session bus (run through atspi_map.sh, which starts one)")
-
-scratch = tempfile.mkdtemp(prefix="vtme-atspi.")
-children = []
-
-
-def cleanup():
-    for child in reversed(children):  # the editor before its X server
-        if child.poll() is None:
-            child.kill()
-        child.wait()
-    shutil.rmtree(scratch, ignore_errors=True)
+    skip("no session bus (run through own_bus.sh, which starts one)")
+if shutil.which("xdotool") is None:
+    skip("xdotool is not installed (scripts/setup.sh --tests)")
+session = Session("vtme-atspi.")
+scratch = session.scratch
 
 
 def main():
-    # --- X server on a display it chooses ---
-    global xvfb
-    xvfb, display = start_xvfb(os.path.join(scratch, "xvfb.log"))
-    children.append(xvfb)
-    if display is None:
-        fail("Xvfb did not start")
-    os.environ["DISPLAY"] = display
-    os.environ.pop("WAYLAND_DISPLAY", None)
+    session.start_xvfb()
 
     # The AT-SPI client library: its import connects to the AT-SPI bus, which
     # the session bus starts on demand.
@@ -169,11 +112,7 @@ def main():
     listener.register("object:property-change:accessible-name")
 
     # --- The editor ---
-    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb",
-               HOME=scratch)
-    editor_log = open(os.path.join(scratch, "editor.log"), "wb")
-    editor = subprocess.Popen([vtme], env=env, cwd=scratch, stderr=editor_log)
-    children.append(editor)
+    editor = session.start_editor(vtme)
     editor_seen.append(editor)
 
     def find_app():
@@ -181,12 +120,8 @@ def main():
             app = desktop.get_child_at_index(i)
             if app is not None and app.get_process_id() == editor.pid:
                 return app
-        if editor.poll() is not None:
-            with open(os.path.join(scratch, "editor.log"), "rb") as log:
-                said = log.read().decode(errors="replace")
-            with open(os.path.join(scratch, "xvfb.log"), "rb") as log:
-                said += "Xvfb (%s): %s" % (xvfb.poll(), log.read().decode(errors="replace"))
-            fail("the editor ended with status %d:\n%s" % (editor.returncode, said))
+        if session.editor_ended():
+            fail(session.editor_ended())
         return None
 
     app = wait_for("the editor on the AT-SPI bus", find_app, quiet=None)
@@ -307,7 +242,7 @@ def main():
     print("ok: after an Open that failed on line 100 the cells read so far, announced")
 
     # --- Pick a tile through its button's action ---
-    buttons = [wait_for("tile button " + name, lambda n=name: find(app, Atspi.Role.PUSH_BUTTON, n))
+    buttons = [wait_for("tile button " + name, lambda n=name: find(app, Atspi.Role.RADIO_BUTTON, n))
                for name in TILES]
     water = buttons[2]
     actions = [Atspi.Action.get_action_name(water, i) for i in range(Atspi.Action.get_n_actions(water))]
@@ -340,10 +275,26 @@ def main():
     if not set(names_changed) <= wanted:
         fail("name changes of other cells reached the bus: %r" % names_changed)
     print("ok: a stroke over two cells changed exactly those two, and the bus heard it")
+
+    # --- Moves that change no cell announce nothing ---
+    # Back and forth over the two Water cells with Water, then on to one more
+    # cell: its change, sent after every other, shows that nothing else went out.
+    del names_changed[:]
+    x3, y3 = center(7, 3)
+    moves = [["mousemove", "--sync", str(x1), str(y1)], ["mousedown", "1"]]
+    for x, y in ((x1 + 9, y1 - 9), (x2, y2), (x2 - 9, y2 + 9), (x1, y1), (x2, y2), (x3, y3)):
+        moves.append(["mousemove", "--sync", str(x), str(y)])
+    for args in moves + [["mouseup", "1"]]:
+        subprocess.run(["xdotool"] + args, check=True)
+    wait_for("the name change of the one cell that changed",
+             lambda: ("column 7, row 3", "Water") in names_changed)
+    if names_changed != [("column 7, row 3", "Water")]:
+        fail("moves over cells that already held the tile announced %r" % names_changed)
+    print("ok: moves over cells that already hold the tile announce nothing")
     listener.deregister("object:property-change:accessible-name")
 
 
 try:
     main()
 finally:
-    cleanup()
+    session.close()

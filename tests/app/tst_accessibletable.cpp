@@ -1,6 +1,6 @@
 // What a screen reader reads of the window through QAccessible, offscreen: the
 // map as a table of its cells named after their tiles, read from the map as it
-// is now; and the tile buttons as push buttons whose action is a click. (The
+// is now; and the tile buttons as radio buttons whose action is a click. (The
 // offscreen platform has no assistive technology: the events for changed
 // cells are seen on the AT-SPI bus, in tests/a11y.)
 #include "mainfrm.h"
@@ -39,10 +39,13 @@ class TestAccessibleTable : public QObject
 
 private slots:
     void tableShape();
+    void offTheMapNamesNoPlace_data();
+    void offTheMapNamesNoPlace();
     void cellsReadTheMap();
     void cellsAfterOpen_data();
     void cellsAfterOpen();
-    void tileButtonsArePushButtons();
+    void tileButtonsAreRadioButtons();
+    void cellsOutOfViewAreNotShowing();
 };
 
 void TestAccessibleTable::tableShape()
@@ -58,9 +61,9 @@ void TestAccessibleTable::tableShape()
     QCOMPARE(table->rowCount(), 19);
     QCOMPARE(table->columnCount(), 26);
     QCOMPARE(face->childCount(), 494);
-    QCOMPARE(table->cellAt(19, 0), nullptr);
-    QCOMPARE(table->cellAt(0, 26), nullptr);
-    QCOMPARE(table->cellAt(-1, 0), nullptr);
+    for (int index : {-1, 494, 2147483647, -2147483647 - 1}) {
+        QCOMPARE(face->child(index), nullptr);
+    }
 
     // Headers count from 0, as the status text does.
     QCOMPARE(table->rowDescription(0), QString("Row 0"));
@@ -100,6 +103,55 @@ void TestAccessibleTable::tableShape()
     QCOMPARE(cell->rect(), QRect(origin + QPoint(4 * 32, 2 * 32), QSize(32, 32)));
     QCOMPARE(face->childAt(origin.x() + 4 * 32 + 31, origin.y() + 2 * 32), cell);
     QCOMPARE(face->childAt(origin.x() - 1, origin.y()), nullptr);
+}
+
+void TestAccessibleTable::offTheMapNamesNoPlace_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    constexpr int Max = 2147483647;
+    constexpr int Min = -2147483647 - 1;
+    QTest::newRow("-1,-1") << -1 << -1;
+    QTest::newRow("row -1") << -1 << 0;
+    QTest::newRow("column -1") << 0 << -1;
+    QTest::newRow("row 19") << 19 << 0;
+    QTest::newRow("column 26") << 0 << 26;
+    QTest::newRow("19,26") << 19 << 26;
+    QTest::newRow("int max") << Max << Max;
+    QTest::newRow("int min") << Min << Min;
+    QTest::newRow("min, 0") << Min << 0;
+}
+
+// Qt's AT-SPI bridge reads through cellAt's answer unchecked: off the map it
+// gets a stand-in that answers like a cell of no place, never a null.
+void TestAccessibleTable::offTheMapNamesNoPlace()
+{
+    QFETCH(int, row);
+    QFETCH(int, column);
+    EditorWindow w;
+    QVERIFY(w.ok);
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(w->imgWork);
+    QAccessibleTableInterface *table = face->tableInterface();
+    QAccessibleInterface *none = table->cellAt(row, column);
+    QVERIFY(none);
+    QVERIFY(none->isValid());
+    QAccessibleTableCellInterface *place = none->tableCellInterface();
+    QVERIFY(place);
+    QCOMPARE(place->rowIndex(), -1);
+    QCOMPARE(place->columnIndex(), -1);
+    QCOMPARE(place->rowExtent(), 0);
+    QCOMPARE(place->columnExtent(), 0);
+    QVERIFY(!place->isSelected());
+    QVERIFY(place->rowHeaderCells().isEmpty());
+    QVERIFY(place->columnHeaderCells().isEmpty());
+    QCOMPARE(none->text(QAccessible::Name), QString());
+    QCOMPARE(none->text(QAccessible::Description), QString());
+    QVERIFY(none->rect().isEmpty());
+    QVERIFY(none->state().invisible);
+    QCOMPARE(face->indexOfChild(none), -1);
+    QCOMPARE(table->rowDescription(row), row >= 0 && row < 19 ? QString("Row 0") : QString());
+    QCOMPARE(table->columnDescription(column),
+             column >= 0 && column < 26 ? QString("Column 0") : QString());
 }
 
 void TestAccessibleTable::cellsReadTheMap()
@@ -171,7 +223,7 @@ void TestAccessibleTable::cellsAfterOpen()
     }
 }
 
-void TestAccessibleTable::tileButtonsArePushButtons()
+void TestAccessibleTable::tileButtonsAreRadioButtons()
 {
     EditorWindow w;
     QVERIFY(w.ok);
@@ -185,7 +237,8 @@ void TestAccessibleTable::tileButtonsArePushButtons()
     for (int k : order) {
         QAccessibleInterface *face = QAccessible::queryAccessibleInterface(buttons[k]);
         QVERIFY(face);
-        QCOMPARE(face->role(), QAccessible::PushButton);
+        QCOMPARE(face->role(), QAccessible::RadioButton);
+        QCOMPARE(face->text(QAccessible::Name), w->tileButtons()[k]->accessibleName());
         QAccessibleActionInterface *actions = face->actionInterface();
         QVERIFY(actions);
         QCOMPARE(actions->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
@@ -196,7 +249,7 @@ void TestAccessibleTable::tileButtonsArePushButtons()
             QAccessibleInterface *other = QAccessible::queryAccessibleInterface(buttons[i]);
             QCOMPARE(other->state().checked, i == k);
             QCOMPARE(buttons[i]->isChecked(), i == k);
-            QVERIFY(!other->state().checkable);
+            QVERIFY(other->state().checkable);
         }
     }
     // The Grid button stays a toggle.
@@ -208,6 +261,40 @@ void TestAccessibleTable::tileButtonsArePushButtons()
     for (QToolBar *bar : w->cbrMainBands()) {
         QVERIFY(!QAccessible::queryAccessibleInterface(bar)->text(QAccessible::Name).isEmpty());
     }
+}
+
+// A cell is showing while any of its square is in the scroll box's view: a
+// screen reader's review and mouse review skip the ones that are not.
+void TestAccessibleTable::cellsOutOfViewAreNotShowing()
+{
+    EditorWindow w;
+    QVERIFY(w.ok);
+    w->resize(420, 360);
+    QApplication::processEvents();
+    QAccessibleTableInterface *table = TableOf(w);
+    QVERIFY(table);
+    auto showing = [&](int c, int r) { return !table->cellAt(r, c)->state().offscreen; };
+    auto inView = [&](int c, int r) {
+        return w->imgWork->visibleRegion().intersects(QRect(c * 32, r * 32, 32, 32));
+    };
+    QVERIFY(inView(0, 0));
+    QVERIFY(!inView(25, 18));
+    for (int pass = 0; pass < 2; ++pass) {
+        int shown = 0;
+        for (int r = 0; r < 19; ++r) {
+            for (int c = 0; c < 26; ++c) {
+                QCOMPARE(showing(c, r), inView(c, r));
+                shown += showing(c, r) ? 1 : 0;
+            }
+        }
+        QVERIFY(shown > 0 && shown < 494);
+        QCOMPARE(showing(0, 0), pass == 0);
+        QCOMPARE(showing(25, 18), pass == 1);
+        w.scrollToEnd();
+    }
+    // A hidden window shows no cell.
+    w->hide();
+    QVERIFY(!showing(0, 0) && !showing(25, 18));
 }
 
 QTEST_MAIN(TestAccessibleTable)

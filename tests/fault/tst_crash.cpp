@@ -177,6 +177,11 @@ void TestCrash::killedWhileSaving()
     if (kind == "rename" && !tmpfs) {
         QVERIFY2(tally.strays * 100 < 20 * Kills, "20 kills in 100 or more left a file behind");
     }
+    // tmpfs writes quicker, so the step before the rename weighs more: 15 to 19 in
+    // 100 were seen.
+    if (kind == "rename" && tmpfs) {
+        QVERIFY2(tally.strays * 100 < 35 * Kills, "35 kills in 100 or more left a file behind");
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCrash)

@@ -4,6 +4,7 @@
 
 #include "faultkit.h"
 #include "mapfile.h"
+#include "missingneed.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -116,7 +117,8 @@ void TestRights::rightsKept()
     QFETCH(QString, acl);
     QFETCH(QString, note);
     if (!mTools) {
-        QSKIP("needs getfacl/setfacl and getfattr/setfattr (the acl and attr packages)");
+        VTME_SKIP_MISSING(
+            "needs getfacl/setfacl and getfattr/setfattr (the acl and attr packages)");
     }
     if (::geteuid() != 0) {
         QSKIP("needs root to make a file of another user and to act as uid 65534");

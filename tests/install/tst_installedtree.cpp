@@ -1,6 +1,7 @@
 // Installs the build into a scratch prefix and checks the tree a user gets: the layout,
 // the desktop files, and that the editor started through its command reads the vtme.ini
 // that lies beside the real executable.
+#include "missingneed.h"
 #include "openwatch.h"
 
 #include <QDateTime>
@@ -303,7 +304,7 @@ void TestInstalledTree::licenceIsTheProjects()
 void TestInstalledTree::stripLeavesNoSymbols()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("readelf")).isEmpty()) {
-        QSKIP("needs readelf (package binutils)");
+        VTME_SKIP_MISSING("needs readelf (package binutils)");
     }
     const QString stripped = mScratch.filePath(QStringLiteral("stripped"));
     QProcess install;
@@ -366,7 +367,7 @@ void TestInstalledTree::validators()
     QFETCH(QString, tool);
     QFETCH(QStringList, args);
     if (QStandardPaths::findExecutable(tool).isEmpty()) {
-        QSKIP("needs the validator installed (packages desktop-file-utils, appstream)");
+        VTME_SKIP_MISSING("needs the validator installed (packages desktop-file-utils, appstream)");
     }
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);

@@ -327,9 +327,8 @@ void TestRenderCli::badInput_data()
         << QByteArray("vtme-render: nowhere/a.map: Invalid filename.\n");
     QTest::newRow("map is a folder") << QStringList{"folder", "out.png"} << 1
                                      << QByteArray("vtme-render: folder: File access denied.\n");
-    QTest::newRow("map is a FIFO, never waited on")
-        << QStringList{"fifo", "out.png"} << 1
-        << QByteArray("vtme-render: fifo: File access denied.\n");
+    QTest::newRow("map is a device") << QStringList{"/dev/null", "out.png"} << 1
+                                     << QByteArray("vtme-render: /dev/null: File access denied.\n");
     QTest::newRow("rejected line") << QStringList{"bad.map", "out.png"} << 1
                                    << QByteArray("vtme-render: bad.map:30: 'abc' is not a valid "
                                                  "integer value.\n");

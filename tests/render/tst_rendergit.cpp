@@ -3,6 +3,7 @@
 // equal rows), a .map file that is no map (a linker map) still diffs as its
 // text, and a binary or a 1 GB .map diffs as its stand-in under a 1 GB memory
 // limit.
+#include "missingneed.h"
 #include "renderrun.h"
 
 #include <QCryptographicHash>
@@ -126,7 +127,7 @@ void TestRenderGit::initTestCase()
 {
     mGit = QStandardPaths::findExecutable(QStringLiteral("git"));
     if (mGit.isEmpty()) {
-        QSKIP("git is not installed (scripts/setup.sh --tests brings it)");
+        VTME_SKIP_MISSING("git is not installed (scripts/setup.sh --tests brings it)");
     }
 }
 
@@ -191,6 +192,10 @@ void TestRenderGit::textconvDiffsRows()
     QCOMPARE(added, QByteArrayList{Row(3, 4)});
     // The rows around it as context, in the text's own form.
     QVERIFY2(mapDiff.contains(' ' + Row(2, 1) + '\n'), mapDiff.constData());
+    // Word by word, the changed cell itself inside its row.
+    const QByteArray words = git({"diff", "--word-diff", "--", "maps/island.map"}, &ok);
+    QVERIFY(ok);
+    QVERIFY2(words.contains("\nrow 3: 2 3 4 5 6 [-1-]{+4+} 8 9 "), words.constData());
 
     const QByteArray linkerDiff = git({"diff", "--", "maps/linker.map"}, &ok);
     QVERIFY(ok);

@@ -4,6 +4,7 @@
 // editor opens; a new map on both branches and a non-map under a .map name are
 // conflicts that leave OURS as it was.
 #include "mergemaps.h"
+#include "missingneed.h"
 #include "renderrun.h"
 
 #include <QRegularExpression>
@@ -51,7 +52,7 @@ void TestRenderMergeGit::initTestCase()
 {
     mGit = QStandardPaths::findExecutable(QStringLiteral("git"));
     if (mGit.isEmpty()) {
-        QSKIP("git is not installed (scripts/setup.sh --tests brings it)");
+        VTME_SKIP_MISSING("git is not installed (scripts/setup.sh --tests brings it)");
     }
 }
 

@@ -5,6 +5,7 @@
 // map without a FROM is left alone to the last byte and time.
 #include "batchmaps.h"
 #include "mapfile.h"
+#include "missingneed.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -202,7 +203,7 @@ void TestRenderReplace::savesAsSaveDoes()
         QSKIP("needs root to give the map to user 65534");
     }
     if (kind == "acl" && !HaveAclTools()) {
-        QSKIP("needs getfacl and setfacl (the acl package)");
+        VTME_SKIP_MISSING("needs getfacl and setfacl (the acl package)");
     }
     QTemporaryDir dir;
     QVERIFY(dir.isValid());

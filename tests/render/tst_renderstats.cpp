@@ -2,6 +2,7 @@
 // tiles no map holds, against a count the test makes from --text, and against
 // Tiled's own CSV export of the same map where Tiled is installed.
 #include "batchmaps.h"
+#include "missingneed.h"
 
 #include <QDir>
 #include <QProcess>
@@ -173,7 +174,7 @@ void TestRenderStats::countsAsTiledExports()
 {
     const QString tiled = QStandardPaths::findExecutable("tiled");
     if (tiled.isEmpty()) {
-        QSKIP("needs Debian's tiled package: not installed");
+        VTME_SKIP_MISSING("needs Debian's tiled package: not installed");
     }
     QTemporaryDir dir;
     QVERIFY(dir.isValid());

@@ -4,6 +4,7 @@
 // (TMX, TMJ, base64+zlib) import to the original bytes. Pinned to the 1.8.2 of
 // Debian 12; Tiled's files are parsed, never compared as text.
 #include "mapfile.h"
+#include "missingneed.h"
 #include "renderrun.h"
 #include "tiledcorpus.h"
 #include "tiledexport.h"
@@ -102,7 +103,7 @@ private slots:
         mTiled = QStandardPaths::findExecutable("tiled");
         mRasterizer = QStandardPaths::findExecutable("tmxrasterizer");
         if (mTiled.isEmpty() || mRasterizer.isEmpty()) {
-            QSKIP("needs Debian's tiled package (tiled, tmxrasterizer): not installed");
+            VTME_SKIP_MISSING("needs Debian's tiled package (tiled, tmxrasterizer): not installed");
         }
         QVERIFY(mDir.isValid());
         QVERIFY(QDir(mDir.path()).mkpath("home"));

@@ -3,7 +3,8 @@
 # succeeds, says so and leaves the benchmarks out; with it, a plain build still leaves
 # them out (the benchmarks target builds them); with BUILD_TESTING=OFF it needs no
 # QtTest and builds no test; without Nettle the editor still builds, and
-# vtme-render's build says what it misses. Each configure goes to a scratch folder; nothing is built.
+# vtme-render's build says what it misses; configuring again rewrites nothing the
+# build uses. Each configure goes to a scratch folder; nothing is built.
 #
 # Usage: configure.sh <cmake> <source tree>
 set -u
@@ -23,6 +24,16 @@ fail() {
 grep -q "Google Benchmark not found" "$scratch/nobench.log" || fail "no message that the benchmarks are left out"
 grep -q "bench_map" "$scratch/nobench/build.ninja" 2>/dev/null && fail "benchmarks configured without Google Benchmark"
 grep -q "build tests/map/tst_map_mapfile" "$scratch/nobench/build.ninja" || fail "the tests are not configured by default"
+
+# Configuring again (each run of scripts/test.sh does) rewrites no source the build
+# compiles, so that a second test.sh compiles nothing. The build file and the
+# compile commands are compared by content; nothing is built from the manual pages.
+touch "$scratch/marker"
+"$cmake" -S "$tree" -B "$scratch/nobench" -G Ninja -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON \
+    >"$scratch/again.log" 2>&1 || fail "configuring again failed: $(tail -5 "$scratch/again.log")"
+rewritten=$(find "$scratch/nobench" -type f -newer "$scratch/marker" ! -path '*/CMakeFiles/*' \
+    ! -name build.ninja ! -name compile_commands.json ! -name '*.gz')
+[[ -z $rewritten ]] || fail "configuring again rewrote files the build uses: $rewritten"
 
 # With Google Benchmark (where installed) the benchmarks are configured, built by
 # the benchmarks target and left out of a plain build.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # scripts/run.sh builds only the editor (the vtme target, which puts vtme.ini beside it)
-# as a Release unity build and starts what it built; scripts/test.sh builds the default targets, with
+# as a Release unity build in ./build-run and starts what it built; scripts/test.sh builds
+# the default targets in ./build (VTME_BUILD_DIR moves both, apart), with
 # its arguments on the configure line, and runs CTest. Both run from a copy of the tree's
 # scripts/ and debian/control with stand-ins for cmake, ctest and dpkg-checkbuilddeps on
 # the PATH: the stand-ins record their arguments, and dpkg-checkbuilddeps finds nothing
@@ -56,19 +57,20 @@ fail() {
 }
 run() {
     : >"$log"
-    (cd "$scratch" && env -u VTME_BUILD_DIR -u VTME_BUILD_TARGETS -u VTME_BUILD_TYPE -u VTME_UNITY_BUILD \
-        PATH="$stubs:$PATH" VTME_TEST_LOG="$log" bash "$tree/scripts/$1" "${@:2}" >"$scratch/out" 2>&1)
+    (cd "$scratch" && env -u VTME_BUILD_TARGETS -u VTME_BUILD_TYPE -u VTME_UNITY_BUILD \
+        VTME_BUILD_DIR="${VTME_BUILD_DIR:-build}" PATH="$stubs:$PATH" VTME_TEST_LOG="$log" \
+        bash "$tree/scripts/$1" "${@:2}" >"$scratch/out" 2>&1)
     echo "$*" exit $?"; calls:"
     sed 's/^/  /' "$log"
 }
 
 run run.sh
-grep -q -x -F "cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_UNITY_BUILD=ON" "$log" ||
-    fail "run.sh does not configure ./build for a Release build in batches"
+grep -q -x -F "cmake -S . -B build-run -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_UNITY_BUILD=ON -DBUILD_TESTING=OFF -DVTME_BUILD_BENCH=OFF" "$log" ||
+    fail "run.sh does not configure ./build-run for a Release build in batches, without tests or benchmarks"
 grep -q -x -F "dpkg-checkbuilddeps -P nocheck debian/control in $tree" "$log" ||
     fail "run.sh does not check the editor's build dependencies"
 [[ $(grep -c '^cmake --build' "$log") -eq 1 ]] || fail "run.sh does not build exactly once"
-grep -q -x -F "cmake --build build --parallel --target vtme" "$log" ||
+grep -q -x -F "cmake --build build-run --parallel --target vtme" "$log" ||
     fail "run.sh builds more than the vtme target"
 grep -q -x -F "editor started in $tree" "$scratch/out" || fail "run.sh does not start build/bin/vtme: $(cat "$scratch/out")"
 grep -q -E '^(apt-get|sudo|ctest)' "$log" && fail "run.sh installs or tests"
@@ -82,6 +84,14 @@ grep -q -x -F "dpkg-checkbuilddeps debian/control in $tree" "$log" ||
 grep -q -x -F "ctest in $tree/build" "$log" || fail "test.sh does not run ctest in ./build"
 grep -q -F 'editor started' "$scratch/out" && fail "test.sh starts the editor"
 grep -q -E '^(apt-get|sudo)' "$log" && fail "test.sh installs although every package is there"
+
+# VTME_BUILD_DIR moves both folders, still apart.
+VTME_BUILD_DIR=elsewhere/b/ run run.sh
+grep -q -x -F "cmake --build elsewhere/b-run --parallel --target vtme" "$log" ||
+    fail "run.sh does not build in \$VTME_BUILD_DIR-run"
+VTME_BUILD_DIR=elsewhere/b run test.sh
+grep -q -x -F "cmake --build elsewhere/b --parallel" "$log" || fail "test.sh does not build in \$VTME_BUILD_DIR"
+grep -q -x -F "ctest in $tree/elsewhere/b" "$log" || fail "test.sh does not run ctest in \$VTME_BUILD_DIR"
 
 # setup.sh with something missing; `as` is empty to run as the current user, or a
 # command that runs it as user 65534.
@@ -126,7 +136,7 @@ for p in cmake ninja-build qt6-base-dev libgl-dev lld libpng-dev zlib1g-dev; do
 done
 for p in xvfb xdotool xauth x11-utils libx11-dev libxtst-dev libxdamage-dev libbenchmark-dev \
     fonts-dejavu-core clang libclang-rt-14-dev clang-format clang-tidy desktop-file-utils appstream stress-ng \
-    acl attr git tiled at-spi2-core python3-pyatspi dbus dbus-daemon gir1.2-atspi-2.0; do
+    acl attr git tiled at-spi2-core python3-pyatspi dbus dbus-daemon gir1.2-atspi-2.0 mmdebstrap; do
     grep -q -E "^ +$p <!nocheck>,?\$" <<<"$depends" || fail "Build-Depends lacks $p <!nocheck>"
 done
 

@@ -150,15 +150,11 @@ private:
     QString mPrefix;
 };
 
-// Empty when tiled and tmxrasterizer are on the PATH, in the version these
-// tests are pinned to; otherwise why not.
-inline QString TiledMissing()
+// tiled and tmxrasterizer are on the PATH.
+inline bool TiledInstalled()
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("tiled")).isEmpty() ||
-        QStandardPaths::findExecutable(QStringLiteral("tmxrasterizer")).isEmpty()) {
-        return QStringLiteral("needs Debian's tiled package (apt-get install tiled)");
-    }
-    return {};
+    return !QStandardPaths::findExecutable(QStringLiteral("tiled")).isEmpty() &&
+           !QStandardPaths::findExecutable(QStringLiteral("tmxrasterizer")).isEmpty();
 }
 
 } // namespace vtme::test

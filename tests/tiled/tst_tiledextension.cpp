@@ -4,6 +4,7 @@
 // is refused on save with the importer's message and leaves the map as it
 // was; the cache holds nothing afterwards.
 #include "map/mapfile.h"
+#include "missingneed.h"
 #include "renderrun.h"
 #include "tiledcorpus.h"
 #include "tiledpeer.h"
@@ -151,9 +152,8 @@ class TestTiledExtension : public QObject
 private slots:
     void initTestCase()
     {
-        const QString missing = TiledMissing();
-        if (!missing.isEmpty()) {
-            QSKIP(qPrintable(missing));
+        if (!TiledInstalled()) {
+            VTME_SKIP_MISSING("needs Debian's tiled package (apt-get install tiled)");
         }
         QVERIFY(mInstall.isValid());
         const QString error = InstallInto(mInstall.filePath("usr"));

@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
-# Runs atspi_map.py in a session bus of its own. Exits 77 (skipped) when the
-# session bus or the AT-SPI bus cannot start.
-# Usage: atspi_map.sh <vtme binary>
+# Runs an AT-SPI test script in a session bus of its own. Exits 77 (skipped)
+# when the session bus or the AT-SPI bus cannot start.
+# Usage: own_bus.sh <script.py> <vtme binary>
 set -u
-here=$(dirname "$0")
 # The system's Python: the AT-SPI bindings come as Debian packages.
 py=/usr/bin/python3
 [[ -x $py ]] || py=python3
@@ -24,4 +23,6 @@ export XDG_RUNTIME_DIR=$runtime
 mkdir -p "$runtime/home"
 export HOME=$runtime/home GSETTINGS_BACKEND=memory
 unset AT_SPI_BUS_ADDRESS
-dbus-run-session -- "$py" "$here/atspi_map.py" "$@"
+script=$1
+shift
+dbus-run-session -- "$py" "$script" "$@"
