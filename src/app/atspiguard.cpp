@@ -264,11 +264,11 @@ public:
 
 void InstallAtSpiGuard()
 {
-    static ActivationWatch Watch;
+    static ActivationWatch watch;
     static const bool Installed = [] {
-        QAccessible::installActivationObserver(&Watch);
+        QAccessible::installActivationObserver(&watch);
         if (QAccessible::isActive()) {
-            Watch.accessibilityActiveChanged(true);
+            watch.accessibilityActiveChanged(true);
         }
         return true;
     }();

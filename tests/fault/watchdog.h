@@ -12,10 +12,10 @@ class Watchdog
 public:
     explicit Watchdog(unsigned seconds, const char *what = "a step")
     {
-        Message()[0] = '\0';
-        Append("watchdog: ");
-        Append(what);
-        Append(" still waiting after ");
+        message()[0] = '\0';
+        append("watchdog: ");
+        append(what);
+        append(" still waiting after ");
         char number[12];
         int at = int(sizeof number) - 1;
         number[at] = '\0';
@@ -24,10 +24,10 @@ public:
             number[--at] = char('0' + left % 10);
             left /= 10;
         } while (left != 0 && at > 0);
-        Append(number + at);
-        Append(" s\n");
+        append(number + at);
+        append(" s\n");
         std::signal(SIGALRM, [](int) {
-            const char *text = Message();
+            const char *text = message();
             [[maybe_unused]] const ssize_t written =
                 ::write(STDERR_FILENO, text, std::strlen(text));
             ::_exit(1);
@@ -43,14 +43,14 @@ public:
     Watchdog &operator=(const Watchdog &) = delete;
 
 private:
-    static char *Message()
+    static char *message()
     {
         static char text[256];
         return text;
     }
-    static void Append(const char *part)
+    static void append(const char *part)
     {
-        char *text = Message();
+        char *text = message();
         std::strncat(text, part, 255 - std::strlen(text));
     }
 };
