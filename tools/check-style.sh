@@ -6,7 +6,9 @@
 #     readability-braces-around-statements) over every source file;
 #   - clang-format --dry-run with the repository's .clang-format over every
 #     source and header;
-#   - the British spelling "colour" in names and comments.
+#   - the British spelling "colour" in names and comments;
+#   - every include of a library header naming its folder, and no include
+#     reaching above its floor (tools/check-includes.sh).
 # Prints one line per finding and the counts; exits 1 when there is any.
 #
 # Usage: tools/check-style.sh [build folder with compile_commands.json, default build]
@@ -47,6 +49,7 @@ formatting=$(find "${folders[@]}" \( -name '*.cpp' -o -name '*.h' \) -print0 | s
     xargs -0 "$format" --dry-run 2>&1 | grep -E ': warning: ' |
     sed -E "s#^$root/##; s/^([^:]+:[0-9]+):[0-9]+: warning: .*/\1: format: not as .clang-format lays it out/" |
     sort -u)
+includes=$(tools/check-includes.sh "$root")
 spelling=$(grep -rnIi 'colour' "${folders[@]}" | grep -v '^tools/check-style.sh:' |
     sed -E 's/^([^:]+:[0-9]+):.*/\1: spelling: "colour" where the rule says "color"/')
 
@@ -55,12 +58,14 @@ count() { [[ -z $1 ]] && echo 0 || printf '%s\n' "$1" | wc -l; }
 [[ -n $names ]] && printf '%s\n' "$names"
 [[ -n $formatting ]] && printf '%s\n' "$formatting"
 [[ -n $spelling ]] && printf '%s\n' "$spelling"
+[[ -n $includes ]] && printf '%s\n' "$includes"
 n_names=$(count "$(printf '%s\n' "$names" | grep -v 'braces-around' || true)")
 n_braces=$(count "$(printf '%s\n' "$names" | grep 'braces-around' || true)")
 n_format=$(count "$formatting")
 n_spelling=$(count "$spelling")
 n_errors=$(count "$errors")
-total=$((n_names + n_braces + n_format + n_spelling + n_errors))
+n_includes=$(count "$includes")
+total=$((n_names + n_braces + n_format + n_spelling + n_errors + n_includes))
 echo "check-style: $n_names names, $n_braces missing braces, $n_format format lines," \
-    "$n_spelling spellings, $n_errors compile errors: $total in all"
+    "$n_spelling spellings, $n_includes includes, $n_errors compile errors: $total in all"
 ((total == 0))

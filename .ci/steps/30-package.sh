@@ -62,13 +62,14 @@ for f in "$changes" "$deb" "$work/first/vantrel-map-editor_${version}.dsc" \
 done
 [[ -f $deb ]] || exit 1
 
-# The package build runs the tests of the map and settings libraries, and only those.
+# The package build runs the tests of the file floor and of the map and settings
+# libraries, and only those.
 ran=$(sed -n 's/^.*tests passed, [0-9]* tests failed out of \([0-9]*\)$/\1/p' "$work/first.log")
 [[ -n $ran && $ran -gt 0 ]] || fail "the package build ran no tests"
-grep -q -E 'Test +#[0-9]+: tst_(map|inisettings)' "$work/first.log" ||
-    fail "the package build did not run the map and settings tests"
-grep -E 'Test +#[0-9]+: ' "$work/first.log" | grep -v -q -E ': tst_(map_|inisettings)' &&
-    fail "the package build ran tests beyond the map and settings libraries"
+grep -q -E 'Test +#[0-9]+: tst_(io_|map|inisettings)' "$work/first.log" ||
+    fail "the package build did not run the file floor, map and settings tests"
+grep -E 'Test +#[0-9]+: ' "$work/first.log" | grep -v -q -E ': tst_(io_|map_|inisettings)' &&
+    fail "the package build ran tests beyond the file floor and the map and settings libraries"
 
 # The source package holds the sources, not build folders or version control.
 tar -tf "$work/first/vantrel-map-editor_${version}.tar.xz" >"$work/source.list"

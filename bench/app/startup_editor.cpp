@@ -2,9 +2,9 @@
 // window's first frame. With the argument "settled" it ends instead once the
 // event loop first runs dry after that frame, so work deferred past the first
 // paint counts too.
-#include "coolband.h"
+#include "app/coolband.h"
+#include "app/mainfrm.h"
 #include "firstpaint.h"
-#include "mainfrm.h"
 
 #include <QApplication>
 

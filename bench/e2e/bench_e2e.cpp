@@ -32,8 +32,8 @@
 // VTME_E2E_TRACE set in the environment it prints every sample and every
 // rectangle drawn while a sample is timed, for finding where time goes.
 #include "floortable.h"
-#include "mapfile.h"
-#include "mapgrid.h"
+#include "map/mapfile.h"
+#include "map/mapgrid.h"
 #include "xsession.h"
 #include "xvfbserver.h"
 

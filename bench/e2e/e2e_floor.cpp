@@ -28,7 +28,7 @@
 // status width of 0 there is no label. The window opens at x, y 0 on the
 // screen, beside the editor and any other floor.
 #include "../app/firstpaint.h"
-#include "mapgrid.h"
+#include "map/mapgrid.h"
 #include "probereport.h"
 
 #include <QAbstractItemView>

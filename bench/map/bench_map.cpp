@@ -2,12 +2,12 @@
 // for the same job, measured in the same run. Each pair prints its two medians and
 // the ratio against the target. The files live beside this program, so run it from
 // a build folder on a real disk.
-#include "editorerror.h"
 #include "floorreporter.h"
-#include "inputfile.h"
-#include "intsyntax.h"
-#include "mapfile.h"
-#include "textreader.h"
+#include "io/editorerror.h"
+#include "io/inputfile.h"
+#include "io/intsyntax.h"
+#include "io/textreader.h"
+#include "map/mapfile.h"
 
 #include <benchmark/benchmark.h>
 

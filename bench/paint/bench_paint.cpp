@@ -27,11 +27,11 @@
 // window reads the vtme.ini this program writes beside itself. Exit status 1
 // when the ratio is over its limit.
 
+#include "app/mainfrm.h"
+#include "app/mapimage.h"
 #include "floorreporter.h"
 #include "floortable.h"
-#include "mainfrm.h"
-#include "mapimage.h"
-#include "tilenames.h"
+#include "map/tilenames.h"
 
 #include <QAccessible>
 #include <QApplication>

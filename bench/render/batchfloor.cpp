@@ -1,8 +1,8 @@
 // The least that --replace 4=5,5=4 and --stats must do for the maps named:
 // read each with ReadMapFile and, for "replace", swap the cells and write the
 // map with WriteMapFile; for "stats", count the values and print one figure.
-#include "editorerror.h"
-#include "mapfile.h"
+#include "io/editorerror.h"
+#include "map/mapfile.h"
 
 #include <cstdio>
 #include <cstring>

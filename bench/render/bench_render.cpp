@@ -26,9 +26,9 @@
 
 #include "floorreporter.h"
 #include "leastpng.h"
-#include "mapsurface.h"
-#include "picture.h"
-#include "tileset.h"
+#include "render/picture.h"
+#include "view/mapsurface.h"
+#include "view/tileset.h"
 
 #include <QPainter>
 

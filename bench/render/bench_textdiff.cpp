@@ -7,8 +7,8 @@
 #include "benchkit.h"
 
 #include "floorreporter.h"
-#include "mapinput.h"
-#include "maptext.h"
+#include "render/mapinput.h"
+#include "render/maptext.h"
 
 #include <benchmark/benchmark.h>
 

@@ -13,10 +13,10 @@
 // Run from the build folder: bench/render/bench_tiled [rounds], 5 by default.
 #include "benchkit.h"
 
-#include "boundedfile.h"
-#include "tiledexport.h"
-#include "tiledformat.h"
-#include "tiledimport.h"
+#include "tiled/boundedfile.h"
+#include "tiled/tiledexport.h"
+#include "tiled/tiledformat.h"
+#include "tiled/tiledimport.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -4,8 +4,8 @@
 // processes started without a display, and the table that prints each figure
 // beside its floor.
 
-#include "mapfile.h"
-#include "mapgrid.h"
+#include "map/mapfile.h"
+#include "map/mapgrid.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,7 +1,7 @@
 // Reads three maps with ReadMapFile and writes the second with WriteMapFile:
 // what one run of the merge driver costs at least.
-#include "editorerror.h"
-#include "mapfile.h"
+#include "io/editorerror.h"
+#include "map/mapfile.h"
 
 int main(int argc, char *argv[])
 {

@@ -1,5 +1,5 @@
 // Links what vtme-render links (no Qt) and does nothing: the floor of its start-up.
-#include "commands.h"
+#include "render/commands.h"
 
 int main(int argc, char *argv[])
 {

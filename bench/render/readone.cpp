@@ -1,6 +1,6 @@
 // Reads one map with ReadMapFile and ends: what a textconv process costs at least.
-#include "editorerror.h"
-#include "mapfile.h"
+#include "io/editorerror.h"
+#include "map/mapfile.h"
 
 int main(int argc, char *argv[])
 {

@@ -10,9 +10,9 @@
 // Exit status 1 when a ratio is over its limit.
 
 #include "floorreporter.h"
-#include "mapgrid.h"
-#include "mapsurface.h"
-#include "tileset.h"
+#include "map/mapgrid.h"
+#include "view/mapsurface.h"
+#include "view/tileset.h"
 
 #include <QPalette>
 #include <QRect>

@@ -1,4 +1,4 @@
-#include "atspiguard.h"
+#include "app/atspiguard.h"
 
 #include <QAccessible>
 #include <QDBusConnection>

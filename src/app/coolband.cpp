@@ -1,6 +1,6 @@
-#include "coolband.h"
+#include "app/coolband.h"
 
-#include "artpng.h"
+#include "view/artpng.h"
 
 #include <QEvent>
 #include <QGuiApplication>

@@ -1,10 +1,10 @@
-#include "editoraccessible.h"
+#include "app/editoraccessible.h"
 
-#include "atspiguard.h"
-#include "mapaccessible.h"
-#include "mapimage.h"
-#include "tileaccessible.h"
-#include "tilebuttons.h"
+#include "app/atspiguard.h"
+#include "app/mapaccessible.h"
+#include "app/mapimage.h"
+#include "app/tileaccessible.h"
+#include "app/tilebuttons.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -1,6 +1,6 @@
-#include "errorbox.h"
+#include "app/errorbox.h"
 
-#include "messageform.h"
+#include "map/messageform.h"
 
 #include <QFontMetrics>
 #include <QGridLayout>

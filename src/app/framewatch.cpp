@@ -1,4 +1,4 @@
-#include "framewatch.h"
+#include "app/framewatch.h"
 
 #include <QEvent>
 #include <QMainWindow>

@@ -1,4 +1,4 @@
-#include "hoverwatch.h"
+#include "app/hoverwatch.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -1,7 +1,7 @@
-#include "editorerror.h"
-#include "mainfrm.h"
-#include "paths.h"
-#include "settingsfile.h"
+#include "app/mainfrm.h"
+#include "io/editorerror.h"
+#include "io/paths.h"
+#include "settings/settingsfile.h"
 
 #include <QToolBar>
 #include <QToolButton>

@@ -1,5 +1,5 @@
-#include "coolband.h"
-#include "mainfrm.h"
+#include "app/coolband.h"
+#include "app/mainfrm.h"
 
 #include <QApplication>
 

@@ -1,16 +1,16 @@
-#include "mainfrm.h"
+#include "app/mainfrm.h"
 
-#include "coolband.h"
-#include "editoraccessible.h"
-#include "editorerror.h"
-#include "errorbox.h"
-#include "framewatch.h"
-#include "hoverwatch.h"
-#include "mapimage.h"
-#include "panelstatusbar.h"
-#include "pixelicon.h"
-#include "tilebuttons.h"
-#include "tilenames.h"
+#include "app/coolband.h"
+#include "app/editoraccessible.h"
+#include "app/errorbox.h"
+#include "app/framewatch.h"
+#include "app/hoverwatch.h"
+#include "app/mapimage.h"
+#include "app/panelstatusbar.h"
+#include "app/pixelicon.h"
+#include "app/tilebuttons.h"
+#include "io/editorerror.h"
+#include "map/tilenames.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "mapgrid.h"
-#include "mapsurface.h"
-#include "shiftstate.h"
-#include "tileset.h"
+#include "app/shiftstate.h"
+#include "map/mapgrid.h"
+#include "view/mapsurface.h"
+#include "view/tileset.h"
 
 #include <QIcon>
 #include <QMainWindow>

@@ -1,9 +1,9 @@
 // The tool bar commands: New, Open, Save, Refresh, Grid and the site button, and
 // the two file dialogs they use.
-#include "mainfrm.h"
+#include "app/mainfrm.h"
 
-#include "editoraccessible.h"
-#include "mapfile.h"
+#include "app/editoraccessible.h"
+#include "map/mapfile.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>

@@ -7,9 +7,9 @@
 // draws the grid lines back. Every press and move shows its cell in the status
 // panel, painting or not.
 
-#include "mainfrm.h"
+#include "app/mainfrm.h"
 
-#include "editoraccessible.h"
+#include "app/editoraccessible.h"
 
 #include <QLabel>
 #include <QToolButton>

@@ -1,8 +1,8 @@
-#include "mapaccessible.h"
+#include "app/mapaccessible.h"
 
-#include "mapgrid.h"
-#include "mapimage.h"
-#include "tilenames.h"
+#include "app/mapimage.h"
+#include "map/mapgrid.h"
+#include "map/tilenames.h"
 
 namespace vtme {
 

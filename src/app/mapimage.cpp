@@ -1,6 +1,6 @@
-#include "mapimage.h"
+#include "app/mapimage.h"
 
-#include "mapsurface.h"
+#include "view/mapsurface.h"
 
 #include <QApplication>
 #include <QEvent>

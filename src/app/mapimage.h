@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shiftstate.h"
+#include "app/shiftstate.h"
 
 #include <QWidget>
 

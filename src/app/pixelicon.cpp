@@ -1,6 +1,6 @@
-#include "pixelicon.h"
+#include "app/pixelicon.h"
 
-#include "artpng.h"
+#include "view/artpng.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "tileaccessible.h"
+#include "app/tileaccessible.h"
 
-#include "tilebuttons.h"
+#include "app/tilebuttons.h"
 
 namespace vtme {
 

@@ -1,6 +1,6 @@
-#include "tilebuttons.h"
+#include "app/tilebuttons.h"
 
-#include "mainfrm.h"
+#include "app/mainfrm.h"
 
 namespace vtme {
 

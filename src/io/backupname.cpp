@@ -1,4 +1,4 @@
-#include "backupname.h"
+#include "io/backupname.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "carryover.h"
+#include "io/carryover.h"
 
 #include <cerrno>
 #include <string>

@@ -1,7 +1,7 @@
-#include "danglinglink.h"
+#include "io/danglinglink.h"
 
-#include "fileerrors.h"
-#include "paths.h"
+#include "io/fileerrors.h"
+#include "io/paths.h"
 
 #include <cerrno>
 #include <climits>

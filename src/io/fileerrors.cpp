@@ -1,6 +1,6 @@
-#include "fileerrors.h"
+#include "io/fileerrors.h"
 
-#include "editorerror.h"
+#include "io/editorerror.h"
 
 #include <cerrno>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "paths.h"
+#include "io/paths.h"
 
 #include <new>
 #include <stdexcept>

@@ -1,12 +1,12 @@
-#include "inplace.h"
+#include "io/inplace.h"
 
-#include "backupname.h"
-#include "carryover.h"
-#include "editorerror.h"
-#include "fileerrors.h"
-#include "newfile.h"
-#include "paths.h"
-#include "savepaths.h"
+#include "io/backupname.h"
+#include "io/carryover.h"
+#include "io/editorerror.h"
+#include "io/fileerrors.h"
+#include "io/newfile.h"
+#include "io/paths.h"
+#include "io/savepaths.h"
 
 #include <algorithm>
 #include <cerrno>

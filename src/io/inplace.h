@@ -1,6 +1,6 @@
 #pragma once
 
-#include "posixio.h"
+#include "io/posixio.h"
 
 #include <string>
 #include <string_view>

@@ -1,8 +1,8 @@
-#include "inputfile.h"
+#include "io/inputfile.h"
 
-#include "editorerror.h"
-#include "fileerrors.h"
-#include "posixio.h"
+#include "io/editorerror.h"
+#include "io/fileerrors.h"
+#include "io/posixio.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,7 +1,7 @@
-#include "intsyntax.h"
+#include "io/intsyntax.h"
 
-#include "editorerror.h"
-#include "intparse.h"
+#include "io/editorerror.h"
+#include "io/intparse.h"
 
 namespace vtme {
 

@@ -1,4 +1,4 @@
-#include "longtext.h"
+#include "io/longtext.h"
 
 #include <algorithm>
 

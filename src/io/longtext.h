@@ -1,6 +1,6 @@
 #pragma once
 
-#include "intparse.h"
+#include "io/intparse.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "newfile.h"
+#include "io/newfile.h"
 
-#include "fileerrors.h"
-#include "savepaths.h"
+#include "io/fileerrors.h"
+#include "io/savepaths.h"
 
 #include <cerrno>
 #include <ctime>

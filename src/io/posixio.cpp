@@ -1,6 +1,6 @@
-#include "posixio.h"
+#include "io/posixio.h"
 
-#include "fileerrors.h"
+#include "io/fileerrors.h"
 
 #include <cerrno>
 #include <chrono>

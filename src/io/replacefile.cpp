@@ -1,8 +1,8 @@
-#include "replacefile.h"
+#include "io/replacefile.h"
 
-#include "fileerrors.h"
-#include "newfile.h"
-#include "posixio.h"
+#include "io/fileerrors.h"
+#include "io/newfile.h"
+#include "io/posixio.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,13 +1,13 @@
-#include "safesave.h"
+#include "io/safesave.h"
 
-#include "carryover.h"
-#include "danglinglink.h"
-#include "editorerror.h"
-#include "fileerrors.h"
-#include "inplace.h"
-#include "newfile.h"
-#include "posixio.h"
-#include "savepaths.h"
+#include "io/carryover.h"
+#include "io/danglinglink.h"
+#include "io/editorerror.h"
+#include "io/fileerrors.h"
+#include "io/inplace.h"
+#include "io/newfile.h"
+#include "io/posixio.h"
+#include "io/savepaths.h"
 
 #include <cerrno>
 #include <climits>

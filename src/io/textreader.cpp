@@ -1,6 +1,6 @@
-#include "textreader.h"
+#include "io/textreader.h"
 
-#include "linescan.h"
+#include "io/linescan.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "bytesource.h"
-#include "linescan.h"
+#include "io/bytesource.h"
+#include "io/linescan.h"
 
 #include <cstddef>
 #include <memory>

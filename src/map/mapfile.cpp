@@ -1,13 +1,13 @@
-#include "mapfile.h"
+#include "map/mapfile.h"
 
-#include "editorerror.h"
-#include "fileerrors.h"
-#include "inputfile.h"
-#include "intparse.h"
-#include "linescan.h"
-#include "longtext.h"
-#include "maplineerror.h"
-#include "safesave.h"
+#include "io/editorerror.h"
+#include "io/fileerrors.h"
+#include "io/inputfile.h"
+#include "io/intparse.h"
+#include "io/linescan.h"
+#include "io/longtext.h"
+#include "io/safesave.h"
+#include "map/maplineerror.h"
 
 #include <bit>
 #include <charconv>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "mapgrid.h"
-#include "textreader.h"
+#include "io/textreader.h"
+#include "map/mapgrid.h"
 
 #include <string>
 

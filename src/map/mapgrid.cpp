@@ -1,4 +1,4 @@
-#include "mapgrid.h"
+#include "map/mapgrid.h"
 
 namespace vtme {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tiles.h"
+#include "map/tiles.h"
 
 #include <array>
 #include <cstddef>

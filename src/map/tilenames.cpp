@@ -1,4 +1,4 @@
-#include "tilenames.h"
+#include "map/tilenames.h"
 
 namespace vtme {
 

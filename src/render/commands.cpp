@@ -1,13 +1,13 @@
-#include "commands.h"
+#include "render/commands.h"
 
-#include "editorerror.h"
-#include "fileerrors.h"
-#include "helptext.h"
-#include "options.h"
-#include "output.h"
-#include "pictureexec.h"
-#include "report.h"
-#include "textmodes.h"
+#include "io/editorerror.h"
+#include "io/fileerrors.h"
+#include "render/helptext.h"
+#include "render/options.h"
+#include "render/output.h"
+#include "render/pictureexec.h"
+#include "render/report.h"
+#include "render/textmodes.h"
 
 #include <csignal>
 #include <string>

@@ -1,4 +1,4 @@
-#include "edgepairs.h"
+#include "render/edgepairs.h"
 
 namespace vtme::render {
 

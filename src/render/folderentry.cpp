@@ -1,6 +1,6 @@
-#include "folderentry.h"
+#include "render/folderentry.h"
 
-#include "posixio.h"
+#include "io/posixio.h"
 
 #include <cerrno>
 #include <fcntl.h>

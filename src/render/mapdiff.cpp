@@ -1,4 +1,4 @@
-#include "mapdiff.h"
+#include "render/mapdiff.h"
 
 namespace vtme::render {
 

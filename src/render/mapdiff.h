@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mapgrid.h"
+#include "map/mapgrid.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,13 +1,13 @@
-#include "mapinput.h"
+#include "render/mapinput.h"
 
-#include "report.h"
+#include "render/report.h"
 
-#include "bytesource.h"
-#include "editorerror.h"
-#include "fileerrors.h"
-#include "inputfile.h"
-#include "mapfile.h"
-#include "textreader.h"
+#include "io/bytesource.h"
+#include "io/editorerror.h"
+#include "io/fileerrors.h"
+#include "io/inputfile.h"
+#include "io/textreader.h"
+#include "map/mapfile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

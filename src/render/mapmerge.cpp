@@ -1,4 +1,4 @@
-#include "mapmerge.h"
+#include "render/mapmerge.h"
 
 #include <charconv>
 

@@ -1,6 +1,6 @@
-#include "maptext.h"
+#include "render/maptext.h"
 
-#include "mapgrid.h"
+#include "map/mapgrid.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mapdiff.h"
+#include "render/mapdiff.h"
 
 #include <string>
 #include <vector>

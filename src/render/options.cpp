@@ -1,7 +1,7 @@
-#include "options.h"
+#include "render/options.h"
 
-#include "editorerror.h"
-#include "intsyntax.h"
+#include "io/editorerror.h"
+#include "io/intsyntax.h"
 
 #include <getopt.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "pictureoptions.h"
-#include "replacetable.h"
+#include "render/pictureoptions.h"
+#include "render/replacetable.h"
 
 #include <cstddef>
 #include <optional>

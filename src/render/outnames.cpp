@@ -1,10 +1,10 @@
-#include "outnames.h"
+#include "render/outnames.h"
 
-#include "fileerrors.h"
-#include "mapinput.h"
-#include "options.h"
-#include "paths.h"
-#include "report.h"
+#include "io/fileerrors.h"
+#include "io/paths.h"
+#include "render/mapinput.h"
+#include "render/options.h"
+#include "render/report.h"
 
 #include <sys/stat.h>
 

@@ -1,6 +1,6 @@
-#include "output.h"
+#include "render/output.h"
 
-#include "report.h"
+#include "render/report.h"
 
 #include <unistd.h>
 

@@ -1,8 +1,8 @@
-#include "outputguard.h"
+#include "render/outputguard.h"
 
-#include "mapinput.h"
-#include "options.h"
-#include "outnames.h"
+#include "render/mapinput.h"
+#include "render/options.h"
+#include "render/outnames.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,11 +1,11 @@
-#include "picture.h"
+#include "render/picture.h"
 
-#include "editorerror.h"
-#include "mapgrid.h"
-#include "mapsurface.h"
-#include "pngencode.h"
-#include "systempalette.h"
-#include "tileset.h"
+#include "io/editorerror.h"
+#include "map/mapgrid.h"
+#include "render/pngencode.h"
+#include "render/systempalette.h"
+#include "view/mapsurface.h"
+#include "view/tileset.h"
 
 #include <algorithm>
 #include <cstring>

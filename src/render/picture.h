@@ -1,7 +1,7 @@
 #pragma once
 
-#include "mapdiff.h"
-#include "pictureoptions.h"
+#include "render/mapdiff.h"
+#include "render/pictureoptions.h"
 
 #include <QImage>
 #include <QRgb>

@@ -1,9 +1,9 @@
-#include "pictureexec.h"
+#include "render/pictureexec.h"
 
-#include "editorerror.h"
-#include "fileerrors.h"
-#include "paths.h"
-#include "report.h"
+#include "io/editorerror.h"
+#include "io/fileerrors.h"
+#include "io/paths.h"
+#include "render/report.h"
 
 #include <unistd.h>
 

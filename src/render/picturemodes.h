@@ -1,6 +1,6 @@
 #pragma once
 
-#include "commands.h"
+#include "render/commands.h"
 
 namespace vtme::render {
 

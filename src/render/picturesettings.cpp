@@ -1,8 +1,8 @@
-#include "picturesettings.h"
+#include "render/picturesettings.h"
 
-#include "options.h"
-#include "report.h"
-#include "settingsfile.h"
+#include "render/options.h"
+#include "render/report.h"
+#include "settings/settingsfile.h"
 
 namespace vtme::render {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pictureoptions.h"
+#include "render/pictureoptions.h"
 
 namespace vtme::render {
 

@@ -1,6 +1,6 @@
-#include "pngencode.h"
+#include "render/pngencode.h"
 
-#include "editorerror.h"
+#include "io/editorerror.h"
 
 #include <png.h>
 

@@ -1,4 +1,4 @@
-#include "replacetable.h"
+#include "render/replacetable.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "report.h"
+#include "render/report.h"
 
-#include "editorerror.h"
-#include "maplineerror.h"
-#include "messageform.h"
+#include "io/editorerror.h"
+#include "map/maplineerror.h"
+#include "map/messageform.h"
 
 namespace vtme::render {
 

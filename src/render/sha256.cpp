@@ -1,4 +1,4 @@
-#include "sha256.h"
+#include "render/sha256.h"
 
 namespace vtme::render {
 

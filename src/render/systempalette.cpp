@@ -1,4 +1,4 @@
-#include "systempalette.h"
+#include "render/systempalette.h"
 
 #include <QGuiApplication>
 

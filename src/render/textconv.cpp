@@ -1,13 +1,13 @@
-#include "textconv.h"
+#include "render/textconv.h"
 
-#include "bytesource.h"
-#include "editorerror.h"
-#include "mapfile.h"
-#include "mapgrid.h"
-#include "maplineerror.h"
-#include "maptext.h"
-#include "sha256.h"
-#include "textreader.h"
+#include "io/bytesource.h"
+#include "io/editorerror.h"
+#include "io/textreader.h"
+#include "map/mapfile.h"
+#include "map/mapgrid.h"
+#include "map/maplineerror.h"
+#include "render/maptext.h"
+#include "render/sha256.h"
 
 #include <cerrno>
 #include <cstring>

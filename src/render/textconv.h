@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report.h"
+#include "render/report.h"
 
 #include <cstddef>
 #include <cstdint>

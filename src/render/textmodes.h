@@ -1,7 +1,7 @@
 #pragma once
 
-#include "mapdiff.h"
-#include "mapmerge.h"
+#include "render/mapdiff.h"
+#include "render/mapmerge.h"
 
 #include <optional>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "tilestats.h"
+#include "render/tilestats.h"
 
-#include "tilenames.h"
+#include "map/tilenames.h"
 
 #include <charconv>
 

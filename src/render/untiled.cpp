@@ -1,6 +1,6 @@
-#include "untiled.h"
+#include "render/untiled.h"
 
-#include "edgepairs.h"
+#include "render/edgepairs.h"
 
 namespace vtme::render {
 

@@ -1,8 +1,8 @@
-#include "inisettings.h"
+#include "settings/inisettings.h"
 
-#include "editorerror.h"
-#include "intparse.h"
-#include "longtext.h"
+#include "io/editorerror.h"
+#include "io/intparse.h"
+#include "io/longtext.h"
 
 #include <cstddef>
 #include <string>

@@ -2,7 +2,7 @@
 
 // Reading of vtme.ini, kept free of Qt so it can be tested and fuzzed alone.
 
-#include "textreader.h"
+#include "io/textreader.h"
 
 #include <cstdint>
 #include <optional>

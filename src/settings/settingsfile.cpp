@@ -1,9 +1,9 @@
-#include "settingsfile.h"
+#include "settings/settingsfile.h"
 
-#include "fileerrors.h"
-#include "inisettings.h"
-#include "inputfile.h"
-#include "textreader.h"
+#include "io/fileerrors.h"
+#include "io/inputfile.h"
+#include "io/textreader.h"
+#include "settings/inisettings.h"
 
 namespace vtme {
 

@@ -1,8 +1,8 @@
-#include "boundedfile.h"
+#include "tiled/boundedfile.h"
 
-#include "editorerror.h"
-#include "fileerrors.h"
-#include "posixio.h"
+#include "io/editorerror.h"
+#include "io/fileerrors.h"
+#include "io/posixio.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
-#include "gidcodec.h"
+#include "tiled/gidcodec.h"
 
-#include "editorerror.h"
+#include "io/editorerror.h"
 
 #include <zlib.h>
 

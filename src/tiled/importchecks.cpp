@@ -1,10 +1,10 @@
-#include "importchecks.h"
+#include "tiled/importchecks.h"
 
-#include "boundedfile.h"
-#include "layerdata.h"
-#include "tiledformat.h"
-#include "tmjreader.h"
-#include "tmxreader.h"
+#include "tiled/boundedfile.h"
+#include "tiled/layerdata.h"
+#include "tiled/tiledformat.h"
+#include "tiled/tmjreader.h"
+#include "tiled/tmxreader.h"
 
 #include <optional>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "importmodel.h"
-#include "mapgrid.h"
+#include "map/mapgrid.h"
+#include "tiled/importmodel.h"
 
 #include <string>
 

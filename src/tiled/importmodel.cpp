@@ -1,4 +1,4 @@
-#include "importmodel.h"
+#include "tiled/importmodel.h"
 
 #include <charconv>
 

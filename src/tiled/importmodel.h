@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editorerror.h"
+#include "io/editorerror.h"
 
 #include <cstdint>
 #include <optional>

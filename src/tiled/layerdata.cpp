@@ -1,9 +1,9 @@
-#include "layerdata.h"
+#include "tiled/layerdata.h"
 
-#include "gidcodec.h"
-#include "importmodel.h"
-#include "mapgrid.h"
-#include "tiledformat.h"
+#include "map/mapgrid.h"
+#include "tiled/gidcodec.h"
+#include "tiled/importmodel.h"
+#include "tiled/tiledformat.h"
 
 #include <algorithm>
 #include <charconv>

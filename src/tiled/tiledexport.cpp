@@ -1,7 +1,7 @@
-#include "tiledexport.h"
+#include "tiled/tiledexport.h"
 
-#include "mapgrid.h"
-#include "tiledformat.h"
+#include "map/mapgrid.h"
+#include "tiled/tiledformat.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tiles.h"
+#include "map/tiles.h"
 
 #include <cstdint>
 #include <string_view>

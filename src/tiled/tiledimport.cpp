@@ -1,12 +1,12 @@
-#include "tiledimport.h"
+#include "tiled/tiledimport.h"
 
-#include "boundedfile.h"
-#include "importchecks.h"
-#include "importmodel.h"
-#include "mapgrid.h"
-#include "tiledformat.h"
-#include "tmjreader.h"
-#include "tmxreader.h"
+#include "map/mapgrid.h"
+#include "tiled/boundedfile.h"
+#include "tiled/importchecks.h"
+#include "tiled/importmodel.h"
+#include "tiled/tiledformat.h"
+#include "tiled/tmjreader.h"
+#include "tiled/tmxreader.h"
 
 namespace vtme::tiled {
 

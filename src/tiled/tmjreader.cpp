@@ -1,8 +1,8 @@
-#include "tmjreader.h"
+#include "tiled/tmjreader.h"
 
-#include "layerdata.h"
-#include "mapgrid.h"
-#include "tiledformat.h"
+#include "map/mapgrid.h"
+#include "tiled/layerdata.h"
+#include "tiled/tiledformat.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "importmodel.h"
+#include "tiled/importmodel.h"
 
 #include <string>
 

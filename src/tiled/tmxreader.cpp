@@ -1,8 +1,8 @@
-#include "tmxreader.h"
+#include "tiled/tmxreader.h"
 
-#include "layerdata.h"
-#include "mapgrid.h"
-#include "tiledformat.h"
+#include "map/mapgrid.h"
+#include "tiled/layerdata.h"
+#include "tiled/tiledformat.h"
 
 #include <QXmlStreamReader>
 

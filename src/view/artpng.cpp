@@ -1,4 +1,4 @@
-#include "artpng.h"
+#include "view/artpng.h"
 
 #include <QImageReader>
 

@@ -1,8 +1,8 @@
-#include "mapsurface.h"
+#include "view/mapsurface.h"
 
-#include "colorvalue.h"
-#include "mapgrid.h"
-#include "tileset.h"
+#include "map/mapgrid.h"
+#include "view/colorvalue.h"
+#include "view/tileset.h"
 
 #include <algorithm>
 #include <array>

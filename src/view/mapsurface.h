@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-#include "tiles.h"
+#include "map/tiles.h"
 
 namespace vtme {
 

@@ -1,7 +1,7 @@
-#include "tileset.h"
+#include "view/tileset.h"
 
-#include "artpng.h"
-#include "unknowntile.h"
+#include "view/artpng.h"
+#include "view/unknowntile.h"
 
 #include <QString>
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "tiles.h"
+#include "map/tiles.h"
 
 namespace vtme {
 

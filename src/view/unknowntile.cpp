@@ -1,6 +1,6 @@
-#include "unknowntile.h"
+#include "view/unknowntile.h"
 
-#include "tiles.h"
+#include "map/tiles.h"
 
 #include <array>
 #include <cstdint>

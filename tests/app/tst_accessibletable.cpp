@@ -3,9 +3,9 @@
 // is now; and the tile buttons as radio buttons whose action is a click. (The
 // offscreen platform has no assistive technology: the events for changed
 // cells are seen on the AT-SPI bus, in tests/a11y.)
-#include "mainfrm.h"
+#include "app/mainfrm.h"
+#include "app/mapimage.h"
 #include "mapcases.h"
-#include "mapimage.h"
 #include "windowharness.h"
 
 #include <QAccessible>

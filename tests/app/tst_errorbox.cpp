@@ -1,6 +1,6 @@
 // The error box: its text rule (period, shortening, bytes to characters) and
 // the box itself.
-#include "errorbox.h"
+#include "app/errorbox.h"
 #include "windowharness.h"
 
 #include <QMessageBox>

@@ -1,7 +1,7 @@
 // The error box on the screen: the whole message is visible, wrapped at blanks
 // and inside words too wide for a line, and the box never grows beyond the
 // screen's available area (the text scrolls inside it instead).
-#include "errorbox.h"
+#include "app/errorbox.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>

@@ -3,8 +3,8 @@
 // 2-pixel line runs along the tool bars alone (not over the grippers), no
 // button keeps a hover look after a modal window closes, and every button,
 // the map and the status panels have something to say through QAccessible.
-#include "mainfrm.h"
-#include "mapimage.h"
+#include "app/mainfrm.h"
+#include "app/mapimage.h"
 #include "windowharness.h"
 
 #include <QAccessible>

@@ -1,7 +1,7 @@
 // The window as built: controls, names, hints, sizes, positions, the cool bar,
 // the scroll box and the status bar, with the default settings.
-#include "mainfrm.h"
-#include "mapimage.h"
+#include "app/mainfrm.h"
+#include "app/mapimage.h"
 #include "windowharness.h"
 
 #include <QFileDialog>

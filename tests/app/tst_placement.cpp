@@ -5,7 +5,7 @@
 // centred in the work area below the panel, and however small it is asked to
 // be (by the program or by another client through the manager), its outer size
 // stays at least 640 x 480.
-#include "mainfrm.h"
+#include "app/mainfrm.h"
 #include "windowharness.h"
 
 #include <QGuiApplication>

@@ -2,8 +2,8 @@
 // tile buttons show their art scaled by whole pixels, or by nearest neighbour
 // at fractional scales, never smoothed; the tool bar icons and the banner come
 // in 1x, 2x and 3x drawings; the layout keeps its logical sizes.
-#include "mainfrm.h"
-#include "mapimage.h"
+#include "app/mainfrm.h"
+#include "app/mapimage.h"
 #include "windowharness.h"
 
 #include <QImageReader>

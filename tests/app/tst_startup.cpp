@@ -1,9 +1,9 @@
 // The start-up sequence with the settings file beside the executable: the first
 // picture, grid colors, the hidden site band and the failures that leave the
 // window working.
-#include "colorvalue.h"
-#include "mainfrm.h"
-#include "mapimage.h"
+#include "app/mainfrm.h"
+#include "app/mapimage.h"
+#include "view/colorvalue.h"
 #include "windowharness.h"
 
 #include <QDir>

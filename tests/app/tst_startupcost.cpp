@@ -1,8 +1,8 @@
 // What the start-up leaves out: building the window with the application's
 // style as main() sets it loads none of Qt's image plugins (the art is read as
 // PNG by name) and makes no file dialog; the style makes each standard icon once.
-#include "coolband.h"
-#include "mainfrm.h"
+#include "app/coolband.h"
+#include "app/mainfrm.h"
 #include "windowharness.h"
 
 #include <QFile>

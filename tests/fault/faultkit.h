@@ -5,7 +5,7 @@
 
 #include "childrun.h"
 #include "filekit.h"
-#include "mapgrid.h"
+#include "map/mapgrid.h"
 #include "scratchdir.h"
 #include "testmaps.h"
 

@@ -5,12 +5,12 @@
 // save's error box names it. Writes to the map are torn by a hook (as a failing
 // disk tears them) so that the copy stays where a crash would leave it.
 
-#include "backupname.h"
-#include "editorerror.h"
+#include "app/mainfrm.h"
 #include "faulthooks.h"
 #include "faultkit.h"
-#include "mainfrm.h"
-#include "mapfile.h"
+#include "io/backupname.h"
+#include "io/editorerror.h"
+#include "map/mapfile.h"
 #include "syscallfaults.h"
 #include "windowharness.h"
 

@@ -8,7 +8,7 @@
 // load; a saver that named its file from the start leaves one after about 40).
 
 #include "faultkit.h"
-#include "mapfile.h"
+#include "map/mapfile.h"
 
 #include <QtTest>
 

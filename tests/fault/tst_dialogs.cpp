@@ -3,9 +3,9 @@
 // replaces the file, then the user confirms. The command must read what is there
 // now or report its error, and a save must leave a complete map.
 
+#include "app/mainfrm.h"
 #include "faultkit.h"
-#include "mainfrm.h"
-#include "mapfile.h"
+#include "map/mapfile.h"
 #include "watchdog.h"
 #include "windowharness.h"
 

@@ -3,10 +3,10 @@
 // shows in the first round that has it, so more rounds would only take longer.
 
 #include "faultkit.h"
-#include "inisettings.h"
-#include "inputfile.h"
-#include "mapfile.h"
-#include "textreader.h"
+#include "io/inputfile.h"
+#include "io/textreader.h"
+#include "map/mapfile.h"
+#include "settings/inisettings.h"
 
 #include <QtTest>
 

@@ -4,7 +4,7 @@
 // file may stay behind.
 
 #include "faultkit.h"
-#include "mapfile.h"
+#include "map/mapfile.h"
 
 #include <QtTest>
 

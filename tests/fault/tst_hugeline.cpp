@@ -3,11 +3,11 @@
 // make one, else RLIMIT_AS) and fails with its message at a peak of at most
 // 64 MB; a long line that trims to a number still gives that number.
 
-#include "bytesource.h"
-#include "editorerror.h"
 #include "faultkit.h"
-#include "inisettings.h"
-#include "mapfile.h"
+#include "io/bytesource.h"
+#include "io/editorerror.h"
+#include "map/mapfile.h"
+#include "settings/inisettings.h"
 
 #include <QtTest>
 

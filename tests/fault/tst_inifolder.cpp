@@ -4,7 +4,7 @@
 // program copies itself into such a folder, writes a vtme.ini there and starts
 // the copy, which builds the real window and reports what it took over.
 
-#include "mainfrm.h"
+#include "app/mainfrm.h"
 #include "scratchdir.h"
 #include "windowharness.h"
 

@@ -4,11 +4,11 @@
 // runs out inside LoadIni (or while a map is read) the box says "I/O error 12",
 // never the text of a C++ exception.
 
-#include "editorerror.h"
-#include "errorbox.h"
+#include "app/errorbox.h"
+#include "app/mainfrm.h"
 #include "failnew.h"
-#include "mainfrm.h"
-#include "mapfile.h"
+#include "io/editorerror.h"
+#include "map/mapfile.h"
 #include "watchdog.h"
 #include "windowharness.h"
 

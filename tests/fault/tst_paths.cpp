@@ -3,7 +3,7 @@
 // and files that change between the choice in the dialog and the read or save.
 
 #include "faultkit.h"
-#include "mapfile.h"
+#include "map/mapfile.h"
 #include "watchdog.h"
 
 #include <QtTest>

@@ -3,7 +3,7 @@
 // saver cannot give the new file those rights the map is written in place.
 
 #include "faultkit.h"
-#include "mapfile.h"
+#include "map/mapfile.h"
 #include "missingneed.h"
 
 #include <QProcess>

@@ -2,7 +2,7 @@
 // with "File access denied." in the error box, never wait on a FIFO or read a
 // device without end, and keep its designed state.
 
-#include "mainfrm.h"
+#include "app/mainfrm.h"
 #include "watchdog.h"
 #include "windowharness.h"
 

@@ -6,7 +6,7 @@
 
 #include "faulthooks.h"
 #include "faultkit.h"
-#include "mapfile.h"
+#include "map/mapfile.h"
 #include "syscallfaults.h"
 
 #include <QtTest>

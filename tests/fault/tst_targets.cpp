@@ -3,10 +3,10 @@
 // a FIFO whose reader stopped reading holds the editor for a second at most, and
 // a folder sync that fails after the new map is in place is reported.
 
-#include "danglinglink.h"
-#include "editorerror.h"
 #include "faultkit.h"
-#include "mapfile.h"
+#include "io/danglinglink.h"
+#include "io/editorerror.h"
+#include "map/mapfile.h"
 #include "syscallfaults.h"
 #include "watchdog.h"
 

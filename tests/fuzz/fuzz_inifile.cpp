@@ -2,11 +2,11 @@
 // effects (grid color, grid switch, site band), the same message for a bad
 // color, with the lines before it applied, from memory and from short reads.
 
-#include "bytesource.h"
-#include "editorerror.h"
-#include "inisettings.h"
+#include "io/bytesource.h"
+#include "io/editorerror.h"
+#include "io/textreader.h"
 #include "reference.h"
-#include "textreader.h"
+#include "settings/inisettings.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,11 +4,11 @@
 // stops after 494 lines (or at the failing line). A grid written with FormatMap
 // reads back equal, and FormatMap writes the documented bytes.
 
-#include "bytesource.h"
-#include "editorerror.h"
-#include "mapfile.h"
+#include "io/bytesource.h"
+#include "io/editorerror.h"
+#include "io/textreader.h"
+#include "map/mapfile.h"
 #include "reference.h"
-#include "textreader.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,10 +2,10 @@
 // same value, or a failure with the same message bytes; both entry points alike,
 // and the piecewise scanner of long lines, fed the text in pieces, too.
 
-#include "editorerror.h"
-#include "intparse.h"
-#include "intsyntax.h"
-#include "longtext.h"
+#include "io/editorerror.h"
+#include "io/intparse.h"
+#include "io/intsyntax.h"
+#include "io/longtext.h"
 #include "reference.h"
 
 #include <algorithm>

@@ -5,17 +5,17 @@
 // message escapes what could drive a terminal: no C0 or C1 control survives,
 // and undoing the escapes gives the original text back.
 
-#include "bytesource.h"
-#include "editorerror.h"
-#include "mapdiff.h"
-#include "mapfile.h"
-#include "maplineerror.h"
-#include "maptext.h"
+#include "io/bytesource.h"
+#include "io/editorerror.h"
+#include "io/textreader.h"
+#include "map/mapfile.h"
+#include "map/maplineerror.h"
 #include "reference.h"
-#include "report.h"
-#include "sha256.h"
-#include "textconv.h"
-#include "textreader.h"
+#include "render/mapdiff.h"
+#include "render/maptext.h"
+#include "render/report.h"
+#include "render/sha256.h"
+#include "render/textconv.h"
 
 #include <cstddef>
 #include <cstdint>

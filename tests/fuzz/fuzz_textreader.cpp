@@ -2,9 +2,9 @@
 // the same lines in the same order, whatever the sizes the source hands out; no line
 // holds LF, CR or Ctrl-Z; at the end TextAtEnd stays true and every read is empty.
 
-#include "bytesource.h"
+#include "io/bytesource.h"
+#include "io/textreader.h"
 #include "reference.h"
-#include "textreader.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,10 +3,10 @@
 // leaves the map untouched; whatever imports is exported again (TMX and TMJ)
 // and imports to the same map.
 
-#include "editorerror.h"
-#include "mapgrid.h"
-#include "tiledexport.h"
-#include "tiledimport.h"
+#include "io/editorerror.h"
+#include "map/mapgrid.h"
+#include "tiled/tiledexport.h"
+#include "tiled/tiledimport.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // deliberately shaped differently from the editor's own code, so that a mistake
 // in one does not hide the same mistake in the other.
 
-#include "bytesource.h"
+#include "io/bytesource.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "childrun.h"
-#include "editorerror.h"
 #include "filekit.h"
-#include "mapfile.h"
+#include "io/editorerror.h"
+#include "map/mapfile.h"
 #include "scratchdir.h"
 
 #include <QtTest>

@@ -1,10 +1,10 @@
-#include "bytesource.h"
 #include "childrun.h"
-#include "editorerror.h"
 #include "filekit.h"
+#include "io/bytesource.h"
+#include "io/editorerror.h"
+#include "map/mapfile.h"
+#include "map/maplineerror.h"
 #include "mapcases.h"
-#include "mapfile.h"
-#include "maplineerror.h"
 #include "scratchdir.h"
 
 #include <QtTest>

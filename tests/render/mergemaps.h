@@ -3,6 +3,8 @@
 // Maps for the merge tests as plain cell lists in row order, and the bytes the
 // editor writes for them, built here by hand.
 
+#include "filekit.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QList>
@@ -46,19 +48,6 @@ inline QByteArray RowText(const Cells &cells, int r)
         values << QByteArray::number(cells[std::size_t(r * Cols + c)]);
     }
     return values.join(' ');
-}
-
-inline bool WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size();
-}
-
-inline QByteArray ReadFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
 } // namespace vtme::test

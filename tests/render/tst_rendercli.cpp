@@ -2,16 +2,17 @@
 // table of good and bad files, the message and exit status of each bad input,
 // escaping of control bytes, standard input and output, --out-dir with 100
 // maps, --help and --version. Every run has no display in its environment.
-#include "backupname.h"
 #include "childrun.h"
-#include "editorerror.h"
+#include "filekit.h"
+#include "io/backupname.h"
+#include "io/editorerror.h"
+#include "map/mapfile.h"
 #include "mapcases.h"
-#include "mapfile.h"
-#include "picture.h"
+#include "render/picture.h"
 #include "renderrun.h"
 #include "syscallfaults.h"
 #include "testmaps.h"
-#include "tileset.h"
+#include "view/tileset.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,19 +63,6 @@ QByteArray TextOf(const MapGrid &map, bool numbered = false)
         text += row.join(' ') + '\n';
     }
     return text;
-}
-
-bool WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size();
-}
-
-QByteArray ReadFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
 struct PeakRun

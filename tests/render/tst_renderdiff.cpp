@@ -1,11 +1,12 @@
 // vtme-render --diff: the changed cells in row order and diff(1)'s exit
 // statuses, and the picture of NEW in which exactly the changed cells carry a
 // frame of a color no tile uses, every other pixel being the plain picture's.
-#include "mapfile.h"
-#include "picture.h"
+#include "filekit.h"
+#include "map/mapfile.h"
+#include "render/picture.h"
 #include "renderrun.h"
 #include "testmaps.h"
-#include "tileset.h"
+#include "view/tileset.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -54,13 +55,6 @@ MapGrid Changed(const MapGrid &old, Change change)
         break;
     }
     return map;
-}
-
-bool WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size();
 }
 
 // True when picture pixel (x, y), at the scale, lies in the 2-pixel frame along

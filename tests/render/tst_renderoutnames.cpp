@@ -1,5 +1,5 @@
-#include "options.h"
-#include "outnames.h"
+#include "render/options.h"
+#include "render/outnames.h"
 
 #include <QtTest>
 

@@ -3,7 +3,7 @@
 // fastest level, and
 // vtme-render loading no image plugin of Qt's to write them.
 #include "mergemaps.h"
-#include "pngencode.h"
+#include "render/pngencode.h"
 #include "renderrun.h"
 
 #include <QTemporaryDir>

@@ -3,6 +3,7 @@
 // libraries each mode loads (the dynamic loader's own log), how the picture
 // program is found (beside the real program, never on the PATH), and what a
 // missing one says.
+#include "filekit.h"
 #include "renderrun.h"
 
 #include <QDir>
@@ -26,13 +27,6 @@ QByteArray MapFile(int seed)
         bytes += ' ' + QByteArray::number((k + seed) % 19) + "  \r\n";
     }
     return bytes;
-}
-
-bool WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size();
 }
 
 struct LoaderRun

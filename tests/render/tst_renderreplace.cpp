@@ -4,7 +4,7 @@
 // compared on a twin file), a kill leaves every map whole, and a dry run or a
 // map without a FROM is left alone to the last byte and time.
 #include "batchmaps.h"
-#include "mapfile.h"
+#include "map/mapfile.h"
 #include "missingneed.h"
 
 #include <QDir>

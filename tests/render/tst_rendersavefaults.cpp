@@ -6,10 +6,10 @@
 // EIO after 1,500 bytes). A FIFO whose reader quits mid-write: "I/O error 32",
 // no death by SIGPIPE.
 #include "filekit.h"
-#include "mapfile.h"
-#include "mapgrid.h"
+#include "map/mapfile.h"
+#include "map/mapgrid.h"
 #include "renderrun.h"
-#include "tiledexport.h"
+#include "tiled/tiledexport.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -4,13 +4,14 @@
 // nothing, and the files under --out-dir (planted links replaced, the tileset
 // left alone when it is already right).
 #include "childrun.h"
-#include "mapfile.h"
-#include "messageform.h"
+#include "filekit.h"
+#include "io/replacefile.h"
+#include "map/mapfile.h"
+#include "map/messageform.h"
 #include "renderrun.h"
-#include "replacefile.h"
 #include "syscallfaults.h"
+#include "tiled/tiledexport.h"
 #include "tiledcorpus.h"
-#include "tiledexport.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,19 +36,6 @@ using namespace vtme;
 using namespace vtme::test;
 
 namespace {
-
-bool WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size();
-}
-
-QByteArray ReadFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
 
 ino_t InodeOf(const QString &path)
 {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The file floor stays at the bottom: every file in src/io includes, from this
-# project, only other files of src/io (so nothing of map, settings, view, app or
-# render), and no file there names the widget toolkit, not in a comment either.
+# project, only other files of src/io, named "io/..." (so nothing of map,
+# settings, view, app, render or tiled), and no file there names the widget
+# toolkit, not in a comment either.
 # Usage: io_floor.sh <src/io folder>
 set -u
 io=${1:?usage: io_floor.sh <src/io folder>}
@@ -10,8 +11,8 @@ found=0
 while IFS= read -r -d '' file; do
     name=${file#"$io"/}
     while IFS= read -r header; do
-        if [[ ! -f $io/$header ]]; then
-            echo "io_floor: $name includes \"$header\", which is not in src/io"
+        if [[ $header != io/* || ! -f $io/${header#io/} ]]; then
+            echo "io_floor: $name includes \"$header\", which is not \"io/...\", a file of src/io"
             found=1
         fi
     done < <(sed -nE 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)".*/\1/p' "$file")

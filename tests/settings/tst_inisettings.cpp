@@ -1,8 +1,8 @@
 // The settings rules on file contents in memory, and the one call both programs
 // read a settings file with: no window.
-#include "editorerror.h"
-#include "inisettings.h"
-#include "settingsfile.h"
+#include "io/editorerror.h"
+#include "settings/inisettings.h"
+#include "settings/settingsfile.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

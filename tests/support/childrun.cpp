@@ -1,6 +1,6 @@
 #include "childrun.h"
 
-#include "editorerror.h"
+#include "io/editorerror.h"
 
 #include <cerrno>
 #include <sys/wait.h>

@@ -3,7 +3,7 @@
 // The map reader's table of good and bad files, shared by the reader's own tests
 // and by the tests of vtme-render, which must reach the same verdicts.
 
-#include "tiles.h"
+#include "map/tiles.h"
 
 #include <QByteArray>
 #include <QList>

@@ -3,8 +3,8 @@
 // Maps the tests build and the bytes their files must hold, written out here so
 // that no test takes the map writer under test as its own oracle.
 
-#include "mapgrid.h"
-#include "tiles.h"
+#include "map/mapgrid.h"
+#include "map/tiles.h"
 
 #include <string>
 

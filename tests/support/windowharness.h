@@ -49,9 +49,9 @@
 
 #include <QtTest>
 
+#include "app/mainfrm.h"
+#include "app/mapimage.h"
 #include "filekit.h"
-#include "mainfrm.h"
-#include "mapimage.h"
 #include "scratchdir.h"
 #include "testmaps.h"
 

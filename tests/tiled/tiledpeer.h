@@ -113,7 +113,7 @@ public:
         return env;
     }
 
-    static ToolRun Run(const QString &program, const QStringList &args,
+    static ToolRun run(const QString &program, const QStringList &args,
                        const QProcessEnvironment &env, const QString &workDir = {})
     {
         QProcess process;
@@ -122,26 +122,26 @@ public:
             process.setWorkingDirectory(workDir);
         }
         process.start(program, args);
-        ToolRun run;
-        run.finished =
+        ToolRun result;
+        result.finished =
             process.waitForFinished(90000) && process.exitStatus() == QProcess::NormalExit;
-        if (!run.finished) {
+        if (!result.finished) {
             process.kill();
             process.waitForFinished(5000);
         }
-        run.exitCode = process.exitCode();
-        run.out = process.readAllStandardOutput();
-        run.err = process.readAllStandardError();
-        return run;
+        result.exitCode = process.exitCode();
+        result.out = process.readAllStandardOutput();
+        result.err = process.readAllStandardError();
+        return result;
     }
 
     ToolRun tiled(const QStringList &args, const QString &workDir = {}) const
     {
-        return Run(QStringLiteral("tiled"), args, environment(), workDir);
+        return run(QStringLiteral("tiled"), args, environment(), workDir);
     }
     ToolRun rasterize(const QString &in, const QString &png) const
     {
-        return Run(QStringLiteral("tmxrasterizer"), {QStringLiteral("--no-smoothing"), in, png},
+        return run(QStringLiteral("tmxrasterizer"), {QStringLiteral("--no-smoothing"), in, png},
                    environment());
     }
 

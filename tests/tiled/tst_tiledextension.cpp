@@ -160,7 +160,7 @@ private slots:
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
-        const ToolRun version = TiledUser::Run("tiled", {"--version"}, env);
+        const ToolRun version = TiledUser::run("tiled", {"--version"}, env);
         QVERIFY2(version.out.trimmed() == QByteArray("Tiled ") + TiledVersion,
                  "pinned to Debian 12's tiled 1.8.2, found: " + version.out);
     }
@@ -372,7 +372,7 @@ private slots:
             QStringList args = ::geteuid() == 0 ? QStringList{"-m"} : QStringList{"-r", "-m"};
             args << "sh"
                  << "-c" << script << "sh" << folder << file << path("changed.tmx");
-            run = TiledUser::Run("unshare", args, mUser->environment());
+            run = TiledUser::run("unshare", args, mUser->environment());
             if (run.exitCode == 90 || (run.exitCode == 1 && run.err.contains("unshare"))) {
                 QSKIP("needs a mount namespace of its own (unshare -m), which this system refuses");
             }
@@ -455,13 +455,13 @@ private slots:
         const QString file = writeMap("island", map);
         QProcessEnvironment env = mUser->environment();
         env.insert("PATH", QFileInfo(QStandardPaths::findExecutable("tiled")).path());
-        const ToolRun missing = TiledUser::Run("tiled", {"--export-map", file, path("x.csv")}, env);
+        const ToolRun missing = TiledUser::run("tiled", {"--export-map", file, path("x.csv")}, env);
         QVERIFY(missing.exitCode != 0);
         QVERIFY2(missing.err.contains("Cannot run vtme-render: install the Vantrel Map Editor or "
                                       "set VTME_RENDER"),
                  missing.err);
         env.insert("VTME_RENDER", VTME_RENDER);
-        const ToolRun found = TiledUser::Run("tiled", {"--export-map", file, path("x.csv")}, env);
+        const ToolRun found = TiledUser::run("tiled", {"--export-map", file, path("x.csv")}, env);
         QVERIFY2(found.exitCode == 0, found.err);
         QCOMPARE(CsvValues(ReadBytes(path("x.csv"))), QList<int>(CellCount, 5));
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tileset.h"
+#include "view/tileset.h"
 
 #include <QImage>
 #include <QRgb>

@@ -1,4 +1,4 @@
-#include "colorvalue.h"
+#include "view/colorvalue.h"
 
 #include <QSet>
 #include <QtTest>

@@ -1,7 +1,7 @@
-#include "mapgrid.h"
-#include "mapsurface.h"
+#include "map/mapgrid.h"
 #include "testtiles.h"
-#include "tileset.h"
+#include "view/mapsurface.h"
+#include "view/tileset.h"
 
 #include <QtTest>
 

@@ -1,5 +1,5 @@
 #include "testtiles.h"
-#include "tileset.h"
+#include "view/tileset.h"
 
 #include <QtTest>
 

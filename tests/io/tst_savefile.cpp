@@ -1,8 +1,8 @@
 #include "childrun.h"
-#include "editorerror.h"
 #include "filekit.h"
-#include "mapfile.h"
-#include "safesave.h"
+#include "io/editorerror.h"
+#include "io/safesave.h"
+#include "map/mapfile.h"
 #include "scratchdir.h"
 
 #include <QtTest>

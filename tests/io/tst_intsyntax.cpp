@@ -1,5 +1,5 @@
-#include "editorerror.h"
-#include "intsyntax.h"
+#include "io/editorerror.h"
+#include "io/intsyntax.h"
 
 #include <QtTest>
 

@@ -3,7 +3,7 @@
 // Maps for the Tiled bridge's tests: every tile at every cell position across
 // 19 maps, random maps, all grass, and the values Tiled's gids cannot hold.
 
-#include "mapgrid.h"
+#include "map/mapgrid.h"
 
 #include <QList>
 #include <QString>

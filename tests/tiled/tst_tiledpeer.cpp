@@ -3,11 +3,12 @@
 // pixel for pixel at scales 1 to 3, maps that tiled --export-map writes again
 // (TMX, TMJ, base64+zlib) import to the original bytes. Pinned to the 1.8.2 of
 // Debian 12; Tiled's files are parsed, never compared as text.
-#include "mapfile.h"
+#include "filekit.h"
+#include "map/mapfile.h"
 #include "missingneed.h"
 #include "renderrun.h"
+#include "tiled/tiledexport.h"
 #include "tiledcorpus.h"
-#include "tiledexport.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,19 +32,6 @@ struct ToolRun
     QByteArray out;
     QByteArray err;
 };
-
-bool WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size();
-}
-
-QByteArray ReadFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
 
 // Pixels of a PNG as opaque RGB, or a null image when any pixel is not opaque
 // (tmxrasterizer writes RGBA; a transparent pixel is a cell it left empty).
@@ -269,4 +257,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestRenderTiledPeer)
-#include "tst_rendertiledpeer.moc"
+#include "tst_tiledpeer.moc"

@@ -1,6 +1,6 @@
-#include "bytesource.h"
-#include "editorerror.h"
-#include "textreader.h"
+#include "io/bytesource.h"
+#include "io/editorerror.h"
+#include "io/textreader.h"
 
 #include <QtTest>
 

@@ -2,12 +2,12 @@
 // map of the corpus in both formats, the layout that keeps git diffs small,
 // the raw values only where some value has no tile, and every layer data
 // encoding Tiled writes.
-#include "editorerror.h"
-#include "mapgrid.h"
+#include "io/editorerror.h"
+#include "map/mapgrid.h"
+#include "tiled/tiledexport.h"
+#include "tiled/tiledformat.h"
+#include "tiled/tiledimport.h"
 #include "tiledcorpus.h"
-#include "tiledexport.h"
-#include "tiledformat.h"
-#include "tiledimport.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -285,4 +285,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestRenderTiled)
-#include "tst_rendertiled.moc"
+#include "tst_tiledbridge.moc"

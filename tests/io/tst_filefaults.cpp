@@ -1,8 +1,8 @@
 #include "childrun.h"
-#include "editorerror.h"
-#include "fileerrors.h"
 #include "filekit.h"
-#include "mapfile.h"
+#include "io/editorerror.h"
+#include "io/fileerrors.h"
+#include "map/mapfile.h"
 #include "scratchdir.h"
 #include "testmaps.h"
 

@@ -5,7 +5,7 @@
 
 #include "childrun.h"
 #include "filekit.h"
-#include "replacefile.h"
+#include "io/replacefile.h"
 #include "scratchdir.h"
 #include "syscallfaults.h"
 
