@@ -12,32 +12,12 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.realpath(__file__)), "..", "support"))
+from tilenames import TILES, cell_name  # noqa: E402,F401  (the one list of names, for the tests)
 from xvfb import start_xvfb  # noqa: E402  (the tests' one Xvfb starter)
 
 SKIP = 77
 ROWS, COLS = 19, 26
 INT_MAX, INT_MIN = 2**31 - 1, -(2**31)
-TILES = [
-    "Bare ground",
-    "Grass",
-    "Water",
-    "Grass with a pale object",
-    "Grass with a large rock",
-    "Grass with a flat rock",
-    "Grass with a patch of ground",
-    "Water, grass in the top-left corner",
-    "Water, grass in the top-right corner",
-    "Water, grass mound, left half",
-    "Water, grass mound, right half",
-    "Ground, grass in the bottom-left corner",
-    "Ground, grass in the top-left corner",
-    "Ground, grass in the top-right corner",
-    "Ground, grass in the bottom-right corner",
-    "Water, tongue of ground, left half",
-    "Water, tongue of ground, right half",
-    "Water, mound of ground, left half",
-    "Water, mound of ground, right half",
-]
 
 
 def skip(reason):
@@ -48,10 +28,6 @@ def skip(reason):
 def fail(reason):
     print("FAIL: " + reason, flush=True)
     sys.exit(1)
-
-
-def cell_name(value):
-    return TILES[value] if 0 <= value < len(TILES) else "No tile (value %d)" % value
 
 
 class Session:

@@ -5,6 +5,7 @@
 // the map and the status panels have something to say through QAccessible.
 #include "app/mainfrm.h"
 #include "app/mapimage.h"
+#include "tilenameoracle.h"
 #include "windowharness.h"
 
 #include <QAccessible>
@@ -255,30 +256,11 @@ void TestLook::hoverAfterModal()
 
 void TestLook::accessibleButtons()
 {
-    const char *const tiles[] = {"Bare ground",
-                                 "Grass",
-                                 "Water",
-                                 "Grass with a pale object",
-                                 "Grass with a large rock",
-                                 "Grass with a flat rock",
-                                 "Grass with a patch of ground",
-                                 "Water, grass in the top-left corner",
-                                 "Water, grass in the top-right corner",
-                                 "Water, grass mound, left half",
-                                 "Water, grass mound, right half",
-                                 "Ground, grass in the bottom-left corner",
-                                 "Ground, grass in the top-left corner",
-                                 "Ground, grass in the top-right corner",
-                                 "Ground, grass in the bottom-right corner",
-                                 "Water, tongue of ground, left half",
-                                 "Water, tongue of ground, right half",
-                                 "Water, mound of ground, left half",
-                                 "Water, mound of ground, right half"};
     const auto buttons = mW->tileButtons();
     for (int i = 0; i < 19; ++i) {
         QAccessibleInterface *face = QAccessible::queryAccessibleInterface(buttons[i]);
         QVERIFY(face);
-        QCOMPARE(face->text(QAccessible::Name), QString(tiles[i]));
+        QCOMPARE(face->text(QAccessible::Name), QString(vtme::test::TileNameOracle[i]));
         QVERIFY(buttons[i]->toolTip().isEmpty()); // still no hint
     }
     // The command buttons and the site button say their hint.

@@ -32,29 +32,9 @@ import threading
 import time
 import zlib
 
-# The tile buttons' names, written here again so that a wrong table in the
-# program shows.
-TILE_NAMES = [
-    "Bare ground",
-    "Grass",
-    "Water",
-    "Grass with a pale object",
-    "Grass with a large rock",
-    "Grass with a flat rock",
-    "Grass with a patch of ground",
-    "Water, grass in the top-left corner",
-    "Water, grass in the top-right corner",
-    "Water, grass mound, left half",
-    "Water, grass mound, right half",
-    "Ground, grass in the bottom-left corner",
-    "Ground, grass in the top-left corner",
-    "Ground, grass in the top-right corner",
-    "Ground, grass in the bottom-right corner",
-    "Water, tongue of ground, left half",
-    "Water, tongue of ground, right half",
-    "Water, mound of ground, left half",
-    "Water, mound of ground, right half",
-]
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.realpath(__file__)), "..", "support"))
+from tilenames import cell_name  # noqa: E402  (the names, written out apart from the program)
+
 COLS, ROWS, TILE = 26, 19, 32
 FAILURES = []
 
@@ -64,10 +44,6 @@ def check(ok, what):
         FAILURES.append(what)
         print("FAIL: " + what, flush=True)
     return ok
-
-
-def cell_name(value):
-    return TILE_NAMES[value] if 0 <= value < len(TILE_NAMES) else "No tile (value %d)" % value
 
 
 def write_map(path, values):

@@ -3,6 +3,7 @@
 // Tiled's own CSV export of the same map where Tiled is installed.
 #include "batchmaps.h"
 #include "missingneed.h"
+#include "tilenameoracle.h"
 
 #include <QDir>
 #include <QProcess>
@@ -15,29 +16,6 @@
 using namespace vtme::test;
 
 namespace {
-
-// The tile buttons' names, written out here rather than taken from the program.
-const char *const Names[] = {
-    "Bare ground",
-    "Grass",
-    "Water",
-    "Grass with a pale object",
-    "Grass with a large rock",
-    "Grass with a flat rock",
-    "Grass with a patch of ground",
-    "Water, grass in the top-left corner",
-    "Water, grass in the top-right corner",
-    "Water, grass mound, left half",
-    "Water, grass mound, right half",
-    "Ground, grass in the bottom-left corner",
-    "Ground, grass in the top-left corner",
-    "Ground, grass in the top-right corner",
-    "Ground, grass in the bottom-right corner",
-    "Water, tongue of ground, left half",
-    "Water, tongue of ground, right half",
-    "Water, mound of ground, left half",
-    "Water, mound of ground, right half",
-};
 
 using Counts = std::map<int, long long>;
 
@@ -55,7 +33,7 @@ QByteArray Lines(const QByteArray &label, const Counts &counts)
     QByteArray text;
     for (const auto &[value, count] : counts) {
         const QByteArray name = value >= 0 && value < 19
-                                    ? QByteArray(Names[value])
+                                    ? QByteArray(TileNameOracle[value])
                                     : "No tile (value " + QByteArray::number(value) + ")";
         text += label + ": " + QByteArray::number(value) + ' ' + name + ": " +
                 QByteArray::number(count) + '\n';
