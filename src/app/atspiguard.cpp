@@ -89,8 +89,30 @@ private:
         if (face == TableInterface) {
             return cellRefusal(message, mArgNames.value(face + QLatin1Char('.') + member));
         }
+        if (face == EditableTextInterface && member == QLatin1String("InsertText")) {
+            const QString refused = insertLengthRefusal(message);
+            if (!refused.isEmpty()) {
+                return refused;
+            }
+        }
         if (face == TextInterface || face == EditableTextInterface) {
             return offsetRefusal(message, mArgNames.value(face + QLatin1Char('.') + member));
+        }
+        return {};
+    }
+
+    // The bridge resizes InsertText's text to the length it is given before
+    // inserting it: a length of 2^31 - 1 would make the editor fill and copy
+    // gigabytes. No length may go past the text it comes with.
+    static QString insertLengthRefusal(const QDBusMessage &message)
+    {
+        const QList<QVariant> arguments = message.arguments();
+        const qsizetype textSize = arguments.value(1).toString().size();
+        const int length = arguments.value(2).toInt();
+        if (length > textSize) {
+            return QStringLiteral("InsertText's length %1 goes past its text of %2")
+                .arg(length)
+                .arg(textSize);
         }
         return {};
     }

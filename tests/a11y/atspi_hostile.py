@@ -114,6 +114,13 @@ def main():
         with_dialog = hostile_calls.run(caller)
         print("ok: %d more with the Open dialog up (%d objects)"
               % (caller.calls - before, len(with_dialog)))
+        # No call may make the editor take gigabytes (InsertText with a length
+        # of 2^31 - 1 would): its resident peak stays under 1 GiB.
+        with open("/proc/%d/status" % session.editor.pid) as status:
+            peak_kib = next(int(line.split()[1]) for line in status if line.startswith("VmHWM:"))
+        if peak_kib > 1024 * 1024:
+            fail("the editor's resident peak reached %d MiB" % (peak_kib // 1024))
+        print("ok: the editor's resident peak stayed at %d MiB" % (peak_kib // 1024))
     finally:
         session.close()
 
